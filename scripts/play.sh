@@ -10,5 +10,5 @@ if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
   exec build/castlebattle "$@"
 else
   echo "play: no display found (DISPLAY is unset); running a headless demo battle instead"
-  exec build/castlebattle --headless --demo "$@"
+  exec build/castlebattle --headless --frames 600 "$@"
 fi

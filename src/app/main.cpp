@@ -1,1 +1,99 @@
-int main() { return 0; }
+// castlebattle: the game, its headless runner and its tools.
+//
+//   castlebattle [--headless] [--frames N] [--seed S] [--scene INDEX] [--profile PATH]
+//   castlebattle profile ...      profile tools (castlebattle profile --help)
+
+#include <cstring>
+#include <iostream>
+#include <optional>
+#include <string>
+
+#include <CLI/CLI.hpp>
+#include <spdlog/spdlog.h>
+
+#include "app/ProfileCommand.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Log.h"
+#include "platform/scene/SceneManager.h"
+#include "platform/store/ProfileStore.h"
+
+namespace {
+
+struct Options {
+  bool headless = false;
+  long long frames = 0;
+  unsigned seed = 1;
+  int scene = 0;
+  std::string profile;
+  std::string logLevel = "info";
+  std::string assets;
+};
+
+int runGame(const Options& o) {
+  cb::EngineOptions eo;
+  eo.headless = o.headless;
+  eo.seed = o.seed;
+  eo.assetDir = o.assets;
+  if (!o.headless)
+    spdlog::warn("this build has no desktop window yet; running headless");
+  cb::Engine engine(eo);
+
+  const auto profilePath = o.profile.empty() ? cb::ProfileStore::defaultPath() : std::filesystem::path(o.profile);
+  try {
+    auto store = std::make_unique<cb::ProfileStore>(profilePath);
+    store->setFrameCoalescing(true);
+    engine.setProfile(std::move(store));
+  } catch (const std::exception& e) {
+    spdlog::error("profile: {}", e.what());
+    return 1;
+  }
+
+  if (o.scene < 0 || std::size_t(o.scene) >= engine.scenes().table().size()) {
+    std::cerr << "castlebattle: --scene " << o.scene << " is not in the scene table (0 to "
+              << int(engine.scenes().table().size()) - 1 << ")\n";
+    return 2;
+  }
+  if (!engine.scenes().loadNow(o.scene)) return 1;
+  spdlog::info("headless run: scene {}, seed {}, {} frames", o.scene, o.seed,
+               o.frames ? std::to_string(o.frames) : std::string("until quit"));
+  engine.runHeadless(std::uint64_t(o.frames));
+  spdlog::info("headless run ended after {} frames ({:.2f} s of game time)", engine.clock().frameCount,
+               engine.clock().time);
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc > 1 && std::strcmp(argv[1], "profile") == 0) {
+    cb::setupLogging("warn");
+    return cb::runProfileCommand(argc - 1, argv + 1);
+  }
+
+  Options o;
+  CLI::App app{"Castle Battle: place your army, then watch it fight."};
+  app.set_version_flag("--version", std::string("castlebattle ") + CB_VERSION);
+  app.add_flag("--headless", o.headless, "Run without a window on a fixed 1/60 s clock, as fast as possible");
+  app.add_option("--frames", o.frames, "Stop after N frames (0: run until the game quits)")
+      ->check(CLI::Range(0LL, 1LL << 62));
+  app.add_option("--seed", o.seed, "Seed of the game's random generator");
+  app.add_option("--scene", o.scene, "Start in the scene with this build index instead of 0")
+      ->check(CLI::Range(0, 1 << 20));
+  app.add_option("--profile", o.profile, "Profile database file (default: the per-user data folder)");
+  app.add_option("--log-level", o.logLevel, "trace, debug, info, warn, error or off")
+      ->check(CLI::IsMember({"trace", "debug", "info", "warn", "error", "off"}));
+  app.add_option("--assets", o.assets, "Content folder (default: the one the game was built with)")
+      ->check(CLI::ExistingDirectory);
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::CallForHelp& e) {
+    return app.exit(e);
+  } catch (const CLI::CallForVersion& e) {
+    return app.exit(e);
+  } catch (const CLI::ParseError& e) {
+    std::cerr << "castlebattle: " << e.what() << " (see --help)\n";
+    return 2;
+  }
+  cb::setupLogging(o.logLevel);
+  return runGame(o);
+}

@@ -1,0 +1,88 @@
+#pragma once
+// Component: the base of all game behaviour attached to a GameObject.
+//
+// Lifecycle, in the order the engine calls the hooks:
+//   awake      once, when the object is first active in the hierarchy (the
+//              component may still be disabled). For a scene file or template,
+//              after every object of the file exists and its references are set.
+//   onEnable   each time the component becomes enabled on an active object.
+//   start      once, before the component's first fixedUpdate or update.
+//   fixedUpdate  each physics step (Time::deltaTime() is the fixed step then).
+//   update     each frame.
+//   lateUpdate each frame, after every update, routine and delayed call.
+//   onGUI      each interface pass.
+//   onTriggerEnter  when a trigger contact with another collider begins.
+//   onDisable  when the component stops being enabled and active (also before onDestroy).
+//   onDestroy  when the object (or the component) is freed at the end of the frame.
+// Only enabled components on active objects get the per-frame hooks.
+//
+// Routines and delayed calls belong to the component: deactivating or
+// destroying its object stops its routines; destroying it cancels its delayed
+// calls. Methods called by name (delayed calls, button bindings, messages)
+// are the ones registered for the component type (platform/scene/Registry.h).
+
+#include <string>
+
+#include "platform/core/Ref.h"
+#include "platform/time/Routine.h"
+
+namespace cb {
+
+class GameObject;
+class Transform;
+class Collider;
+struct ComponentType;
+
+class Component : public Object {
+ public:
+  Component() = default;
+  ~Component() override = default;
+
+  GameObject& gameObject() const { return *object_; }
+  Transform& transform() const;
+
+  bool enabled() const { return enabled_; }
+  void setEnabled(bool on);
+  /// Enabled, on an object active in the hierarchy, and not destroyed.
+  bool isActiveAndEnabled() const;
+
+  // Hooks.
+  virtual void awake() {}
+  virtual void onEnable() {}
+  virtual void start() {}
+  virtual void update() {}
+  virtual void lateUpdate() {}
+  virtual void fixedUpdate() {}
+  virtual void onGUI() {}
+  virtual void onTriggerEnter(Collider& other) {}
+  virtual void onDisable() {}
+  virtual void onDestroy() {}
+
+  // Timed routines.
+  RoutineHandle startRoutine(Routine routine);
+  void stopRoutine(RoutineHandle handle);
+  void stopAllRoutines();
+
+  // Delayed calls of a registered method, in scaled seconds.
+  void invoke(const std::string& method, float delay);
+  void invokeRepeating(const std::string& method, float delay, float rate);
+  void cancelInvoke(const std::string& method);
+  void cancelInvoke();
+  bool isInvoking(const std::string& method) const;
+
+  /// The registered type of this component, or nullptr for an unregistered class.
+  const ComponentType* type() const;
+
+ private:
+  friend class GameObject;
+  friend class Scene;
+  GameObject* object_ = nullptr;
+  bool enabled_ = true;
+  bool awoken_ = false;
+  bool started_ = false;
+  bool live_ = false;      // onEnable ran and onDisable has not
+  bool removed_ = false;   // destroyed on its own or with its object
+  bool startQueued_ = false;
+};
+
+}  // namespace cb

@@ -1,0 +1,154 @@
+#include "platform/core/GameObject.h"
+
+#include <algorithm>
+
+#include "platform/core/Engine.h"
+#include "platform/core/Scene.h"
+#include "platform/scene/Registry.h"
+
+namespace cb {
+
+GameObject::GameObject(Scene& scene, std::string n, std::uint64_t serial)
+    : name(std::move(n)), scene_(scene), serial_(serial) {}
+
+GameObject::~GameObject() = default;
+
+void GameObject::setTag(std::string t) {
+  if (t == tag_) return;
+  std::string old = std::move(tag_);
+  tag_ = std::move(t);
+  if (!destroyed_) scene_.tagChanged(*this, old);
+}
+
+void GameObject::setActive(bool active) {
+  if (activeSelf_ == active) return;
+  activeSelf_ = active;
+  refreshActiveInHierarchy(true);
+}
+
+void GameObject::refreshActiveInHierarchy(bool notify) {
+  const bool now = built_ && !destroyed_ && activeSelf_ && (!parent_ || parent_->activeInHierarchy_);
+  if (now != activeInHierarchy_) {
+    activeInHierarchy_ = now;
+    if (notify && now) {
+      // Hooks may add components, so walk by index.
+      for (std::size_t i = 0; i < components_.size() && activeInHierarchy_; ++i) {
+        Component* c = components_[i].get();
+        if (c->removed_) continue;
+        if (!c->awoken_) {
+          c->awoken_ = true;
+          c->awake();
+        }
+        if (c->enabled_ && !c->live_ && activeInHierarchy_) {
+          c->live_ = true;
+          c->onEnable();
+          scene_.queueStart(*c);
+        }
+      }
+    } else if (notify && !now) {
+      for (std::size_t i = 0; i < components_.size(); ++i) {
+        Component* c = components_[i].get();
+        if (c->live_) {
+          c->live_ = false;
+          c->onDisable();
+        }
+      }
+      scene_.engine().scheduler().stopAllOn(*this);
+    }
+  }
+  const auto kids = children_;
+  for (GameObject* k : kids)
+    if (k->parent_ == this) k->refreshActiveInHierarchy(notify);
+}
+
+void GameObject::setParent(GameObject* p, bool worldPositionStays) {
+  if (p == parent_ || p == this || (p && p->isChildOf(*this))) return;
+  const glm::vec3 pos = transform.position();
+  const glm::quat rot = transform.rotation();
+  const glm::vec3 scale = transform.lossyScale();
+  GameObject* old = parent_;
+  if (old) old->children_.erase(std::remove(old->children_.begin(), old->children_.end(), this), old->children_.end());
+  parent_ = p;
+  if (p) p->children_.push_back(this);
+  scene_.parentChanged(*this, old);
+  if (worldPositionStays) {
+    transform.setPosition(pos);
+    transform.setRotation(rot);
+    const glm::vec3 ps = p ? p->transform.lossyScale() : glm::vec3(1.f);
+    transform.localScale = scale / glm::max(ps, glm::vec3(1e-6f));
+  }
+  refreshActiveInHierarchy(true);
+}
+
+GameObject* GameObject::root() {
+  GameObject* o = this;
+  while (o->parent_) o = o->parent_;
+  return o;
+}
+
+GameObject* GameObject::findChild(std::string_view path) const {
+  const GameObject* o = this;
+  while (!path.empty()) {
+    const auto slash = path.find('/');
+    const std::string_view part = path.substr(0, slash);
+    const GameObject* next = nullptr;
+    for (GameObject* c : o->children_)
+      if (!c->destroyed_ && c->name == part) {
+        next = c;
+        break;
+      }
+    if (!next) return nullptr;
+    o = next;
+    if (slash == std::string_view::npos) break;
+    path.remove_prefix(slash + 1);
+  }
+  return o == this ? nullptr : const_cast<GameObject*>(o);
+}
+
+std::string GameObject::path() const {
+  return parent_ ? parent_->path() + "/" + name : "/" + name;
+}
+
+bool GameObject::isChildOf(const GameObject& ancestor) const {
+  for (const GameObject* o = parent_; o; o = o->parent_)
+    if (o == &ancestor) return true;
+  return false;
+}
+
+Component* GameObject::addComponent(std::unique_ptr<Component> c) {
+  Component* raw = c.get();
+  raw->object_ = this;
+  components_.push_back(std::move(c));
+  if (activeInHierarchy_) {
+    raw->awoken_ = true;
+    raw->awake();
+    if (raw->enabled_ && activeInHierarchy_ && !raw->removed_) {
+      raw->live_ = true;
+      raw->onEnable();
+      scene_.queueStart(*raw);
+    }
+  }
+  return raw;
+}
+
+bool GameObject::sendMessage(const std::string& method) {
+  bool any = false;
+  for (std::size_t i = 0; i < components_.size(); ++i)
+    if (!components_[i]->removed_) any = invokeMethod(*components_[i], method) || any;
+  return any;
+}
+
+bool GameObject::sendMessage(const std::string& method, const std::string& arg) {
+  bool any = false;
+  for (std::size_t i = 0; i < components_.size(); ++i)
+    if (!components_[i]->removed_) any = invokeMethod(*components_[i], method, MethodArg(arg)) || any;
+  return any;
+}
+
+void GameObject::markDestroyed() {
+  destroyed_ = true;
+  kill();
+  for (auto& c : components_) c->kill();
+}
+
+}  // namespace cb

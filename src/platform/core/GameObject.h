@@ -1,0 +1,153 @@
+#pragma once
+// A scene object: name, tag, activation, parent and children, a transform and
+// a list of components. Objects are created and owned by the Scene.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/core/Ref.h"
+#include "platform/core/Transform.h"
+
+namespace cb {
+
+class Component;
+class Scene;
+
+class GameObject final : public Object {
+ public:
+  GameObject(Scene& scene, std::string name, std::uint64_t serial);
+  ~GameObject() override;
+
+  std::string name;
+  Transform transform{*this};
+
+  Scene& scene() const { return scene_; }
+  /// Creation serial; lower means created earlier. Searches return objects in this order.
+  std::uint64_t serial() const { return serial_; }
+
+  // Tag ("Untagged" by default). Re-tagging updates the scene's tag index at once.
+  const std::string& tag() const { return tag_; }
+  void setTag(std::string tag);
+  bool compareTag(std::string_view t) const { return tag_ == t; }
+
+  // Activation. Deactivating stops the routines of the object and its children.
+  bool activeSelf() const { return activeSelf_; }
+  bool activeInHierarchy() const { return activeInHierarchy_; }
+  void setActive(bool active);
+
+  // Hierarchy.
+  GameObject* parent() const { return parent_; }
+  const std::vector<GameObject*>& children() const { return children_; }
+  void setParent(GameObject* parent, bool worldPositionStays = true);
+  GameObject* root();
+  /// A descendant by relative path of names ("Panel/Button/Text"); nullptr when absent.
+  GameObject* findChild(std::string_view path) const;
+  /// Path from the scene root, "/Canvas/Game panel".
+  std::string path() const;
+  bool isChildOf(const GameObject& ancestor) const;
+
+  // Components.
+  template <class T, class... Args>
+  T* addComponent(Args&&... args);
+  Component* addComponent(std::unique_ptr<Component> c);
+  template <class T>
+  T* getComponent() const;
+  template <class T>
+  std::vector<T*> getComponents() const;
+  /// On this object or any active descendant, depth first (inactive ones too with includeInactive).
+  template <class T>
+  T* getComponentInChildren(bool includeInactive = false) const;
+  template <class T>
+  std::vector<T*> getComponentsInChildren(bool includeInactive = false) const;
+  template <class T>
+  T* getComponentInParent() const;
+  const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+
+  /// Calls the method registered under `method` on every component that has it.
+  /// Returns whether any component had it.
+  bool sendMessage(const std::string& method);
+  bool sendMessage(const std::string& method, const std::string& arg);
+
+  /// True from destroy() on (the object is skipped by every search), until it is freed.
+  bool destroyed() const { return destroyed_; }
+  /// Survives scene loads (only for root objects; a child follows its root).
+  bool persistent() const { return persistent_; }
+
+ private:
+  friend class Scene;
+  friend class Component;
+  void refreshActiveInHierarchy(bool notify);
+  void markDestroyed();
+
+  Scene& scene_;
+  std::uint64_t serial_;
+  std::string tag_ = "Untagged";
+  bool activeSelf_ = true;
+  bool activeInHierarchy_ = false;  // set once the scene activates the object
+  bool destroyed_ = false;
+  bool freed_ = false;  // hooks ran; memory goes at the end of the flush
+  bool persistent_ = false;
+  bool built_ = false;  // false while a scene file or template is still wiring it up
+  GameObject* parent_ = nullptr;
+  std::vector<GameObject*> children_;
+  std::vector<std::unique_ptr<Component>> components_;
+};
+
+}  // namespace cb
+
+#include "platform/core/Component.h"
+
+namespace cb {
+
+template <class T, class... Args>
+T* GameObject::addComponent(Args&&... args) {
+  return static_cast<T*>(addComponent(std::make_unique<T>(std::forward<Args>(args)...)));
+}
+
+template <class T>
+T* GameObject::getComponent() const {
+  for (const auto& c : components_)
+    if (auto* t = dynamic_cast<T*>(c.get()); t && c->alive()) return t;
+  return nullptr;
+}
+
+template <class T>
+std::vector<T*> GameObject::getComponents() const {
+  std::vector<T*> out;
+  for (const auto& c : components_)
+    if (auto* t = dynamic_cast<T*>(c.get()); t && c->alive()) out.push_back(t);
+  return out;
+}
+
+template <class T>
+T* GameObject::getComponentInChildren(bool includeInactive) const {
+  if (!includeInactive && !activeInHierarchy_) return nullptr;
+  if (T* t = getComponent<T>()) return t;
+  for (GameObject* c : children_)
+    if (!c->destroyed_)
+      if (T* t = c->getComponentInChildren<T>(includeInactive)) return t;
+  return nullptr;
+}
+
+template <class T>
+std::vector<T*> GameObject::getComponentsInChildren(bool includeInactive) const {
+  std::vector<T*> out;
+  if (!includeInactive && !activeInHierarchy_) return out;
+  for (T* t : getComponents<T>()) out.push_back(t);
+  for (GameObject* c : children_)
+    if (!c->destroyed_)
+      for (T* t : c->getComponentsInChildren<T>(includeInactive)) out.push_back(t);
+  return out;
+}
+
+template <class T>
+T* GameObject::getComponentInParent() const {
+  for (const GameObject* o = this; o; o = o->parent_)
+    if (T* t = o->getComponent<T>()) return t;
+  return nullptr;
+}
+
+}  // namespace cb

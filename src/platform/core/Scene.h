@@ -1,0 +1,139 @@
+#pragma once
+// The live scene: every GameObject of the loaded scene plus the objects that
+// survive scene loads. Owns the objects, keeps a per-tag index, and runs the
+// per-frame hooks of their components for the engine.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
+
+#include "platform/core/GameObject.h"
+
+namespace cb {
+
+class Engine;
+class Template;
+
+class Scene {
+ public:
+  explicit Scene(Engine& engine);
+  ~Scene();
+  Scene(const Scene&) = delete;
+  Scene& operator=(const Scene&) = delete;
+
+  Engine& engine() const { return engine_; }
+
+  // Creation.
+  /// A new active object; its components are woken as they are added.
+  GameObject* createObject(std::string name, GameObject* parent = nullptr);
+  /// A copy of a template at a world position and rotation.
+  GameObject* instantiate(const Template& original, const glm::vec3& position,
+                          const glm::quat& rotation, GameObject* parent = nullptr);
+  GameObject* instantiate(const Template& original, GameObject* parent = nullptr);
+
+  // Destruction: the object vanishes from searches and its references test
+  // false at once; it is freed at the end of the frame. With a delay (scaled
+  // seconds) all of that happens when the delay has passed.
+  void destroy(GameObject* object, float delay = 0.f);
+  void destroy(Component* component);
+  /// Marks a root object (and so its children) to survive scene loads.
+  void dontDestroyOnLoad(GameObject* object);
+
+  // Searches. Only live objects active in the hierarchy are found.
+  /// By name ("Manager") or by path from the root ("/Canvas/Game panel" or "Canvas/Game panel").
+  GameObject* find(std::string_view nameOrPath) const;
+  /// Also finds inactive objects; used by the scene loader for references.
+  GameObject* findByPath(std::string_view path, bool includeInactive) const;
+  /// All live active objects with the tag, in creation order.
+  std::vector<GameObject*> findAllWithTag(std::string_view tag) const;
+  GameObject* findWithTag(std::string_view tag) const;
+  /// Visits the same objects as findAllWithTag without building a list. The
+  /// visitor must not create or re-tag objects with this tag.
+  template <class F>
+  void forEachWithTag(std::string_view tag, F&& visit) const;
+  template <class T>
+  T* findObjectOfType() const;
+  template <class T>
+  std::vector<T*> findObjectsOfType() const;
+
+  const std::vector<GameObject*>& roots() const { return roots_; }
+  std::size_t objectCount() const { return objects_.size(); }
+
+  // Driven by the engine, in frame order.
+  void runStarts();
+  void fixedUpdate();
+  void update();
+  void lateUpdate();
+  void onGUI();
+  void runDelayedDestroys(double now);
+  void flushDestroyed();
+  /// Destroys and frees every object that does not survive scene loads.
+  void unloadNonPersistent();
+  /// Destroys and frees every object, persistent ones too (engine shutdown).
+  void destroyAll();
+
+  // For the scene loader: objects built unwired, activated once references are set.
+  GameObject* createUnbuilt(std::string name, GameObject* parent);
+  void finishBuild(GameObject* root);
+
+  // Called by GameObject.
+  void tagChanged(GameObject& object, const std::string& oldTag);
+  void queueStart(Component& c);
+  void parentChanged(GameObject& object, GameObject* oldParent);
+
+ private:
+  void indexTag(GameObject& object);
+  void unindexTag(GameObject& object, const std::string& tag);
+  GameObject* newObject(std::string name, GameObject* parent, bool built);
+  template <class F>
+  void forEachRunnable(F&& call);
+
+  Engine& engine_;
+  std::uint64_t nextSerial_ = 1;
+  std::vector<std::unique_ptr<GameObject>> objects_;  // creation order
+  std::vector<GameObject*> roots_;
+  std::unordered_map<std::string, std::vector<GameObject*>> byTag_;  // creation order
+  std::vector<Ref<Component>> pendingStart_;
+  std::vector<GameObject*> doomed_;  // destroyed, freed at the end of the frame
+  std::vector<Component*> doomedComponents_;
+  struct DelayedDestroy {
+    Ref<GameObject> object;
+    double at;
+  };
+  std::vector<DelayedDestroy> delayedDestroys_;
+};
+
+template <class F>
+void Scene::forEachWithTag(std::string_view tag, F&& visit) const {
+  auto it = byTag_.find(std::string(tag));
+  if (it == byTag_.end()) return;
+  for (GameObject* o : it->second)
+    if (!o->destroyed() && o->activeInHierarchy()) visit(o);
+}
+
+template <class T>
+T* Scene::findObjectOfType() const {
+  for (const auto& o : objects_)
+    if (!o->destroyed() && o->activeInHierarchy())
+      if (T* t = o->getComponent<T>(); t && t->enabled()) return t;
+  return nullptr;
+}
+
+template <class T>
+std::vector<T*> Scene::findObjectsOfType() const {
+  std::vector<T*> out;
+  for (const auto& o : objects_)
+    if (!o->destroyed() && o->activeInHierarchy())
+      for (T* t : o->getComponents<T>())
+        if (t->enabled()) out.push_back(t);
+  return out;
+}
+
+}  // namespace cb

@@ -1,0 +1,59 @@
+#pragma once
+// Position, rotation and scale of a GameObject, local to its parent.
+//
+// Axes: +X right, +Y up, +Z forward. Euler angles are in degrees and apply
+// roll (Z), then pitch (X), then yaw (Y); positive yaw turns forward toward +X,
+// positive pitch tilts forward downward.
+
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
+
+namespace cb {
+
+class GameObject;
+
+class Transform {
+ public:
+  explicit Transform(GameObject& owner) : owner_(owner) {}
+
+  // Local values, relative to the parent.
+  glm::vec3 localPosition{0.f};
+  glm::quat localRotation{1.f, 0.f, 0.f, 0.f};
+  glm::vec3 localScale{1.f};
+
+  // World values.
+  glm::vec3 position() const;
+  void setPosition(const glm::vec3& world);
+  glm::quat rotation() const;
+  void setRotation(const glm::quat& world);
+  glm::vec3 eulerAngles() const;  ///< World rotation as Euler angles, degrees in [0, 360).
+  void setEulerAngles(const glm::vec3& degrees);
+  glm::vec3 localEulerAngles() const;
+  void setLocalEulerAngles(const glm::vec3& degrees);
+  glm::vec3 lossyScale() const;
+
+  glm::vec3 forward() const { return rotation() * glm::vec3(0, 0, 1); }
+  glm::vec3 right() const { return rotation() * glm::vec3(1, 0, 0); }
+  glm::vec3 up() const { return rotation() * glm::vec3(0, 1, 0); }
+
+  glm::mat4 localMatrix() const;
+  glm::mat4 localToWorld() const;
+  glm::vec3 transformPoint(const glm::vec3& local) const;
+  glm::vec3 inverseTransformPoint(const glm::vec3& world) const;
+
+  void translate(const glm::vec3& worldDelta) { setPosition(position() + worldDelta); }
+  /// Rotates about a world axis through a world point (degrees).
+  void rotateAround(const glm::vec3& point, const glm::vec3& axis, float degrees);
+  /// Turns forward toward a world point, keeping +Y up.
+  void lookAt(const glm::vec3& target, const glm::vec3& worldUp = {0, 1, 0});
+
+  GameObject& gameObject() const { return owner_; }
+
+  static glm::quat fromEuler(const glm::vec3& degrees);
+  static glm::vec3 toEuler(const glm::quat& q);
+
+ private:
+  GameObject& owner_;
+};
+
+}  // namespace cb

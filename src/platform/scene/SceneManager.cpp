@@ -1,0 +1,142 @@
+#include "platform/scene/SceneManager.h"
+
+#include <filesystem>
+
+#include <spdlog/spdlog.h>
+
+#include "platform/core/Engine.h"
+#include "platform/scene/Assets.h"
+#include "platform/scene/FieldCodec.h"
+#include "platform/scene/SceneLoader.h"
+
+namespace cb {
+
+SceneManager::SceneManager(Engine& engine) : engine_(engine) {
+  // The scene table is content: assets/scenes/table.json lists the files by build index.
+  try {
+    if (std::filesystem::exists(Assets::resolve("scenes/table.json"))) {
+      const auto j = Assets::readJson("scenes/table.json");
+      if (!j.is_object() || !j.contains("scenes") || !j["scenes"].is_array())
+        throw SceneError("scenes/table.json: expected {\"scenes\": [file, ...]}");
+      for (std::size_t i = 0; i < j["scenes"].size(); ++i) {
+        if (!j["scenes"][i].is_string())
+          throw SceneError("scenes/table.json: /scenes/" + std::to_string(i) + ": expected a file name");
+        table_.push_back(j["scenes"][i].get<std::string>());
+      }
+    }
+  } catch (const SceneError& e) {
+    spdlog::error("scene table: {}", e.what());
+  }
+}
+
+SceneManager::~SceneManager() = default;
+
+void SceneManager::setTable(std::vector<std::string> files) { table_ = std::move(files); }
+
+bool SceneManager::validIndex(int i) const {
+  if (i >= 0 && std::size_t(i) < table_.size()) return true;
+  spdlog::error("scene load: build index {} is not in the scene table (0 to {})", i, int(table_.size()) - 1);
+  return false;
+}
+
+void SceneManager::swapTo(const std::vector<GameObject*>& roots, int buildIndex) {
+  Scene& scene = engine_.scene();
+  // The new objects are not built yet, so unloading leaves them alone.
+  scene.unloadNonPersistent();
+  active_ = buildIndex;
+  SceneLoader::activate(scene, roots);
+  engine_.notifySceneLoaded();
+}
+
+bool SceneManager::loadNow(int buildIndex) {
+  if (!validIndex(buildIndex)) return false;
+  try {
+    const auto file = Assets::readJson(table_[std::size_t(buildIndex)]);
+    swapTo(SceneLoader::build(engine_.scene(), file, table_[std::size_t(buildIndex)]), buildIndex);
+    return true;
+  } catch (const SceneError& e) {
+    spdlog::error("scene load: {}", e.what());
+    engine_.scene().flushDestroyed();  // the half-built objects
+    return false;
+  }
+}
+
+void SceneManager::loadJsonNow(const nlohmann::json& file, const std::string& label, int buildIndex) {
+  std::vector<GameObject*> roots;
+  try {
+    roots = SceneLoader::build(engine_.scene(), file, label);
+  } catch (...) {
+    engine_.scene().flushDestroyed();
+    throw;
+  }
+  swapTo(roots, buildIndex);
+}
+
+void SceneManager::requestLoad(int buildIndex) {
+  if (validIndex(buildIndex)) pendingSync_ = buildIndex;
+}
+
+std::shared_ptr<AsyncOperation> SceneManager::requestLoadAsync(int buildIndex) {
+  auto op = std::make_shared<AsyncOperation>();
+  if (!validIndex(buildIndex)) {
+    op->failed_ = true;
+    op->done_ = true;
+    return op;
+  }
+  async_.push_back({buildIndex, op});
+  return op;
+}
+
+void SceneManager::performPending() {
+  if (pendingSync_ >= 0) {
+    const int index = pendingSync_;
+    pendingSync_ = -1;
+    // A direct load replaces loads still in progress.
+    for (auto& a : async_)
+      for (GameObject* r : a.roots) engine_.scene().destroy(r);
+    async_.clear();
+    loadNow(index);
+    return;
+  }
+  for (std::size_t i = 0; i < async_.size(); ++i) {
+    AsyncLoad& a = async_[i];
+    const std::string& path = table_[std::size_t(a.index)];
+    try {
+      if (a.stage == 0) {
+        a.file = Assets::readJson(path);
+        a.op->progress_ = 0.45f;
+        a.stage = 1;
+      } else if (a.stage == 1) {
+        a.roots = SceneLoader::build(engine_.scene(), a.file, path);
+        a.file = nullptr;
+        a.op->progress_ = 0.9f;
+        a.stage = 2;
+      }
+      if (a.stage == 2 && a.op->allowSceneActivation) {
+        auto op = a.op;
+        auto roots = std::move(a.roots);
+        const int index = a.index;
+        async_.erase(async_.begin() + std::ptrdiff_t(i));
+        swapTo(roots, index);
+        op->progress_ = 1.f;
+        op->done_ = true;
+        return;  // one activation per frame
+      }
+    } catch (const SceneError& e) {
+      spdlog::error("scene load: {}", e.what());
+      engine_.scene().flushDestroyed();
+      a.op->failed_ = true;
+      a.op->done_ = true;
+      async_.erase(async_.begin() + std::ptrdiff_t(i));
+      return;
+    }
+  }
+}
+
+void SceneManager::loadScene(int buildIndex) { Engine::current().scenes().requestLoad(buildIndex); }
+std::shared_ptr<AsyncOperation> SceneManager::loadSceneAsync(int buildIndex) {
+  return Engine::current().scenes().requestLoadAsync(buildIndex);
+}
+int SceneManager::activeSceneIndex() { return Engine::current().scenes().activeBuildIndex(); }
+
+}  // namespace cb

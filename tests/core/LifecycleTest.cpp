@@ -1,0 +1,222 @@
+// The frame loop: hook order, start before the first update, activation and destruction.
+
+#include <gtest/gtest.h>
+
+#include "platform/core/Engine.h"
+#include "platform/scene/Registry.h"
+#include "platform/time/Clock.h"
+#include "support/TestEngine.h"
+
+namespace cb {
+namespace {
+
+std::vector<std::string>* gLog = nullptr;
+void note(const std::string& s) {
+  if (gLog) gLog->push_back(s);
+}
+
+struct Recorder : Component {
+  std::string id = "r";
+  void awake() override { note(id + ".awake"); }
+  void onEnable() override { note(id + ".onEnable"); }
+  void start() override { note(id + ".start"); }
+  void fixedUpdate() override { note(id + ".fixedUpdate"); }
+  void update() override { note(id + ".update"); }
+  void lateUpdate() override { note(id + ".lateUpdate"); }
+  void onGUI() override { note(id + ".onGUI"); }
+  void onDisable() override { note(id + ".onDisable"); }
+  void onDestroy() override { note(id + ".onDestroy"); }
+  void Ping() { note(id + ".Ping"); }
+};
+CB_COMPONENT(Recorder, t) {
+  t.field("id", &Recorder::id);
+  t.method("Ping", &Recorder::Ping);
+}
+
+// Waits of every kind, noting when each ends.
+struct Waiter : Component {
+  void start() override {
+    startRoutine(routine());
+    invoke("Delayed", 0.f);
+  }
+  Routine routine() {
+    note("routine.begin");
+    co_await endOfFrame();
+    note("routine.endOfFrame");
+    co_await fixedStep();
+    note("routine.fixedStep");
+    co_await nextFrame();
+    note("routine.nextFrame");
+  }
+  void Delayed() { note("invoke"); }
+};
+CB_COMPONENT(Waiter, t) { t.method("Delayed", &Waiter::Delayed); }
+
+class Lifecycle : public ::testing::Test {
+ protected:
+  void SetUp() override { gLog = &log; }
+  void TearDown() override { gLog = nullptr; }
+  std::vector<std::string> log;
+  test::TestEngine te;
+};
+
+TEST_F(Lifecycle, HooksRunInFrameOrder) {
+  GameObject* o = te.scene().createObject("A");
+  o->addComponent<Recorder>()->id = "a";
+  // The component woke as it was added.
+  EXPECT_EQ(log, (std::vector<std::string>{"r.awake", "r.onEnable"}));
+  log.clear();
+  // 0.02 s frames: exactly one physics step each.
+  te.frames(1, 0.02f);
+  EXPECT_EQ(log, (std::vector<std::string>{"a.start", "a.fixedUpdate", "a.update", "a.lateUpdate", "a.onGUI"}));
+}
+
+TEST_F(Lifecycle, RoutinesAndDelayedCallsResumeAtTheirPhase) {
+  GameObject* w = te.scene().createObject("W");
+  w->addComponent<Recorder>()->id = "w";
+  w->addComponent<Waiter>();
+  log.clear();
+  te.frames(3, 0.02f);
+  const std::vector<std::string> expected = {
+      // frame 1
+      "w.start", "routine.begin", "w.fixedUpdate", "w.update", "invoke", "w.lateUpdate", "routine.endOfFrame",
+      "w.onGUI",
+      // frame 2: the physics step comes before update
+      "w.fixedUpdate", "routine.fixedStep", "w.update", "w.lateUpdate", "w.onGUI",
+      // frame 3
+      "w.fixedUpdate", "w.update", "routine.nextFrame", "w.lateUpdate", "w.onGUI"};
+  EXPECT_EQ(log, expected);
+}
+
+TEST_F(Lifecycle, StartRunsBeforeFirstUpdateOfObjectsCreatedDuringAFrame) {
+  struct Spawner : Component {
+    bool done = false;
+    void update() override {
+      if (done) return;
+      done = true;
+      auto* r = gameObject().scene().createObject("child")->addComponent<Recorder>();
+      r->id = "c";
+    }
+  };
+  te.scene().createObject("S")->addComponent<Spawner>();
+  te.frames(1);
+  EXPECT_EQ(log, (std::vector<std::string>{"r.awake", "r.onEnable"}));  // no update in its creation frame
+  log.clear();
+  te.frames(1);
+  ASSERT_FALSE(log.empty());
+  EXPECT_EQ(log[0], "c.start");
+  EXPECT_NE(std::find(log.begin(), log.end(), "c.update"), log.end());
+}
+
+TEST_F(Lifecycle, InactiveObjectsSleepUntilActivated) {
+  GameObject* parent = te.scene().createObject("P");
+  GameObject* child = te.scene().createObject("C", parent);
+  parent->setActive(false);
+  child->addComponent<Recorder>()->id = "c";
+  te.frames(2);
+  EXPECT_TRUE(log.empty()) << "a component on an inactive object must not wake";
+  parent->setActive(true);
+  EXPECT_EQ(log, (std::vector<std::string>{"c.awake", "c.onEnable"}));
+  log.clear();
+  child->getComponent<Recorder>()->setEnabled(false);
+  EXPECT_EQ(log, (std::vector<std::string>{"c.onDisable"}));
+  te.frames(1);
+  EXPECT_EQ(log.size(), 1u) << "a disabled component gets no start or update";
+}
+
+TEST_F(Lifecycle, DestroyIsDeferredButSearchesAndRefsForgetAtOnce) {
+  GameObject* o = te.scene().createObject("Knight");
+  o->setTag("Knight");
+  o->addComponent<Recorder>()->id = "k";
+  Ref<GameObject> ref(o);
+  Ref<Recorder> comp(o->getComponent<Recorder>());
+  te.frames(1);
+  log.clear();
+
+  te.scene().destroy(o);
+  EXPECT_FALSE(ref);
+  EXPECT_FALSE(comp);
+  EXPECT_TRUE(te.scene().findAllWithTag("Knight").empty());
+  EXPECT_EQ(te.scene().find("Knight"), nullptr);
+  EXPECT_TRUE(log.empty()) << "hooks run when the object is freed, at the end of the frame";
+  te.frames(1);
+  EXPECT_EQ(log, (std::vector<std::string>{"k.onDisable", "k.onDestroy"}));
+  EXPECT_EQ(te.scene().objectCount(), 0u);
+}
+
+TEST_F(Lifecycle, DelayedDestroyWaitsScaledTime) {
+  GameObject* o = te.scene().createObject("Corpse");
+  Ref<GameObject> ref(o);
+  te.scene().destroy(o, 0.5f);
+  te.run(0.45f);
+  EXPECT_TRUE(ref);
+  te.run(0.1f);
+  EXPECT_FALSE(ref);
+}
+
+TEST_F(Lifecycle, TagSearchKeepsCreationOrderAcrossRetagging) {
+  std::vector<GameObject*> objs;
+  for (int i = 0; i < 5; ++i) objs.push_back(te.scene().createObject("u" + std::to_string(i)));
+  for (GameObject* o : objs) o->setTag("Enemy");
+  // Re-tag the first one away and back: it must return to the front, not the back.
+  objs[0]->setTag("Untagged");
+  objs[3]->setActive(false);
+  objs[0]->setTag("Enemy");
+  std::vector<std::string> names;
+  for (GameObject* o : te.scene().findAllWithTag("Enemy")) names.push_back(o->name);
+  EXPECT_EQ(names, (std::vector<std::string>{"u0", "u1", "u2", "u4"}));
+  EXPECT_EQ(te.scene().findWithTag("Enemy"), objs[0]);
+}
+
+TEST_F(Lifecycle, FindByNameAndPath) {
+  GameObject* canvas = te.scene().createObject("Canvas");
+  GameObject* panel = te.scene().createObject("Game panel", canvas);
+  GameObject* hidden = te.scene().createObject("Hidden", canvas);
+  hidden->setActive(false);
+  EXPECT_EQ(te.scene().find("Game panel"), panel);
+  EXPECT_EQ(te.scene().find("/Canvas/Game panel"), panel);
+  EXPECT_EQ(te.scene().find("Canvas/Game panel"), panel);
+  EXPECT_EQ(te.scene().find("Hidden"), nullptr);
+  EXPECT_EQ(te.scene().findByPath("/Canvas/Hidden", true), hidden);
+  EXPECT_EQ(canvas->findChild("Hidden"), hidden);
+  EXPECT_EQ(panel->path(), "/Canvas/Game panel");
+}
+
+TEST_F(Lifecycle, ComponentSearchesInChildrenAndParents) {
+  GameObject* root = te.scene().createObject("Root");
+  GameObject* mid = te.scene().createObject("Mid", root);
+  GameObject* leaf = te.scene().createObject("Leaf", mid);
+  auto* r = leaf->addComponent<Recorder>();
+  EXPECT_EQ(root->getComponentInChildren<Recorder>(), r);
+  EXPECT_EQ(leaf->getComponentInParent<Recorder>(), r);
+  EXPECT_EQ(root->getComponentInParent<Recorder>(), nullptr);
+  mid->setActive(false);
+  EXPECT_EQ(root->getComponentInChildren<Recorder>(), nullptr);
+  EXPECT_EQ(root->getComponentInChildren<Recorder>(true), r);
+}
+
+TEST_F(Lifecycle, ReparentingKeepsWorldPosition) {
+  GameObject* a = te.scene().createObject("A");
+  a->transform.localPosition = {10, 0, 0};
+  a->transform.setLocalEulerAngles({0, 90, 0});
+  GameObject* b = te.scene().createObject("B");
+  b->transform.localPosition = {1, 2, 3};
+  b->setParent(a);
+  const glm::vec3 p = b->transform.position();
+  EXPECT_NEAR(p.x, 1, 1e-4);
+  EXPECT_NEAR(p.y, 2, 1e-4);
+  EXPECT_NEAR(p.z, 3, 1e-4);
+  EXPECT_EQ(te.scene().roots().size(), 1u);
+}
+
+TEST_F(Lifecycle, SendMessageCallsRegisteredMethodsByName) {
+  GameObject* o = te.scene().createObject("ADManager");
+  o->addComponent<Recorder>()->id = "ad";
+  log.clear();
+  EXPECT_TRUE(o->sendMessage("Ping"));
+  EXPECT_FALSE(o->sendMessage("NoSuchMethod"));
+  EXPECT_EQ(log, (std::vector<std::string>{"ad.Ping"}));
+}
+
+}  // namespace
+}  // namespace cb
