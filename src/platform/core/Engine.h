@@ -90,6 +90,13 @@ class Engine {
   /// Runs frames on the fixed headless clock until quit or `maxFrames` (0: no limit).
   void runHeadless(std::uint64_t maxFrames, float frameSeconds = 1.f / 60.f);
 
+  int screenWidth() const { return screenWidth_; }
+  int screenHeight() const { return screenHeight_; }
+  void setScreenSize(int w, int h) {
+    screenWidth_ = w;
+    screenHeight_ = h;
+  }
+
   void requestQuit() { quit_ = true; }
   bool quitRequested() const { return quit_; }
 
@@ -112,6 +119,8 @@ class Engine {
   std::unordered_map<std::type_index, Subsystem*> systemsByType_;
   std::vector<std::unique_ptr<Subsystem>> systems_;  // by order()
   bool quit_ = false;
+  int screenWidth_ = 1280;
+  int screenHeight_ = 720;
   Engine* previous_ = nullptr;
 };
 
