@@ -14,10 +14,10 @@ GameObject::GameObject(Scene& scene, std::string n, std::uint64_t serial)
 GameObject::~GameObject() = default;
 
 void GameObject::setTag(std::string t) {
-  if (t == tag_) return;
+  if (t == tag_ || destroyed_) return;  // a destroyed object keeps its place in the index until freed
   std::string old = std::move(tag_);
   tag_ = std::move(t);
-  if (!destroyed_) scene_.tagChanged(*this, old);
+  scene_.tagChanged(*this, old);
 }
 
 void GameObject::setActive(bool active) {

@@ -83,8 +83,7 @@ void Scene::destroy(GameObject* object, float delay) {
     GameObject* o = stack.back();
     stack.pop_back();
     if (o->destroyed_) continue;
-    o->markDestroyed();
-    unindexTag(*o, o->tag_);
+    o->markDestroyed();  // searches skip it now; the tag index drops it when it is freed
     engine_.scheduler().stopAllOn(*o);
     for (GameObject* c : o->children_) stack.push_back(c);
   }
@@ -133,6 +132,7 @@ void Scene::flushDestroyed() {
 
     auto roots = std::move(doomed_);
     doomed_.clear();
+    bool rootFreed = false;
     for (GameObject* r : roots) {
       if (r->freed_) continue;
       std::vector<GameObject*> subtree{r};
@@ -155,9 +155,18 @@ void Scene::flushDestroyed() {
       if (GameObject* p = r->parent_) {
         if (!p->freed_) p->children_.erase(std::remove(p->children_.begin(), p->children_.end(), r), p->children_.end());
       } else {
-        roots_.erase(std::remove(roots_.begin(), roots_.end(), r), roots_.end());
+        rootFreed = true;
       }
+      for (GameObject* o : subtree) staleTags_.insert(o->tag_);
     }
+    // One compaction pass per list, however many objects went this frame.
+    if (rootFreed)
+      roots_.erase(std::remove_if(roots_.begin(), roots_.end(), [](GameObject* o) { return o->freed_; }), roots_.end());
+    for (const std::string& tag : staleTags_)
+      if (auto it = byTag_.find(tag); it != byTag_.end())
+        it->second.erase(std::remove_if(it->second.begin(), it->second.end(), [](GameObject* o) { return o->freed_; }),
+                         it->second.end());
+    staleTags_.clear();
     objects_.erase(std::remove_if(objects_.begin(), objects_.end(), [](const auto& o) { return o->freed_; }),
                    objects_.end());
   }

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include <glm/glm.hpp>
@@ -100,6 +101,7 @@ class Scene {
   std::vector<std::unique_ptr<GameObject>> objects_;  // creation order
   std::vector<GameObject*> roots_;
   std::unordered_map<std::string, std::vector<GameObject*>> byTag_;  // creation order
+  std::unordered_set<std::string> staleTags_;  // tag lists holding freed objects
   std::vector<Ref<Component>> pendingStart_;
   std::vector<GameObject*> doomed_;  // destroyed, freed at the end of the frame
   std::vector<Component*> doomedComponents_;
