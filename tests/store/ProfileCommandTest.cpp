@@ -1,0 +1,230 @@
+#include "app/ProfileCommand.h"
+
+#include <sys/wait.h>
+
+#include <bit>
+#include <cstdio>
+#include <cmath>
+#include <limits>
+#include <sstream>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "StoreTestSupport.h"
+#include "platform/store/ProfileJson.h"
+#include "platform/store/ProfileStore.h"
+
+namespace cb {
+namespace {
+
+struct Result {
+  int code;
+  std::string out;
+  std::string err;
+};
+
+// Runs `castlebattle profile --profile <file> <args...>` in this process.
+class ProfileCommand : public ::testing::Test {
+ protected:
+  Result run(std::vector<std::string> args) {
+    args.insert(args.begin(), {"profile", "--profile", file.string()});
+    std::vector<char*> argv;
+    for (std::string& arg : args) argv.push_back(arg.data());
+    std::ostringstream out, err;
+    const int code = runProfileCommand(static_cast<int>(argv.size()), argv.data(), out, err);
+    return {code, out.str(), err.str()};
+  }
+
+  test::ScratchDir dir;
+  std::filesystem::path file = dir / "profile.sqlite3";
+};
+
+TEST_F(ProfileCommand, SetThenGetAndListEveryKind) {
+  EXPECT_EQ(run({"set", "Coins", "int", "1250"}).code, 0);
+  EXPECT_EQ(run({"set", "MusicVolume", "float", "0.3"}).code, 0);
+  EXPECT_EQ(run({"set", "PlayerName", "string", "Ana Lee; DROP TABLE entries"}).code, 0);
+  EXPECT_EQ(run({"set", "Xp", "int", "-5"}).code, 0);
+
+  EXPECT_EQ(run({"get", "Coins"}).out, "1250\n");
+  EXPECT_EQ(run({"get", "MusicVolume"}).out, "0.3\n");
+  EXPECT_EQ(run({"get", "PlayerName"}).out, "Ana Lee; DROP TABLE entries\n");
+  EXPECT_EQ(run({"get", "Xp"}).out, "-5\n");
+  EXPECT_EQ(run({"list"}).out,
+            "Coins\tint\t1250\n"
+            "MusicVolume\tfloat\t0.3\n"
+            "PlayerName\tstring\tAna Lee; DROP TABLE entries\n"
+            "Xp\tint\t-5\n");
+  EXPECT_EQ(ProfileStore(file).getFloat("MusicVolume"), 0.3f);
+}
+
+TEST_F(ProfileCommand, GetOfAnAbsentKeyFailsWithoutCreatingTheProfile) {
+  const Result result = run({"get", "Coins"});
+  EXPECT_EQ(result.code, 1);
+  EXPECT_NE(result.err.find("has no entry 'Coins'"), std::string::npos) << result.err;
+  EXPECT_EQ(run({"list"}).out, "");
+  EXPECT_FALSE(std::filesystem::exists(file)) << "looking at a profile must not create one";
+}
+
+TEST_F(ProfileCommand, BadArgumentsExitWithTwoAndChangeNothing) {
+  ASSERT_EQ(run({"set", "Coins", "int", "10"}).code, 0);
+  const struct {
+    std::vector<std::string> args;
+    const char* message;
+  } cases[] = {
+      {{}, "subcommand"},
+      {{"frobnicate"}, "frobnicate"},
+      {{"get"}, "KEY"},
+      {{"set", "Coins", "int"}, "VALUE"},
+      {{"set", "Coins", "integer", "5"}, "KIND must be int, float or string"},
+      {{"set", "Coins", "int", "12abc"}, "'12abc' is not an int"},
+      {{"set", "Coins", "int", "2147483648"}, "is not an int"},
+      {{"set", "MusicVolume", "float", "loud"}, "'loud' is not a float"},
+      {{"set", "MusicVolume", "float", "1e39"}, "is not a float"},
+      {{"set", "Coins", "float", "5"}, "'Coins' is an int entry in the game"},
+      {{"set", "P3", "string", "five"}, "'P3' is an int entry in the game"},
+  };
+  for (const auto& c : cases) {
+    const Result result = run(c.args);
+    EXPECT_EQ(result.code, 2) << testing::PrintToString(c.args);
+    EXPECT_NE(result.err.find(c.message), std::string::npos)
+        << testing::PrintToString(c.args) << ": " << result.err;
+  }
+  EXPECT_EQ(run({"list"}).out, "Coins\tint\t10\n");
+}
+
+TEST_F(ProfileCommand, HelpExitsWithZero) {
+  const Result result = run({"--help"});
+  EXPECT_EQ(result.code, 0);
+  EXPECT_NE(result.out.find("import"), std::string::npos);
+}
+
+// ---- Export and import -----------------------------------------------------------------------
+
+TEST_F(ProfileCommand, ExportThenImportRestoresEveryEntryExactly) {
+  {
+    ProfileStore store(file);
+    store.setInt("Coins", std::numeric_limits<int>::min());
+    store.setFloat("MusicVolume", 0.1f);
+    store.setFloat("camClampAngle", std::nextafter(80.f, 100.f));
+    store.setFloat("weird", -std::numeric_limits<float>::infinity());
+    store.setFloat("nan", std::numeric_limits<float>::quiet_NaN());
+    store.setString("PlayerName", "\xe6\x9d\x8e \"Ana\"\n\t\\");
+    store.setString(std::string("bin\0\xff", 5), std::string("\x80\0", 2));
+    store.setString("LastChestOpened", "");
+  }
+  const Result exported = run({"export"});
+  ASSERT_EQ(exported.code, 0) << exported.err;
+  test::writeFile(dir / "backup.json", exported.out);
+
+  file = dir / "restored.sqlite3";
+  const Result imported = run({"import", (dir / "backup.json").string()});
+  ASSERT_EQ(imported.code, 0) << imported.err;
+  EXPECT_EQ(run({"export"}).out, exported.out);
+
+  const auto original = ProfileStore(dir / "profile.sqlite3").entries();
+  const auto restored = ProfileStore(file).entries();
+  ASSERT_EQ(restored.size(), original.size());
+  for (size_t i = 0; i < original.size(); ++i) {
+    EXPECT_EQ(restored[i].key, original[i].key);
+    if (const float* f = std::get_if<float>(&original[i].value)) {
+      EXPECT_EQ(std::bit_cast<std::uint32_t>(std::get<float>(restored[i].value)),
+                std::bit_cast<std::uint32_t>(*f))
+          << original[i].key;
+    } else {
+      EXPECT_EQ(restored[i].value, original[i].value) << original[i].key;
+    }
+  }
+}
+
+TEST_F(ProfileCommand, ImportAddsAndReplacesButKeepsOtherEntries) {
+  ASSERT_EQ(run({"set", "Coins", "int", "10"}).code, 0);
+  ASSERT_EQ(run({"set", "Xp", "int", "7"}).code, 0);
+  test::writeFile(dir / "in.json", R"({"format": "castlebattle-profile", "version": 1,
+      "entries": [{"key": "Coins", "kind": "int", "value": 900},
+                  {"keyHex": "5033", "kind": "int", "value": 4}]})");
+  ASSERT_EQ(run({"import", (dir / "in.json").string()}).code, 0);
+  EXPECT_EQ(run({"list"}).out, "Coins\tint\t900\nP3\tint\t4\nXp\tint\t7\n");
+}
+
+TEST_F(ProfileCommand, MalformedImportIsRefusedAndChangesNothing) {
+  ASSERT_EQ(run({"set", "Coins", "int", "10"}).code, 0);
+  const std::string before = run({"export"}).out;
+  const auto entries = [](const std::string& list) {
+    return R"({"format": "castlebattle-profile", "version": 1, "entries": [)" + list + "]}";
+  };
+  // Each file starts with a good entry, so a half-done import would show.
+  const std::string good = R"({"key": "Coins", "kind": "int", "value": 99999}, )";
+  const struct {
+    std::string json;
+    const char* message;
+  } cases[] = {
+      {"{ \"format\": ", "not valid JSON"},
+      {"[1, 2]", "JSON object"},
+      {R"({"format": "other", "version": 1, "entries": []})", "\"format\" must be"},
+      {R"({"format": "castlebattle-profile", "version": 9, "entries": []})", "\"version\" must be 1"},
+      {R"({"format": "castlebattle-profile", "version": 1})", "\"entries\" must be an array"},
+      {entries(good + R"({"key": "Xp", "kind": "int", "value": 1.5})"), "entries[1] (key \"Xp\")"},
+      {entries(good + R"({"key": "Xp", "kind": "int", "value": 2147483648})"), "is not an int"},
+      {entries(good + R"({"key": "Xp", "kind": "int", "value": "5"})"), "is not an int"},
+      {entries(good + R"({"key": "Vol", "kind": "float", "value": 1e300})"), "beyond the range"},
+      {entries(good + R"({"key": "Xp", "kind": "number", "value": 1})"), "\"kind\" must be"},
+      {entries(good + R"({"key": "Xp", "kind": "int"})"), "needs a \"value\""},
+      {entries(good + R"({"key": "Xp", "kind": "int", "value": 1, "vaule": 2})"), "unknown field \"vaule\""},
+      {entries(good + R"({"keyHex": "5", "kind": "int", "value": 1})"), "even number of hex digits"},
+      {entries(good + R"({"key": "Name", "kind": "string", "value": 5})"), "must be a JSON string"},
+      {entries(good + R"({"key": "Coins", "kind": "int", "value": 1})"), "same key as entries[0]"},
+      {entries(good + R"({"key": "Coins2", "kind": "int", "value": 1}, {"key": "MusicVolume", "kind": "string", "value": "1"})"),
+       "'MusicVolume' is a float entry in the game"},
+  };
+  for (const auto& c : cases) {
+    test::writeFile(dir / "bad.json", c.json);
+    const Result result = run({"import", (dir / "bad.json").string()});
+    EXPECT_EQ(result.code, 1) << c.json;
+    EXPECT_NE(result.err.find(c.message), std::string::npos) << c.json << "\n" << result.err;
+    EXPECT_NE(result.err.find("nothing was changed"), std::string::npos) << result.err;
+  }
+  EXPECT_EQ(run({"export"}).out, before);
+
+  const Result missing = run({"import", (dir / "absent.json").string()});
+  EXPECT_EQ(missing.code, 1);
+  EXPECT_NE(missing.err.find("cannot read"), std::string::npos);
+}
+
+TEST_F(ProfileCommand, DamagedProfileIsReportedAndKeptAside) {
+  test::writeFile(file, "not a database at all");
+  test::LogCapture log;
+  const Result result = run({"list"});
+  EXPECT_EQ(result.code, 0);
+  EXPECT_EQ(result.out, "");
+  EXPECT_NE(log.text().find("is damaged"), std::string::npos) << log.text();
+}
+
+TEST_F(ProfileCommand, GameBinaryKeepsStdoutForTheOutputAndReportsOnStderr) {
+  test::writeFile(file, "not a database at all");
+  const auto runBinary = [&](const std::string& args) {
+    const std::string command = std::string(CB_GAME_BINARY) + " profile --profile '" +
+                                file.string() + "' " + args + " 2>'" + (dir / "err.txt").string() + "'";
+    FILE* pipe = popen(command.c_str(), "r");
+    std::string out;
+    char buffer[4096];
+    for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
+    const int status = pclose(pipe);
+    return Result{WIFEXITED(status) ? WEXITSTATUS(status) : -1, out, test::readFile(dir / "err.txt")};
+  };
+
+  const Result exported = runBinary("export");
+  EXPECT_EQ(exported.code, 0);
+  EXPECT_EQ(nlohmann::json::parse(exported.out)["entries"].size(), 0u) << exported.out;
+  EXPECT_NE(exported.err.find("is damaged"), std::string::npos) << exported.err;
+
+  EXPECT_EQ(runBinary("set Coins int 5").code, 0);
+  EXPECT_EQ(runBinary("get Coins").out, "5\n");
+  const Result bad = runBinary("set Coins int five");
+  EXPECT_EQ(bad.code, 2);
+  EXPECT_EQ(bad.out, "");
+  EXPECT_NE(bad.err.find("'five' is not an int"), std::string::npos) << bad.err;
+}
+
+}  // namespace
+}  // namespace cb
