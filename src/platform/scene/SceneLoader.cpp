@@ -241,6 +241,22 @@ GameObject* SceneLoader::instantiate(Scene& scene, const Template& t, GameObject
   return root;
 }
 
+std::unique_ptr<Component> SceneLoader::readComponent(const Template& t, const std::string& typeName) {
+  if (!t || !t.json().contains("components") || !t.json()["components"].is_array()) return nullptr;
+  const ComponentType* type = Registry::instance().find(typeName);
+  if (!type) return nullptr;
+  const json& cs = t.json()["components"];
+  for (std::size_t i = 0; i < cs.size(); ++i) {
+    if (!cs[i].is_object() || cs[i].value("type", "") != typeName) continue;
+    LoadContext ctx;
+    ctx.file = t.path();
+    std::unique_ptr<Component> c = type->create();
+    readFields(*c, *type, cs[i], ctx, "/components/" + std::to_string(i), true);
+    return c;  // the reference fix-ups are dropped with ctx: references stay null
+  }
+  return nullptr;
+}
+
 // Codec helpers -------------------------------------------------------------
 
 const char* jsonKindName(const json& j) {

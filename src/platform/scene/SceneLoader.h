@@ -15,7 +15,9 @@
 // addressed by its own name), or null.
 // Every error names the file and the JSON path and leaves the scene as it was.
 
+#include <memory>
 #include <string>
+#include <typeindex>
 #include <vector>
 
 #include <glm/glm.hpp>
@@ -24,6 +26,7 @@
 
 namespace cb {
 
+class Component;
 class GameObject;
 class Scene;
 class Template;
@@ -38,6 +41,25 @@ struct SceneLoader {
   /// Builds and activates a copy of a template; throws SceneError.
   static GameObject* instantiate(Scene& scene, const Template& t, GameObject* parent, const glm::vec3* position,
                                  const glm::quat* rotation);
+  /// The first component of a type on a template's root, as the template's fields set it, on no
+  /// object and with no hooks run; its references stay null. Nullptr when the root has none.
+  /// Lets rosters read a unit template's record (price, picture) without placing the unit.
+  static std::unique_ptr<Component> readComponent(const Template& t, const std::string& typeName);
+  template <class T>
+  static std::unique_ptr<T> readComponent(const Template& t);
 };
+
+}  // namespace cb
+
+#include "platform/scene/Registry.h"
+
+namespace cb {
+
+template <class T>
+std::unique_ptr<T> SceneLoader::readComponent(const Template& t) {
+  const ComponentType* type = Registry::instance().find(std::type_index(typeid(T)));
+  if (!type) return nullptr;
+  return std::unique_ptr<T>(static_cast<T*>(readComponent(t, type->name).release()));
+}
 
 }  // namespace cb

@@ -1,0 +1,53 @@
+#include "battle/Castle.h"
+
+#include "platform/core/Engine.h"
+#include "platform/scene/Registry.h"
+
+namespace cb {
+
+void Castle::update() {
+  if (lives > 0) return;
+  lives = 0;
+  // Untagged, it counts neither for the units' castle choice nor for the strength sums.
+  gameObject().setTag("Untagged");
+  if (fracture) {
+    fracture->setActive(true);
+    fracture->setParent(nullptr);  // keeps its place in the world
+  }
+  gameObject().scene().destroy(&gameObject());
+}
+
+void Destruction::start() {
+  if (!destroying) startRoutine(sink());
+}
+
+Routine Destruction::sink() {
+  destroying = true;
+  Scene& scene = gameObject().scene();
+  if (Smoke) scene.instantiate(Smoke, transform().position(), glm::quat(1, 0, 0, 0));
+  // Sinks 0.5 every 0.2 s, 2.5 units per second.
+  while (transform().position().y > -20.f) {
+    glm::vec3 p = transform().position();
+    p.y -= 0.5f;
+    transform().setPosition(p);
+    co_await wait(0.2f);
+  }
+  co_await wait(0.5f);
+  destroying = false;
+  scene.destroy(&gameObject());
+}
+
+void DeleteParticles::start() { gameObject().scene().destroy(&gameObject(), lifetime); }
+
+CB_COMPONENT(Castle, t) {
+  t.field("lives", &Castle::lives);
+  t.field("size", &Castle::size).atLeast(0);
+  t.field("fracture", &Castle::fracture);
+}
+CB_COMPONENT(Destruction, t) {
+  t.field("Smoke", &Destruction::Smoke);
+  t.field("destroying", &Destruction::destroying);
+}
+CB_COMPONENT(DeleteParticles, t) { t.field("lifetime", &DeleteParticles::lifetime).atLeast(0); }
+
+}  // namespace cb
