@@ -1,0 +1,37 @@
+#pragma once
+// Advances the enabled animators and particle systems once per frame, in the
+// late step (after update and lateUpdate, before the cameras), so that what
+// the frame's behaviour set (bools, triggers, play and stop) shows in the
+// same frame.
+
+#include <vector>
+
+#include "platform/core/Engine.h"
+
+namespace cb {
+
+class Animator;
+class ParticleSystem;
+
+class AnimationSystem : public Subsystem {
+ public:
+  explicit AnimationSystem(Engine& engine) : engine_(engine) {}
+  int order() const override { return 500; }
+  void lateStep() override;
+
+  // Registration, from the components' onEnable and onDisable.
+  void add(Animator& a);
+  void remove(Animator& a);
+  void add(ParticleSystem& p);
+  void remove(ParticleSystem& p);
+
+  std::size_t animatorCount() const { return animators_.size(); }
+  std::size_t particleSystemCount() const { return particleSystems_.size(); }
+
+ private:
+  Engine& engine_;
+  std::vector<Animator*> animators_;
+  std::vector<ParticleSystem*> particleSystems_;
+};
+
+}  // namespace cb

@@ -1,0 +1,87 @@
+#pragma once
+// Runs an AnimatorController for one model: parameter values, the current
+// state and how far it has played. The animation system advances every
+// enabled animator once per frame, after update and lateUpdate, by the
+// frame's scaled time (or unscaled, with unscaledTime) times `speed`.
+//
+// Each advance:
+//   1. a running cross-fade advances both states; when it ends the new state
+//      is the current one;
+//   2. otherwise the current state advances, and the first transition whose
+//      exit time has come and whose conditions hold fires (any-state
+//      transitions first, then the current state's, in file order);
+//      the triggers it tested are consumed.
+// Enabling the animator (again) starts over in the default state with the
+// default parameter values. Unknown parameter or state names are logged
+// once (per object name) and otherwise ignored, so a typo in content shows in
+// the log without stopping the battle.
+
+#include <string>
+#include <vector>
+
+#include "platform/anim/AnimatorController.h"
+#include "platform/core/Component.h"
+
+namespace cb {
+
+class Animator : public Component {
+ public:
+  AnimatorControllerPtr controller;
+  float speed = 1.f;          ///< Playback rate of every state. [Limit: >= 0]
+  bool unscaledTime = false;  ///< Plays on while the game is paused.
+
+  // Parameters.
+  void setBool(const std::string& name, bool value);
+  bool getBool(const std::string& name) const;
+  /// Sets a trigger until a transition that tests it fires (or resetTrigger).
+  void setTrigger(const std::string& name);
+  void resetTrigger(const std::string& name);
+  void setFloat(const std::string& name, float value);
+  float getFloat(const std::string& name) const;
+  void setInteger(const std::string& name, int value);
+  int getInteger(const std::string& name) const;
+
+  // The current state (while a cross-fade runs: the state it started from).
+  /// Empty without a controller.
+  const std::string& currentStateName() const;
+  bool isInState(const std::string& name) const { return currentStateName() == name; }
+  /// How far the current state has played, in clip lengths: a looping state
+  /// goes past 1 (2.5 is halfway through its third loop); a non-looping state
+  /// stops at 1.
+  float normalizedTime() const;
+  bool isInTransition() const;
+  /// The state a running cross-fade leads into; empty when none runs.
+  const std::string& nextStateName() const;
+
+  /// Jumps into a state at once, at a normalized time, cancelling any cross-fade.
+  void play(const std::string& state, float normalizedTime = 0.f);
+
+  /// Advances by `seconds` (before `speed`); the animation system calls this each frame.
+  void advance(float seconds);
+
+  void onEnable() override;
+  void onDisable() override;
+
+ private:
+  int parameter(const std::string& name, AnimatorParameterType type) const;
+  float value(const std::string& name, AnimatorParameterType type) const;
+  void set(const std::string& name, AnimatorParameterType type, float v);
+  void bind() const;
+  void bindIfChanged() const;
+  bool conditionsHold(const AnimatorTransition& t) const;
+  bool exitTimeReached(const AnimatorTransition& t, double before, double now) const;
+  double rate(int state) const;
+  void warnOnce(const std::string& what) const;
+
+  // Bound lazily, so a controller assigned after the component was added takes effect.
+  mutable const AnimatorController* bound_ = nullptr;
+  mutable std::vector<float> values_;
+  mutable int state_ = -1;
+  mutable double time_ = 0;  // normalized, not clamped
+  mutable int next_ = -1;    // cross-fade target, or -1
+  mutable double nextTime_ = 0;
+  mutable float fadeTime_ = 0.f;
+  mutable float fadeLength_ = 0.f;
+};
+
+}  // namespace cb

@@ -1,0 +1,229 @@
+#include "platform/anim/ParticleSystem.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <glm/gtc/constants.hpp>
+
+#include "platform/anim/AnimationSystem.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Scene.h"
+#include "platform/scene/Registry.h"
+
+namespace cb {
+
+void ParticleBurst::describe(StructFields<ParticleBurst>& f) {
+  f.field("time", &ParticleBurst::time);
+  f.field("count", &ParticleBurst::count);
+}
+
+CB_COMPONENT(ParticleSystem, t) {
+  t.field("duration", &ParticleSystem::duration).atLeast(0.001);
+  t.field("loop", &ParticleSystem::loop);
+  t.field("playOnAwake", &ParticleSystem::playOnAwake);
+  t.field("startLifetime", &ParticleSystem::startLifetime).atLeast(0.001);
+  t.field("startSpeed", &ParticleSystem::startSpeed);
+  t.field("startSize", &ParticleSystem::startSize).atLeast(0);
+  t.field("startColor", &ParticleSystem::startColor);
+  t.field("gravityModifier", &ParticleSystem::gravityModifier);
+  t.field("maxParticles", &ParticleSystem::maxParticles).atLeast(0);
+  t.field("simulationSpace", &ParticleSystem::simulationSpace);
+  t.field("rateOverTime", &ParticleSystem::rateOverTime).atLeast(0);
+  t.field("bursts", &ParticleSystem::bursts);
+  t.field("shape", &ParticleSystem::shape);
+  t.field("radius", &ParticleSystem::radius).atLeast(0);
+  t.field("angle", &ParticleSystem::angle).range(0, 90);
+  t.field("boxSize", &ParticleSystem::boxSize);
+  t.field("randomSeed", &ParticleSystem::randomSeed);
+}
+
+namespace {
+template <class E>
+void readNamed(E& v, const nlohmann::json& j, LoadContext& ctx, const std::string& p,
+               const std::vector<std::pair<std::string, E>>& names, const char* what) {
+  detail::expect(j.is_string(), "string", j, ctx, p);
+  const auto s = j.get<std::string>();
+  std::string all;
+  for (const auto& [n, value] : names) {
+    if (n == s) {
+      v = value;
+      return;
+    }
+    all += (all.empty() ? "\"" : ", \"") + n + "\"";
+  }
+  ctx.fail(p, std::string("unknown ") + what + " '" + s + "'; use one of " + all);
+}
+}  // namespace
+
+void FieldCodec<ParticleShape>::read(ParticleShape& v, const nlohmann::json& j, LoadContext& ctx,
+                                     const std::string& p) {
+  readNamed<ParticleShape>(v, j, ctx, p,
+                           {{"cone", ParticleShape::Cone},
+                            {"sphere", ParticleShape::Sphere},
+                            {"hemisphere", ParticleShape::Hemisphere},
+                            {"box", ParticleShape::Box}},
+                           "particle shape");
+}
+
+void FieldCodec<ParticleSpace>::read(ParticleSpace& v, const nlohmann::json& j, LoadContext& ctx,
+                                     const std::string& p) {
+  readNamed<ParticleSpace>(v, j, ctx, p, {{"local", ParticleSpace::Local}, {"world", ParticleSpace::World}},
+                           "simulation space");
+}
+
+// --- Creation ---------------------------------------------------------------
+
+void ParticleSystem::awake() { seedIfNeeded(); }
+
+void ParticleSystem::seedIfNeeded() {
+  if (seeded_) return;
+  seeded_ = true;
+  // Mixed from the run's seed and the object's creation serial: the same run
+  // gives every effect the same particles.
+  std::uint64_t s = randomSeed;
+  if (s == 0) {
+    s = std::uint64_t(gameObject().scene().engine().options().seed) * 0x9E3779B97F4A7C15ull;
+    s ^= gameObject().serial() + 0x632BE59BD9B4E019ull + (s << 6) + (s >> 2);
+  }
+  random_.seed(s);
+}
+
+void ParticleSystem::onEnable() {
+  gameObject().scene().engine().system<AnimationSystem>().add(*this);
+  if (playOnAwake) playSelf();
+}
+
+void ParticleSystem::onDisable() {
+  stopSelf(true);
+  gameObject().scene().engine().system<AnimationSystem>().remove(*this);
+}
+
+// --- Play and stop ----------------------------------------------------------
+
+void ParticleSystem::play(bool withChildren) {
+  if (!withChildren) return playSelf();
+  for (ParticleSystem* p : gameObject().getComponentsInChildren<ParticleSystem>()) p->playSelf();
+}
+
+void ParticleSystem::stop(bool clearParticles, bool withChildren) {
+  if (!withChildren) return stopSelf(clearParticles);
+  for (ParticleSystem* p : gameObject().getComponentsInChildren<ParticleSystem>(true)) p->stopSelf(clearParticles);
+}
+
+void ParticleSystem::playSelf() {
+  if (emitting_) return;
+  emitting_ = true;
+  playing_ = true;
+  time_ = 0.f;
+  rateCarry_ = 0.f;
+}
+
+void ParticleSystem::stopSelf(bool clearParticles) {
+  emitting_ = false;
+  playing_ = false;
+  if (clearParticles) clear();
+}
+
+void ParticleSystem::clear() { particles_.clear(); }
+
+void ParticleSystem::emit(int count) { spawn(count); }
+
+glm::vec3 ParticleSystem::worldPosition(const Particle& p) const {
+  return simulationSpace == ParticleSpace::Local ? transform().transformPoint(p.position) : p.position;
+}
+
+// --- Each frame -------------------------------------------------------------
+
+void ParticleSystem::simulate(float dt) {
+  if (!emitting_ && particles_.empty()) {
+    playing_ = false;
+    return;
+  }
+
+  // 1. Age, pull down and move the particles out; those whose life is over go.
+  glm::vec3 gravity(0.f, -9.81f * gravityModifier, 0.f);
+  if (simulationSpace == ParticleSpace::Local) gravity = glm::inverse(transform().rotation()) * gravity;
+  for (Particle& p : particles_) {
+    p.age += dt;
+    p.velocity += gravity * dt;
+    p.position += p.velocity * dt;
+  }
+  particles_.erase(std::remove_if(particles_.begin(), particles_.end(),
+                                  [](const Particle& p) { return p.age >= p.lifetime; }),
+                   particles_.end());
+
+  // 2. Emit over this step, one emission cycle at a time (a looping system
+  //    fires its bursts again in every cycle).
+  const float cycle = std::max(duration, 1e-3f);
+  float remaining = dt;
+  for (int guard = 0; emitting_ && remaining > 0.f && guard < 10000; ++guard) {
+    const float span = std::min(remaining, cycle - time_);
+    int count = 0;
+    for (const ParticleBurst& b : bursts)
+      if (b.time >= time_ && b.time < time_ + span) count += std::max(b.count, 0);
+    rateCarry_ += std::max(rateOverTime, 0.f) * span;
+    const int fromRate = int(rateCarry_);
+    rateCarry_ -= float(fromRate);
+    spawn(count + fromRate);
+    time_ += span;
+    remaining -= span;
+    if (time_ >= cycle) {
+      if (loop) {
+        time_ = 0.f;
+      } else {
+        emitting_ = false;
+        time_ = cycle;
+      }
+    }
+  }
+
+  // 3. A system that has stopped emitting plays until its last particle is gone.
+  if (!emitting_ && particles_.empty()) playing_ = false;
+}
+
+void ParticleSystem::spawn(int count) {
+  seedIfNeeded();
+  count = std::min(count, std::max(maxParticles - int(particles_.size()), 0));
+  const glm::quat rot = transform().rotation();
+  for (int i = 0; i < count; ++i) {
+    glm::vec3 pos(0.f), dir(0.f, 0.f, 1.f);
+    switch (shape) {
+      case ParticleShape::Cone: {
+        const float theta = random_.rangeFloat(0.f, glm::two_pi<float>());
+        const float rho = radius * std::sqrt(random_.value());
+        // Particles from the rim spread the most, as if from the apex of a cone.
+        const float tilt = glm::radians(angle) * (radius > 0.f ? rho / radius : random_.value());
+        pos = {rho * std::cos(theta), rho * std::sin(theta), 0.f};
+        dir = {std::sin(tilt) * std::cos(theta), std::sin(tilt) * std::sin(theta), std::cos(tilt)};
+        break;
+      }
+      case ParticleShape::Sphere:
+      case ParticleShape::Hemisphere: {
+        const float z = random_.rangeFloat(-1.f, 1.f);
+        const float phi = random_.rangeFloat(0.f, glm::two_pi<float>());
+        const float r = std::sqrt(std::max(0.f, 1.f - z * z));
+        dir = {r * std::cos(phi), r * std::sin(phi), shape == ParticleShape::Hemisphere ? std::abs(z) : z};
+        pos = dir * (radius * std::cbrt(random_.value()));
+        break;
+      }
+      case ParticleShape::Box:
+        pos = {(random_.value() - 0.5f) * boxSize.x, (random_.value() - 0.5f) * boxSize.y,
+               (random_.value() - 0.5f) * boxSize.z};
+        break;
+    }
+    Particle p;
+    p.lifetime = std::max(startLifetime, 1e-3f);
+    p.size = startSize;
+    p.color = startColor;
+    if (simulationSpace == ParticleSpace::World) {
+      p.position = transform().transformPoint(pos);
+      p.velocity = rot * dir * startSpeed;
+    } else {
+      p.position = pos;
+      p.velocity = dir * startSpeed;
+    }
+    particles_.push_back(p);
+  }
+}
+
+}  // namespace cb

@@ -1,0 +1,198 @@
+// Animators: normalized time, bool and trigger transitions, exit times,
+// cross-fades, and controllers read from scene files.
+
+#include <gtest/gtest.h>
+
+#include "platform/anim/Animator.h"
+#include "platform/core/Scene.h"
+#include "platform/scene/FieldCodec.h"
+#include "support/TestEngine.h"
+
+namespace cb {
+namespace {
+
+// A unit's controller much like the battle's: idle, walk, attack and die.
+const char* kUnitController = R"({
+  "parameters": {"Idle": "bool", "Attacking": "bool", "Start": "trigger", "Die": "trigger"},
+  "states": [{"name": "Idle", "length": 2.0},
+             {"name": "Walk", "length": 1.0},
+             {"name": "Attack", "length": 0.5},
+             {"name": "Die", "length": 1.5, "loop": false}],
+  "transitions": [
+    {"from": "Idle", "to": "Walk", "conditions": [{"parameter": "Start"}]},
+    {"from": "Walk", "to": "Attack", "conditions": [{"parameter": "Attacking", "is": true}], "duration": 0.25},
+    {"from": "Attack", "to": "Walk", "conditions": [{"parameter": "Attacking", "is": false}], "exitTime": 1.0},
+    {"from": "Walk", "to": "Idle", "conditions": [{"parameter": "Start"}]},
+    {"to": "Die", "conditions": [{"parameter": "Die"}]}
+  ]})";
+
+struct AnimRig {
+  test::TestEngine te;
+  Animator* anim = nullptr;
+  explicit AnimRig(const char* controllerJson = kUnitController) {
+    te.load(std::string(R"({"objects": [{"name": "Knight", "children": [{"name": "Model",
+              "components": [{"type": "Animator", "controller": )") +
+            controllerJson + "}]}]}]}");
+    anim = te.scene().find("Knight/Model")->getComponent<Animator>();
+  }
+};
+
+TEST(Animator, NormalizedTimeGrowsAcrossLoopsAndStopsAtOneWithoutLooping) {
+  AnimRig r;
+  EXPECT_EQ(r.anim->currentStateName(), "Idle") << "the first state is the default";
+  r.te.run(5.f);  // Idle is 2 s long
+  EXPECT_NEAR(r.anim->normalizedTime(), 2.5f, 1e-3f) << "halfway through the third loop";
+
+  r.anim->speed = 2.f;
+  r.te.run(0.5f);
+  EXPECT_NEAR(r.anim->normalizedTime(), 3.f, 1e-3f) << "speed scales the clock";
+
+  r.anim->setTrigger("Die");
+  r.te.frames(1);
+  EXPECT_EQ(r.anim->currentStateName(), "Die");
+  r.te.run(0.375f);  // a quarter of the 1.5 s clip at double speed
+  EXPECT_NEAR(r.anim->normalizedTime(), 0.5f, 2e-2f);
+  r.te.run(3.f);
+  EXPECT_FLOAT_EQ(r.anim->normalizedTime(), 1.f) << "a non-looping state holds its last frame";
+}
+
+TEST(Animator, ATriggerFiresOneTransitionAndIsConsumed) {
+  AnimRig r;
+  r.anim->setTrigger("Start");
+  EXPECT_TRUE(r.anim->getBool("Start"));
+  r.te.frames(1);
+  EXPECT_EQ(r.anim->currentStateName(), "Walk");
+  EXPECT_FALSE(r.anim->getBool("Start")) << "the transition used the trigger up";
+  r.te.frames(5);
+  EXPECT_EQ(r.anim->currentStateName(), "Walk") << "Walk -> Idle also tests Start, but it was consumed";
+
+  // A trigger that nothing tests yet waits until a transition can use it; resetTrigger withdraws it.
+  r.anim->setBool("Attacking", true);
+  r.te.run(0.5f);
+  ASSERT_EQ(r.anim->currentStateName(), "Attack");
+  r.anim->setTrigger("Start");
+  r.te.frames(3);
+  EXPECT_TRUE(r.anim->getBool("Start"));
+  r.anim->resetTrigger("Start");
+  EXPECT_FALSE(r.anim->getBool("Start"));
+}
+
+TEST(Animator, BoolTransitionsCrossFadeAndWaitForTheirExitTime) {
+  AnimRig r;
+  r.anim->play("Walk");
+  r.anim->setBool("Attacking", true);
+  r.te.frames(1);
+  EXPECT_TRUE(r.anim->isInTransition());
+  EXPECT_EQ(r.anim->currentStateName(), "Walk") << "during a cross-fade the current state is the one left";
+  EXPECT_EQ(r.anim->nextStateName(), "Attack");
+  r.te.run(0.27f);
+  EXPECT_FALSE(r.anim->isInTransition());
+  EXPECT_EQ(r.anim->currentStateName(), "Attack");
+  EXPECT_NEAR(r.anim->normalizedTime(), 0.5f, 0.05f) << "the new state played during the 0.25 s fade";
+
+  // Attack -> Walk waits for the end of the current attack loop, also in a later loop.
+  r.te.run(0.5f);
+  r.anim->setBool("Attacking", false);
+  r.te.run(0.15f);
+  EXPECT_EQ(r.anim->currentStateName(), "Attack");
+  EXPECT_GT(r.anim->normalizedTime(), 1.7f);
+  r.te.run(0.15f);
+  EXPECT_EQ(r.anim->currentStateName(), "Walk");
+}
+
+TEST(Animator, ExitTimeBelowOneOffersTheTransitionInEveryLoop) {
+  AnimRig r(R"({"parameters": {"Shoot": "bool"},
+    "states": [{"name": "Aim", "length": 1.0}, {"name": "Release", "length": 1.0}],
+    "transitions": [{"from": "Aim", "to": "Release", "exitTime": 0.9,
+                     "conditions": [{"parameter": "Shoot", "is": true}]}]})");
+  r.te.run(1.5f);
+  r.anim->setBool("Shoot", true);
+  r.te.run(0.3f);  // 1.8: past this loop's window at 0.9 .. 1.0, short of the next
+  EXPECT_EQ(r.anim->currentStateName(), "Aim");
+  r.te.run(0.15f);  // 1.95
+  EXPECT_EQ(r.anim->currentStateName(), "Release");
+}
+
+TEST(Animator, AnyStateTransitionsDoNotRestartTheStateTheyLeadTo) {
+  AnimRig r;
+  r.anim->setTrigger("Die");
+  r.te.run(0.75f);
+  ASSERT_EQ(r.anim->currentStateName(), "Die");
+  const float halfway = r.anim->normalizedTime();
+  r.anim->setTrigger("Die");
+  r.te.frames(1);
+  EXPECT_GT(r.anim->normalizedTime(), halfway) << "dying again does not restart the clip";
+}
+
+TEST(Animator, EnablingAgainStartsOverWithTheDefaults) {
+  AnimRig r;
+  r.anim->setBool("Idle", true);
+  r.anim->play("Attack", 0.5f);
+  EXPECT_EQ(r.anim->currentStateName(), "Attack");
+  r.anim->gameObject().setActive(false);
+  r.anim->gameObject().setActive(true);
+  EXPECT_EQ(r.anim->currentStateName(), "Idle");
+  EXPECT_FALSE(r.anim->getBool("Idle"));
+}
+
+TEST(Animator, UnknownNamesAreIgnored) {
+  AnimRig r;
+  r.anim->setBool("Attackign", true);
+  r.anim->setFloat("Idle", 2.f);  // a bool, not a float
+  r.anim->play("Jump");
+  EXPECT_FALSE(r.anim->getBool("Attackign"));
+  EXPECT_FALSE(r.anim->getBool("Idle"));
+  EXPECT_EQ(r.anim->currentStateName(), "Idle");
+}
+
+TEST(Animator, ControllerSetInCodeTakesEffect) {
+  test::TestEngine te;
+  auto* anim = te.scene().createObject("Model")->addComponent<Animator>();
+  LoadContext ctx;
+  ctx.file = "code";
+  anim->controller = AnimatorController::parse(nlohmann::json::parse(kUnitController), ctx, "");
+  anim->setTrigger("Start");
+  te.frames(1);
+  EXPECT_EQ(anim->currentStateName(), "Walk");
+}
+
+TEST(Animator, ScenesWithBrokenControllersAreRejectedWithThePath) {
+  struct Case {
+    const char* controller;
+    const char* message;
+  };
+  const Case cases[] = {
+      {R"({"states": []})", "/states: a controller needs a non-empty array of states"},
+      {R"({"states": [{"name": "Idle", "length": 0}]})", "/states/0/length: a clip length must be above 0"},
+      {R"({"states": [{"name": "Idle"}, {"name": "Idle"}]})", "/states/1/name: state 'Idle' is declared twice"},
+      {R"({"states": [{"name": "Idle"}], "transitions": [{"to": "Idel", "exitTime": 1}]})",
+       "/transitions/0/to: unknown state 'Idel'; did you mean 'Idle'?"},
+      {R"({"parameters": {"Attacking": "bool"}, "states": [{"name": "A"}],
+           "transitions": [{"to": "A", "conditions": [{"parameter": "Attack", "is": true}]}]})",
+       "/transitions/0/conditions/0/parameter: unknown parameter 'Attack'"},
+      {R"({"parameters": {"Attacking": "bool"}, "states": [{"name": "A"}],
+           "transitions": [{"to": "A", "conditions": [{"parameter": "Attacking"}]}]})",
+       "bool 'Attacking' needs \"is\": true or false"},
+      {R"({"parameters": {"Die": "trigger"}, "states": [{"name": "A"}],
+           "transitions": [{"to": "A", "conditions": [{"parameter": "Die", "is": true}]}]})",
+       "trigger 'Die' takes no test"},
+      {R"({"states": [{"name": "A"}, {"name": "B"}], "transitions": [{"from": "A", "to": "B"}]})",
+       "a transition needs conditions or an \"exitTime\""},
+      {R"({"parameters": {"Idle": "boolean"}, "states": [{"name": "A"}]})", "unknown parameter type 'boolean'"},
+      {R"({"states": [{"name": "A", "lenght": 1}]})", "unknown state key 'lenght'; did you mean 'length'?"},
+  };
+  for (const Case& c : cases) {
+    test::TestEngine te;
+    try {
+      te.load(std::string(R"({"objects": [{"name": "Knight", "components": [{"type": "Animator", "controller": )") +
+              c.controller + "}]}]}");
+      ADD_FAILURE() << "accepted: " << c.controller;
+    } catch (const SceneError& e) {
+      EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+      EXPECT_NE(std::string(e.what()).find("/objects/0/components/0/controller"), std::string::npos) << e.what();
+    }
+  }
+}
+
+}  // namespace
+}  // namespace cb

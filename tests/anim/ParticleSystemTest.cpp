@@ -1,0 +1,167 @@
+// Particle systems: play, stop and isPlaying, emission, motion, determinism.
+
+#include <gtest/gtest.h>
+
+#include "platform/anim/ParticleSystem.h"
+#include "platform/core/Scene.h"
+#include "support/TestEngine.h"
+
+namespace cb {
+namespace {
+
+ParticleSystem* makeEffect(test::TestEngine& te, const std::string& name = "Effect") {
+  auto* p = te.scene().createObject(name)->addComponent<ParticleSystem>();
+  p->startLifetime = 0.5f;
+  p->rateOverTime = 20.f;
+  return p;
+}
+
+TEST(ParticleSystem, LoopingSystemPlaysUntilStoppedAndItsParticlesLiveOut) {
+  test::TestEngine te;
+  ParticleSystem* dust = makeEffect(te);
+  EXPECT_TRUE(dust->isPlaying()) << "plays on awake";
+  te.run(1.f);
+  EXPECT_NEAR(float(dust->particleCount()), 10.f, 1.f) << "20 per second, each living 0.5 s";
+
+  dust->stop();
+  EXPECT_FALSE(dust->isPlaying());
+  const std::size_t out = dust->particleCount();
+  te.frames(1);
+  EXPECT_GT(dust->particleCount(), 0u);
+  EXPECT_LE(dust->particleCount(), out) << "no new particles after stop";
+  te.run(0.6f);
+  EXPECT_EQ(dust->particleCount(), 0u);
+
+  // Calling play every frame, as a walking unit does, keeps one emission running.
+  for (int i = 0; i < 30; ++i) {
+    dust->play();
+    te.frames(1);
+  }
+  EXPECT_TRUE(dust->isPlaying());
+  EXPECT_NEAR(dust->time(), 0.5f, 0.02f) << "play while emitting does not restart it";
+  dust->stop(true);
+  EXPECT_EQ(dust->particleCount(), 0u) << "stop(true) clears";
+}
+
+TEST(ParticleSystem, NonLoopingSystemPlaysForItsDurationPlusTheParticleLifetime) {
+  test::TestEngine te;
+  ParticleSystem* blast = makeEffect(te);
+  blast->loop = false;
+  blast->duration = 1.f;
+  te.run(0.9f);
+  EXPECT_TRUE(blast->isEmitting());
+  te.run(0.2f);
+  EXPECT_FALSE(blast->isEmitting());
+  EXPECT_TRUE(blast->isPlaying()) << "its last particles are still out";
+  te.run(0.35f);  // 1.45 s
+  EXPECT_TRUE(blast->isPlaying());
+  te.run(0.1f);  // 1.55 s
+  EXPECT_FALSE(blast->isPlaying());
+  EXPECT_EQ(blast->particleCount(), 0u);
+
+  blast->play();
+  EXPECT_TRUE(blast->isPlaying()) << "played again from the start";
+}
+
+TEST(ParticleSystem, BurstsFireInEveryCycleAndTheCapHolds) {
+  test::TestEngine te;
+  ParticleSystem* p = makeEffect(te);
+  p->rateOverTime = 0.f;
+  p->startLifetime = 10.f;
+  p->duration = 1.f;
+  p->bursts = {{0.f, 5}, {0.5f, 3}};
+  te.frames(1);
+  EXPECT_EQ(p->particleCount(), 5u);
+  te.run(0.5f);
+  EXPECT_EQ(p->particleCount(), 8u);
+  te.run(1.f);
+  EXPECT_EQ(p->particleCount(), 16u) << "the second cycle bursts again";
+  p->maxParticles = 18;
+  te.run(1.f);
+  EXPECT_EQ(p->particleCount(), 18u);
+}
+
+TEST(ParticleSystem, ParticlesFlyAlongTheEmitterAndFallWithGravity) {
+  test::TestEngine te;
+  ParticleSystem* p = makeEffect(te);
+  p->transform().setPosition({0, 10, 0});
+  p->transform().setEulerAngles({-90, 0, 0});  // +Z of the emitter points up
+  p->stop(true);
+  p->simulationSpace = ParticleSpace::World;
+  p->shape = ParticleShape::Box;
+  p->boxSize = glm::vec3(0.f);
+  p->startSpeed = 10.f;
+  p->startLifetime = 5.f;
+  p->gravityModifier = 1.f;
+  p->emit(1);
+  te.run(1.f);
+  ASSERT_EQ(p->particleCount(), 1u);
+  const Particle& q = p->particles()[0];
+  EXPECT_NEAR(q.velocity.y, 10.f - 9.81f, 1e-3f);
+  EXPECT_NEAR(q.position.y, 10.f + 10.f - 0.5f * 9.81f, 0.15f);
+  EXPECT_NEAR(q.position.x, 0.f, 1e-4f);
+
+  // Local simulation: particles move with the emitter.
+  p->clear();
+  p->simulationSpace = ParticleSpace::Local;
+  p->gravityModifier = 0.f;
+  p->emit(1);
+  te.run(0.5f);
+  p->transform().setPosition({100, 10, 0});
+  EXPECT_NEAR(p->worldPosition(p->particles()[0]).x, 100.f, 1e-3f);
+}
+
+TEST(ParticleSystem, TheSameRunReleasesTheSameParticles) {
+  auto positions = [](unsigned seed, int extraObjectsFirst) {
+    test::TestEngine te(seed);
+    for (int i = 0; i < extraObjectsFirst; ++i) te.scene().createObject("Filler");
+    ParticleSystem* p = makeEffect(te);
+    p->shape = ParticleShape::Sphere;
+    te.run(0.5f);
+    std::vector<glm::vec3> out;
+    for (const Particle& q : p->particles()) out.push_back(q.position);
+    return out;
+  };
+  EXPECT_EQ(positions(7, 0), positions(7, 0));
+  EXPECT_NE(positions(7, 0), positions(8, 0)) << "another seed, other particles";
+  EXPECT_NE(positions(7, 0), positions(7, 1)) << "another object, other particles";
+
+  // Effects do not draw from the game's generator.
+  test::TestEngine a(3), b(3);
+  makeEffect(a);
+  a.run(0.5f);
+  EXPECT_EQ(a.engine.random().rangeInt(0, 1 << 30), b.engine.random().rangeInt(0, 1 << 30));
+}
+
+TEST(ParticleSystem, PlayAndStopReachChildEmitters) {
+  test::TestEngine te;
+  ParticleSystem* root = makeEffect(te, "Explosion");
+  root->playOnAwake = false;
+  root->stop();
+  GameObject* sparks = te.scene().createObject("Sparks", &root->gameObject());
+  auto* child = sparks->addComponent<ParticleSystem>();
+  child->stop();
+  root->play();
+  EXPECT_TRUE(child->isPlaying());
+  root->stop();
+  EXPECT_FALSE(child->isPlaying());
+  root->play(false);
+  EXPECT_FALSE(child->isPlaying());
+}
+
+TEST(ParticleSystem, SceneFileReadsShapesAndRejectsUnknownOnes) {
+  test::TestEngine te;
+  te.load(R"({"objects": [{"name": "Smoke", "components": [{"type": "ParticleSystem", "shape": "hemisphere",
+    "simulationSpace": "world", "loop": false, "duration": 2, "bursts": [{"time": 0, "count": 12}],
+    "startColor": [0.5, 0.5, 0.5, 0.8]}]}]})");
+  auto* p = te.scene().find("Smoke")->getComponent<ParticleSystem>();
+  EXPECT_EQ(p->shape, ParticleShape::Hemisphere);
+  te.frames(1);
+  EXPECT_EQ(p->particleCount(), 12u);
+  EXPECT_FLOAT_EQ(p->particles()[0].color.a, 0.8f);
+  EXPECT_THROW(te.load(R"({"objects": [{"name": "X", "components": [{"type": "ParticleSystem", "shape": "donut"}]}]})"),
+               SceneError);
+}
+
+}  // namespace
+}  // namespace cb
