@@ -1,0 +1,53 @@
+#pragma once
+// The Bullet side of one collider, or of a rigid body without a collider.
+// Internal to platform/physics: game code sees Collider and Rigidbody only.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+#include <btBulletDynamicsCommon.h>
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
+
+namespace cb {
+
+class Collider;
+class GameObject;
+class Rigidbody;
+
+struct PhysicsProxy {
+  enum class Kind { Static, Kinematic, Dynamic };
+
+  Collider* collider = nullptr;  ///< Null for a rigid body with no collider (a point mass).
+  Rigidbody* body = nullptr;     ///< The rigid body this proxy carries, if any.
+  GameObject* object = nullptr;
+  Kind kind = Kind::Static;
+  bool trigger = false;
+  std::uint64_t id = 0;     ///< Contact identity (the collider's), 0 without a collider.
+  std::size_t index = 0;    ///< Place in the world's list.
+
+  std::unique_ptr<btCollisionShape> shape;
+  std::unique_ptr<btCollisionObject> bullet;  ///< A btRigidBody unless static.
+
+  // What the Bullet side was last built from, so that nothing is redone while
+  // nothing changes.
+  glm::mat4 matrix{0.f};          ///< The object's local-to-world matrix.
+  glm::vec3 center{0.f};          ///< Collider centre field.
+  glm::vec3 dims{0.f};            ///< Collider size fields.
+  glm::vec3 shapeDims{-1.f};      ///< The shape in world units (Collider::worldDimensions).
+  glm::vec3 offset{0.f};          ///< Shape centre from the object origin in the object's axes, scaled.
+  float mass = 0.f;
+  bool useGravity = true;
+
+  btRigidBody* rigid() const {
+    return kind == Kind::Static ? nullptr : static_cast<btRigidBody*>(bullet.get());
+  }
+};
+
+inline btVector3 toBt(const glm::vec3& v) { return {v.x, v.y, v.z}; }
+inline glm::vec3 toGlm(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
+inline btQuaternion toBt(const glm::quat& q) { return {q.x, q.y, q.z, q.w}; }
+inline glm::quat toGlm(const btQuaternion& q) { return {q.w(), q.x(), q.y(), q.z()}; }
+
+}  // namespace cb

@@ -1,0 +1,629 @@
+#include "platform/physics/PhysicsWorld.h"
+
+// Sections: pair rule and query filters; construction; registration; Bullet
+// objects; the physics step; trigger contacts; queries.
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include <spdlog/spdlog.h>
+
+#include "platform/core/GameObject.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/PhysicsProxy.h"
+#include "platform/physics/Rigidbody.h"
+#include "platform/scene/Registry.h"
+
+namespace cb {
+
+using Kind = PhysicsProxy::Kind;
+
+namespace {
+
+constexpr float kEarthGravity = -9.81f;
+// Below this a box side or a radius is treated as this (Bullet needs some volume).
+constexpr float kMinExtent = 1e-4f;
+// Bullet's usual collision margin; smaller boxes get a smaller one so that the
+// margin never eats the whole box.
+constexpr float kBoxMargin = 0.04f;
+
+PhysicsProxy* proxyOf(const btCollisionObject* o) { return static_cast<PhysicsProxy*>(o->getUserPointer()); }
+
+Kind kindOf(const Rigidbody* body) {
+  if (!body) return Kind::Static;
+  return body->isKinematic ? Kind::Kinematic : Kind::Dynamic;
+}
+
+float massOf(const Rigidbody& body) { return std::max(body.mass, 1e-7f); }
+
+/// Bullet damping scales the velocity by (1 - d)^dt each step; this d divides it by (1 + drag·dt).
+float dampingFor(float drag, float dt) {
+  if (!(drag > 0.f) || !(dt > 0.f)) return 0.f;
+  return std::clamp(1.f - std::pow(1.f + drag * dt, -1.f / dt), 0.f, 1.f);
+}
+
+/// The pair rule of the header, also used by Bullet's broadphase so that pairs
+/// that never matter (static against static) are never even tracked.
+bool meets(const PhysicsProxy& a, const PhysicsProxy& b) {
+  if (!a.collider || !b.collider || a.object == b.object) return false;
+  if (a.kind == Kind::Static && b.kind == Kind::Static) return false;
+  // A rigid body's child colliders ride with it.
+  if (a.kind != Kind::Static && b.kind == Kind::Static && b.object->isChildOf(*a.object)) return false;
+  if (b.kind != Kind::Static && a.kind == Kind::Static && a.object->isChildOf(*b.object)) return false;
+  if (a.kind == Kind::Dynamic || b.kind == Kind::Dynamic) return true;
+  // Kinematic against static or kinematic: nothing is pushed, only triggers report.
+  return a.trigger || b.trigger;
+}
+
+struct PairRule final : btOverlapFilterCallback {
+  bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
+    return meets(*proxyOf(static_cast<btCollisionObject*>(p0->m_clientObject)),
+                 *proxyOf(static_cast<btCollisionObject*>(p1->m_clientObject)));
+  }
+};
+
+bool queryable(const btCollisionObject* o, bool triggers) {
+  const PhysicsProxy* p = proxyOf(o);
+  return p && p->collider && p->collider->alive() && (triggers || !p->trigger);
+}
+
+// Bullet's ray tests against convex shapes already ignore a shape the ray starts in.
+struct ClosestHit final : btCollisionWorld::ClosestRayResultCallback {
+  ClosestHit(const btVector3& from, const btVector3& to, bool triggers)
+      : ClosestRayResultCallback(from, to), triggers(triggers) {}
+  bool needsCollision(btBroadphaseProxy* proxy) const override {
+    return queryable(static_cast<const btCollisionObject*>(proxy->m_clientObject), triggers);
+  }
+  bool triggers;
+};
+
+struct AllHits final : btCollisionWorld::AllHitsRayResultCallback {
+  AllHits(const btVector3& from, const btVector3& to, bool triggers)
+      : AllHitsRayResultCallback(from, to), triggers(triggers) {}
+  bool needsCollision(btBroadphaseProxy* proxy) const override {
+    return queryable(static_cast<const btCollisionObject*>(proxy->m_clientObject), triggers);
+  }
+  bool triggers;
+};
+
+std::unique_ptr<btCollisionShape> makeShape(const Collider* c, const glm::vec3& d) {
+  if (!c) return std::make_unique<btEmptyShape>();
+  switch (c->shape()) {
+    case Collider::Shape::Box: {
+      const glm::vec3 h = glm::max(d, glm::vec3(kMinExtent));
+      auto box = std::make_unique<btBoxShape>(toBt(h));
+      box->setMargin(std::min(kBoxMargin, 0.5f * std::min({h.x, h.y, h.z})));
+      return box;
+    }
+    case Collider::Shape::Sphere:
+      return std::make_unique<btSphereShape>(std::max(d.x, kMinExtent));
+    case Collider::Shape::Capsule:
+      return std::make_unique<btCapsuleShape>(std::max(d.x, kMinExtent), 2.f * d.y);
+  }
+  return std::make_unique<btEmptyShape>();
+}
+
+btVector3 inertiaOf(const btCollisionShape& shape, const Collider* c, float mass) {
+  btVector3 inertia(0, 0, 0);
+  if (c)
+    shape.calculateLocalInertia(mass, inertia);
+  else
+    inertia.setValue(0.1f * mass, 0.1f * mass, 0.1f * mass);  // a point mass still needs some
+  return inertia;
+}
+
+bool negative(const glm::vec3& d) { return d.x < 0 || d.y < 0 || d.z < 0; }
+
+void warnNegative(const Collider& c) {
+  const glm::vec3 d = c.dimensions();
+  const ComponentType* t = c.type();
+  spdlog::warn("{} on '{}': a negative size ({}, {}, {}) is read as its absolute value; make it positive",
+               t ? t->name : "collider", c.gameObject().path(), d.x, d.y, d.z);
+}
+
+}  // namespace
+
+// Construction ----------------------------------------------------------------
+
+struct PhysicsWorld::Contact {
+  std::uint64_t a = 0, b = 0;  // a < b
+  Ref<Collider> first, second;
+  bool operator<(const Contact& o) const { return a != o.a ? a < o.a : b < o.b; }
+  bool sameAs(const Contact& o) const { return a == o.a && b == o.b; }
+};
+
+struct PhysicsWorld::Impl {
+  btDefaultCollisionConfiguration config;
+  btCollisionDispatcher dispatcher{&config};
+  btDbvtBroadphase broadphase;
+  btSequentialImpulseConstraintSolver solver;
+  btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+  PairRule pairRule;
+
+  std::vector<std::unique_ptr<PhysicsProxy>> proxies;
+  std::unordered_map<const GameObject*, std::vector<PhysicsProxy*>> byObject;
+  std::vector<Contact> touching;  // sorted; the trigger pairs overlapping after the last step
+  std::uint64_t nextContactId = 1;
+  std::size_t colliders = 0;
+
+  bool synced = false;  // colliders match transforms as of the last sync
+  std::uint64_t syncedFrame = 0;
+};
+
+PhysicsWorld::PhysicsWorld(Engine& engine) : engine_(engine), impl_(std::make_unique<Impl>()) {
+  impl_->world.setGravity(btVector3(0, kEarthGravity, 0));
+  // Static colliders are updated by hand when they move; Bullet would otherwise
+  // refresh the bounds of every one of them every step.
+  impl_->world.setForceUpdateAllAabbs(false);
+  impl_->broadphase.getOverlappingPairCache()->setOverlapFilterCallback(&impl_->pairRule);
+}
+
+PhysicsWorld::~PhysicsWorld() {
+  // The engine frees every object before its subsystems, so nothing should be
+  // left; what is left must still leave Bullet's world before it goes.
+  for (auto& p : impl_->proxies) unbuild(*p);
+}
+
+glm::vec3 PhysicsWorld::gravity() const { return toGlm(impl_->world.getGravity()); }
+
+void PhysicsWorld::setGravity(const glm::vec3& g) {
+  impl_->world.setGravity(toBt(g));  // skips the bodies that do not use gravity
+}
+
+std::size_t PhysicsWorld::colliderCount() const { return impl_->colliders; }
+
+// Registration ------------------------------------------------------------------
+
+PhysicsProxy* PhysicsWorld::newProxy(Collider* collider, Rigidbody* body, GameObject& object) {
+  auto owned = std::make_unique<PhysicsProxy>();
+  PhysicsProxy* p = owned.get();
+  p->collider = collider;
+  p->body = body;
+  p->object = &object;
+  p->index = impl_->proxies.size();
+  if (collider) {
+    if (collider->contactId_ == 0) collider->contactId_ = impl_->nextContactId++;
+    p->id = collider->contactId_;
+    collider->proxy_ = p;
+    ++impl_->colliders;
+  }
+  if (body) body->proxy_ = p;
+  impl_->proxies.push_back(std::move(owned));
+  impl_->byObject[&object].push_back(p);
+  return p;
+}
+
+void PhysicsWorld::destroyProxy(PhysicsProxy* p) {
+  unbuild(*p);
+  if (p->collider) {
+    p->collider->proxy_ = nullptr;
+    dropContacts(p->id);
+    --impl_->colliders;
+  }
+  if (p->body) p->body->proxy_ = nullptr;
+  if (auto it = impl_->byObject.find(p->object); it != impl_->byObject.end()) {
+    auto& list = it->second;
+    list.erase(std::remove(list.begin(), list.end(), p), list.end());
+    if (list.empty()) impl_->byObject.erase(it);
+  }
+  // Swap-remove keeps the list dense; the order stays deterministic.
+  auto& all = impl_->proxies;
+  const std::size_t i = p->index;
+  if (i + 1 != all.size()) {
+    std::swap(all[i], all.back());
+    all[i]->index = i;
+  }
+  all.pop_back();
+}
+
+void PhysicsWorld::add(Collider& c) {
+  if (c.proxy_) return;
+  GameObject& object = c.gameObject();
+  // A rigid body of this object that had no shape yet takes this one.
+  Rigidbody* body = nullptr;
+  if (auto it = impl_->byObject.find(&object); it != impl_->byObject.end())
+    for (PhysicsProxy* other : it->second)
+      if (other->body && !other->collider) {
+        body = other->body;
+        saveMotion(*other);
+        destroyProxy(other);
+        break;
+      }
+  build(*newProxy(&c, body, object));
+}
+
+void PhysicsWorld::remove(Collider& c) {
+  PhysicsProxy* p = c.proxy_;
+  if (!p) return;
+  Rigidbody* body = p->body;
+  saveMotion(*p);
+  destroyProxy(p);
+  if (body) attach(*body);
+}
+
+void PhysicsWorld::add(Rigidbody& body) {
+  if (!body.proxy_) attach(body);
+}
+
+void PhysicsWorld::remove(Rigidbody& body) {
+  PhysicsProxy* p = body.proxy_;
+  if (!p) return;
+  saveMotion(*p);
+  if (p->collider) {
+    body.proxy_ = nullptr;
+    unbuild(*p);
+    p->body = nullptr;
+    build(*p);
+  } else {
+    destroyProxy(p);
+  }
+}
+
+void PhysicsWorld::attach(Rigidbody& body) {
+  GameObject& object = body.gameObject();
+  if (auto it = impl_->byObject.find(&object); it != impl_->byObject.end())
+    for (PhysicsProxy* p : it->second)
+      if (p->collider && !p->body) {
+        unbuild(*p);
+        p->body = &body;
+        body.proxy_ = p;
+        build(*p);
+        return;
+      }
+  build(*newProxy(nullptr, &body, object));
+}
+
+void PhysicsWorld::objectFreed(GameObject& object) {
+  // Colliders leave in onDisable; this catches anything still held for a freed object.
+  auto it = impl_->byObject.find(&object);
+  if (it == impl_->byObject.end()) return;
+  const std::vector<PhysicsProxy*> left = it->second;
+  for (PhysicsProxy* p : left) destroyProxy(p);
+}
+
+// Bullet objects --------------------------------------------------------------
+
+void PhysicsWorld::checkSize(Collider& c, const glm::vec3& dims) {
+  if (c.warnedNegative_ || !negative(dims)) return;
+  c.warnedNegative_ = true;
+  warnNegative(c);
+}
+
+void PhysicsWorld::build(PhysicsProxy& p) {
+  p.kind = kindOf(p.body);
+  p.trigger = p.collider && p.collider->isTrigger;
+  // The shape first: a body's inertia comes from it.
+  const Transform& t = p.object->transform;
+  const glm::vec3 scale = t.lossyScale();
+  if (p.collider) {
+    p.center = p.collider->center;
+    p.dims = p.collider->dimensions();
+    checkSize(*p.collider, p.dims);
+    p.shapeDims = p.collider->worldDimensions(glm::abs(scale));
+    p.offset = scale * p.center;
+  }
+  p.shape = makeShape(p.collider, p.shapeDims);
+
+  btCollisionObject* object = nullptr;
+  if (p.kind == Kind::Static) {
+    p.bullet = std::make_unique<btCollisionObject>();
+    p.bullet->setCollisionShape(p.shape.get());
+    p.bullet->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT);
+    object = p.bullet.get();
+  } else {
+    p.mass = p.kind == Kind::Dynamic ? massOf(*p.body) : 0.f;
+    btRigidBody::btRigidBodyConstructionInfo info(p.mass, nullptr, p.shape.get(),
+                                                  inertiaOf(*p.shape, p.collider, p.mass));
+    auto body = std::make_unique<btRigidBody>(info);
+    if (p.kind == Kind::Kinematic)
+      body->setCollisionFlags((body->getCollisionFlags() & ~btCollisionObject::CF_STATIC_OBJECT) |
+                              btCollisionObject::CF_KINEMATIC_OBJECT);
+    object = body.get();
+    p.bullet = std::move(body);
+  }
+  if (p.trigger) object->setCollisionFlags(object->getCollisionFlags() | btCollisionObject::CF_NO_CONTACT_RESPONSE);
+  object->setUserPointer(&p);
+  place(p, t.localToWorld(), true);
+
+  if (p.kind == Kind::Static) {
+    impl_->world.addCollisionObject(object);
+    object->setActivationState(ISLAND_SLEEPING);  // as Bullet does for its static bodies
+  } else {
+    btRigidBody* body = p.rigid();
+    if (p.kind == Kind::Dynamic) {
+      p.useGravity = !p.body->useGravity;  // forces the gravity setting below
+      applyBodySettings(p);
+      body->setLinearVelocity(toBt(p.body->velocity_));
+      body->setAngularVelocity(toBt(p.body->angularVelocity_));
+    }
+    impl_->world.addRigidBody(body);
+    // Bodies never sleep: a resting trigger must still notice a unit walking in.
+    body->forceActivationState(DISABLE_DEACTIVATION);
+  }
+  impl_->world.updateSingleAabb(object);
+}
+
+void PhysicsWorld::unbuild(PhysicsProxy& p) {
+  if (!p.bullet) return;
+  if (btRigidBody* b = p.rigid())
+    impl_->world.removeRigidBody(b);
+  else
+    impl_->world.removeCollisionObject(p.bullet.get());
+  p.bullet.reset();
+  p.shape.reset();
+}
+
+void PhysicsWorld::rebuild(PhysicsProxy& p) {
+  saveMotion(p);
+  unbuild(p);
+  build(p);
+}
+
+void PhysicsWorld::saveMotion(PhysicsProxy& p) {
+  if (p.body && p.kind == Kind::Dynamic && p.rigid()) {
+    p.body->velocity_ = toGlm(p.rigid()->getLinearVelocity());
+    p.body->angularVelocity_ = toGlm(p.rigid()->getAngularVelocity());
+  }
+}
+
+void PhysicsWorld::applyBodySettings(PhysicsProxy& p) {
+  btRigidBody* b = p.rigid();
+  const Rigidbody& rb = *p.body;
+  if (const float mass = massOf(rb); mass != p.mass) {
+    p.mass = mass;
+    b->setMassProps(mass, inertiaOf(*p.shape, p.collider, mass));  // keeps the gravity acceleration
+    b->updateInertiaTensor();
+  }
+  if (rb.useGravity != p.useGravity) {
+    p.useGravity = rb.useGravity;
+    if (rb.useGravity) {
+      b->setFlags(b->getFlags() & ~BT_DISABLE_WORLD_GRAVITY);
+      b->setGravity(impl_->world.getGravity());
+    } else {
+      b->setFlags(b->getFlags() | BT_DISABLE_WORLD_GRAVITY);
+      b->setGravity(btVector3(0, 0, 0));
+    }
+  }
+}
+
+void PhysicsWorld::refresh(PhysicsProxy& p) {
+  // 1. A changed trigger or kinematic flag needs a new Bullet object.
+  const bool trigger = p.collider && p.collider->isTrigger;
+  if (trigger != p.trigger || kindOf(p.body) != p.kind) {
+    rebuild(p);
+    return;
+  }
+  // 2. Mass and gravity of a simulated body.
+  if (p.kind == Kind::Dynamic) applyBodySettings(p);
+  // 3. Shape and placement, only when the transform or the size fields changed.
+  const glm::mat4 m = p.object->transform.localToWorld();
+  const bool moved = m != p.matrix;
+  if (!moved && (!p.collider || (p.collider->center == p.center && p.collider->dimensions() == p.dims))) return;
+  place(p, m, moved);
+  impl_->world.updateSingleAabb(p.bullet.get());
+}
+
+void PhysicsWorld::place(PhysicsProxy& p, const glm::mat4& m, bool moved) {
+  const Transform& t = p.object->transform;
+  const glm::vec3 scale = t.lossyScale();
+  const glm::quat rotation = glm::normalize(t.rotation());
+  p.matrix = m;
+  if (p.collider) {
+    p.center = p.collider->center;
+    if (const glm::vec3 dims = p.collider->dimensions(); dims != p.dims) {
+      p.dims = dims;
+      checkSize(*p.collider, dims);
+    }
+    p.offset = scale * p.center;
+    if (const glm::vec3 dims = p.collider->worldDimensions(glm::abs(scale)); dims != p.shapeDims) {
+      p.shapeDims = dims;
+      auto shape = makeShape(p.collider, dims);
+      // Pairs cache an algorithm made for the old shape.
+      if (btBroadphaseProxy* bp = p.bullet->getBroadphaseHandle())
+        impl_->broadphase.getOverlappingPairCache()->cleanProxyFromPairs(bp, &impl_->dispatcher);
+      p.bullet->setCollisionShape(shape.get());
+      p.shape = std::move(shape);
+      if (p.kind == Kind::Dynamic) {
+        p.mass = -1.f;  // new inertia for the new shape
+        applyBodySettings(p);
+      }
+    }
+  }
+  const btTransform tr(toBt(rotation), toBt(glm::vec3(m[3]) + rotation * p.offset));
+  if (p.kind != Kind::Dynamic) {
+    // A kinematic body's velocity is derived by Bullet from where it was at the last step.
+    p.bullet->setWorldTransform(tr);
+  } else if (moved) {  // the game placed a simulated body: a teleport, velocity kept
+    p.bullet->setWorldTransform(tr);
+    p.bullet->setInterpolationWorldTransform(tr);
+    p.bullet->activate(true);
+  }
+}
+
+// The physics step --------------------------------------------------------------
+
+void PhysicsWorld::syncTransforms() {
+  // refresh() may rebuild, never add or remove; indices stay valid.
+  for (std::size_t i = 0; i < impl_->proxies.size(); ++i) refresh(*impl_->proxies[i]);
+  impl_->synced = true;
+  impl_->syncedFrame = engine_.clock().frameCount;
+}
+
+void PhysicsWorld::physicsStep(float dt) {
+  if (!(dt > 0.f)) return;
+  // 1. Colliders follow their transforms and fields.
+  syncTransforms();
+
+  // 2. Forces due in this step, and drag for this step's length.
+  for (auto& owned : impl_->proxies) {
+    PhysicsProxy& p = *owned;
+    if (!p.body) continue;
+    if (p.kind != Kind::Dynamic) {
+      p.body->force_ = glm::vec3(0.f);
+      continue;
+    }
+    btRigidBody* b = p.rigid();
+    b->setDamping(dampingFor(p.body->drag, dt), dampingFor(p.body->angularDrag, dt));
+    if (p.body->force_ != glm::vec3(0.f)) {
+      b->applyCentralForce(toBt(p.body->force_));
+      p.body->force_ = glm::vec3(0.f);
+    }
+  }
+
+  // 3. One step of exactly dt (Bullet clears the forces afterwards).
+  impl_->world.stepSimulation(dt, 0, dt);
+
+  // 4. Bodies move their objects.
+  for (auto& owned : impl_->proxies) {
+    PhysicsProxy& p = *owned;
+    if (p.kind != Kind::Dynamic) continue;
+    const btTransform& tr = p.bullet->getWorldTransform();
+    const glm::quat rotation = toGlm(tr.getRotation());
+    Transform& t = p.object->transform;
+    t.setRotation(rotation);
+    t.setPosition(toGlm(tr.getOrigin()) - rotation * p.offset);
+    p.matrix = t.localToWorld();
+    saveMotion(p);
+  }
+
+  // 5. Trigger contacts that began in this step.
+  deliverContacts();
+  impl_->synced = false;
+}
+
+// Trigger contacts ----------------------------------------------------------------
+
+void PhysicsWorld::dropContacts(std::uint64_t id) {
+  auto& t = impl_->touching;
+  t.erase(std::remove_if(t.begin(), t.end(), [id](const Contact& c) { return c.a == id || c.b == id; }), t.end());
+}
+
+void PhysicsWorld::deliverContacts() {
+  // 1. The trigger pairs that overlap now.
+  std::vector<Contact> now;
+  const int manifolds = impl_->dispatcher.getNumManifolds();
+  for (int i = 0; i < manifolds; ++i) {
+    const btPersistentManifold* m = impl_->dispatcher.getManifoldByIndexInternal(i);
+    PhysicsProxy* a = proxyOf(m->getBody0());
+    PhysicsProxy* b = proxyOf(m->getBody1());
+    if (!a->trigger && !b->trigger) continue;
+    if (!a->collider || !b->collider || !a->collider->alive() || !b->collider->alive()) continue;
+    bool overlap = false;
+    for (int k = 0; k < m->getNumContacts() && !overlap; ++k) overlap = m->getContactPoint(k).getDistance() <= 0.f;
+    if (!overlap) continue;
+    if (a->id > b->id) std::swap(a, b);
+    now.push_back({a->id, b->id, Ref<Collider>(a->collider), Ref<Collider>(b->collider)});
+  }
+  std::sort(now.begin(), now.end());
+  now.erase(std::unique(now.begin(), now.end(), [](const Contact& x, const Contact& y) { return x.sameAs(y); }),
+            now.end());
+
+  // 2. Those that did not overlap after the last step begin now.
+  std::vector<Contact> begun;
+  std::set_difference(now.begin(), now.end(), impl_->touching.begin(), impl_->touching.end(),
+                      std::back_inserter(begun));
+  impl_->touching = std::move(now);
+
+  // 3. Tell every component of both objects. A handler may disable or destroy
+  //    anything; a contact whose collider is gone by its turn is skipped.
+  auto tell = [](Collider& self, Collider& other) {
+    GameObject& object = self.gameObject();
+    for (std::size_t i = 0; i < object.components().size(); ++i) {
+      Component* c = object.components()[i].get();
+      if (c->alive()) c->onTriggerEnter(other);
+    }
+  };
+  for (const Contact& c : begun) {
+    Collider* a = c.first.get();
+    Collider* b = c.second.get();
+    if (!a || !b || !a->isActiveAndEnabled() || !b->isActiveAndEnabled()) continue;
+    tell(*a, *b);
+    tell(*b, *a);
+  }
+}
+
+// Queries ---------------------------------------------------------------------
+
+void PhysicsWorld::prepareQuery() {
+  if (!impl_->synced || impl_->syncedFrame != engine_.clock().frameCount) syncTransforms();
+}
+
+bool PhysicsWorld::clipRay(const Ray& ray, float maxDistance, glm::vec3& dir, float& length) const {
+  const float len2 = glm::dot(ray.direction, ray.direction);
+  if (!(len2 > 1e-12f) || !std::isfinite(len2) || !std::isfinite(ray.origin.x + ray.origin.y + ray.origin.z)) {
+    static bool warned = false;
+    if (!warned) {
+      warned = true;
+      spdlog::warn("physics: ray cast with origin ({}, {}, {}) and direction ({}, {}, {}) skipped; the direction "
+                   "must be a finite, non-zero vector",
+                   ray.origin.x, ray.origin.y, ray.origin.z, ray.direction.x, ray.direction.y, ray.direction.z);
+    }
+    return false;
+  }
+  if (!(maxDistance > 0.f) || impl_->proxies.empty()) return false;
+  dir = ray.direction / std::sqrt(len2);
+  // An endless ray ends where the world does: a short segment keeps Bullet's
+  // ray tests precise.
+  btVector3 lo, hi;
+  impl_->broadphase.getBroadphaseAabb(lo, hi);
+  const glm::vec3 bmin = toGlm(lo) - glm::vec3(1.f), bmax = toGlm(hi) + glm::vec3(1.f);
+  float enter = 0.f, exit = std::numeric_limits<float>::max();
+  for (int axis = 0; axis < 3; ++axis) {
+    if (std::abs(dir[axis]) < 1e-12f) {
+      if (ray.origin[axis] < bmin[axis] || ray.origin[axis] > bmax[axis]) return false;
+      continue;
+    }
+    float t0 = (bmin[axis] - ray.origin[axis]) / dir[axis];
+    float t1 = (bmax[axis] - ray.origin[axis]) / dir[axis];
+    if (t0 > t1) std::swap(t0, t1);
+    enter = std::max(enter, t0);
+    exit = std::min(exit, t1);
+  }
+  if (enter > exit || enter > maxDistance) return false;
+  length = std::min(maxDistance, exit);
+  return length > 0.f;
+}
+
+bool PhysicsWorld::raycast(const Ray& ray, float maxDistance, RaycastHit& hit, QueryTriggers triggers) {
+  prepareQuery();
+  glm::vec3 dir;
+  float length = 0.f;
+  if (!clipRay(ray, maxDistance, dir, length)) return false;
+  const btVector3 from = toBt(ray.origin), to = toBt(ray.origin + dir * length);
+  ClosestHit result(from, to, triggers == QueryTriggers::Collide);
+  impl_->world.rayTest(from, to, result);
+  if (!result.hasHit()) return false;
+  const PhysicsProxy* p = proxyOf(result.m_collisionObject);
+  hit.collider = Ref<Collider>(p->collider);
+  hit.gameObject = Ref<GameObject>(p->object);
+  hit.distance = result.m_closestHitFraction * length;
+  hit.point = ray.origin + dir * hit.distance;
+  hit.normal = glm::normalize(toGlm(result.m_hitNormalWorld));
+  return true;
+}
+
+std::vector<RaycastHit> PhysicsWorld::raycastAll(const Ray& ray, float maxDistance, QueryTriggers triggers) {
+  std::vector<RaycastHit> hits;
+  prepareQuery();
+  glm::vec3 dir;
+  float length = 0.f;
+  if (!clipRay(ray, maxDistance, dir, length)) return hits;
+  const btVector3 from = toBt(ray.origin), to = toBt(ray.origin + dir * length);
+  AllHits result(from, to, triggers == QueryTriggers::Collide);
+  impl_->world.rayTest(from, to, result);
+  for (int i = 0; i < result.m_collisionObjects.size(); ++i) {
+    const PhysicsProxy* p = proxyOf(result.m_collisionObjects[i]);
+    RaycastHit& h = hits.emplace_back();
+    h.collider = Ref<Collider>(p->collider);
+    h.gameObject = Ref<GameObject>(p->object);
+    h.distance = result.m_hitFractions[i] * length;
+    h.point = ray.origin + dir * h.distance;
+    h.normal = glm::normalize(toGlm(result.m_hitNormalWorld[i]));
+  }
+  std::stable_sort(hits.begin(), hits.end(),
+                   [](const RaycastHit& x, const RaycastHit& y) { return x.distance < y.distance; });
+  return hits;
+}
+
+}  // namespace cb

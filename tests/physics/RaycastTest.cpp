@@ -1,0 +1,241 @@
+// Ray casts: the nearest hit among several shapes, misses, colliders that leave
+// the world, triggers, colliders following their transforms, and scene files.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "physics/PhysicsTestSupport.h"
+#include "platform/physics/Physics.h"
+#include "platform/physics/PhysicsWorld.h"
+#include "platform/scene/FieldCodec.h"
+#include "support/TestEngine.h"
+
+namespace cb {
+namespace {
+
+using test::Near;
+
+// Along +Z at height 1 over the ground: a crate (faces at z 4.5 and 5.5), a
+// ball (front at z 9) and an upright pillar (front at z 14.5).
+struct RaycastTest : ::testing::Test {
+  test::TestEngine te;
+  GameObject* ground = test::groundAt(te.scene());
+  GameObject* crate = test::boxAt(te.scene(), "Crate", {0, 1, 5}, {1, 1, 1});
+  GameObject* ball = test::sphereAt(te.scene(), "Ball", {0, 1, 10}, 1.f);
+  GameObject* pillar = test::capsuleAt(te.scene(), "Pillar", {0, 1, 15}, 0.5f, 4.f);
+
+  std::string firstHit(const Ray& ray, QueryTriggers triggers = QueryTriggers::Ignore) {
+    RaycastHit hit;
+    return Physics::raycast(ray, Physics::kInfinity, hit, triggers) ? hit.gameObject->name : "(none)";
+  }
+};
+
+const Ray kDownTheRow{{0, 1, 0}, {0, 0, 1}};
+
+TEST_F(RaycastTest, ReportsTheNearestHitOrNone) {
+  struct Case {
+    const char* what;
+    Ray ray;
+    float maxDistance;
+    std::optional<std::string> object;
+    glm::vec3 point{0.f}, normal{0.f};
+  };
+  const glm::vec3 slant = glm::normalize(glm::vec3(0, -1, 1));
+  const std::vector<Case> cases{
+      {"the nearest of three in a row", kDownTheRow, Physics::kInfinity, "Crate", {0, 1, 4.5f}, {0, 0, -1}},
+      {"a ray too short for the nearest", kDownTheRow, 4.f, std::nullopt},
+      {"a ray just long enough", kDownTheRow, 4.6f, "Crate", {0, 1, 4.5f}, {0, 0, -1}},
+      {"a sphere", {{0, 1, 7}, {0, 0, 1}}, Physics::kInfinity, "Ball", {0, 1, 9}, {0, 0, -1}},
+      {"a capsule from the side", {{5, 1, 15}, {-1, 0, 0}}, Physics::kInfinity, "Pillar", {0.5f, 1, 15}, {1, 0, 0}},
+      {"a capsule's rounded top", {{0, 10, 15}, {0, -1, 0}}, Physics::kInfinity, "Pillar", {0, 3, 15}, {0, 1, 0}},
+      {"the ground from above", {{3, 10, -3}, {0, -1, 0}}, Physics::kInfinity, "Ground", {3, 0, -3}, {0, 1, 0}},
+      {"the ground on a slant", {{0, 10, -10}, slant}, Physics::kInfinity, "Ground", {0, 0, 0}, {0, 1, 0}},
+      {"a direction that is not unit length", {{0, 1, 0}, {0, 0, 7}}, Physics::kInfinity, "Crate", {0, 1, 4.5f},
+       {0, 0, -1}},
+      {"out of the crate it starts in", {{0, 1, 5}, {0, 0, 1}}, Physics::kInfinity, "Ball", {0, 1, 9}, {0, 0, -1}},
+      {"out of the ball it starts in", {{0, 1, 10}, {0, 0, 1}}, Physics::kInfinity, "Pillar", {0, 1, 14.5f},
+       {0, 0, -1}},
+      {"up into the sky", {{0, 1, 0}, {0, 1, 0}}, Physics::kInfinity, std::nullopt},
+      {"away from everything", {{0, 1, -1}, {0, 0, -1}}, 1000.f, std::nullopt},
+      {"a zero direction", {{0, 1, 0}, {0, 0, 0}}, Physics::kInfinity, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    RaycastHit hit;
+    const bool any = Physics::raycast(c.ray, c.maxDistance, hit);
+    ASSERT_EQ(any, c.object.has_value());
+    if (!any) continue;
+    EXPECT_EQ(hit.gameObject->name, *c.object);
+    EXPECT_EQ(hit.collider.get(), hit.gameObject->getComponent<Collider>());
+    EXPECT_THAT(hit.point, Near(c.point, 2e-3f));
+    EXPECT_THAT(hit.normal, Near(c.normal, 2e-3f));
+    EXPECT_NEAR(hit.distance, glm::length(c.point - c.ray.origin), 2e-3f);
+  }
+}
+
+TEST_F(RaycastTest, RaycastAllListsEveryHitNearestFirst) {
+  const auto hits = Physics::raycastAll({{0, 1, 30}, {0, 0, -1}});
+  std::vector<std::string> names;
+  for (const auto& h : hits) names.push_back(h.gameObject->name);
+  EXPECT_EQ(names, (std::vector<std::string>{"Pillar", "Ball", "Crate"}));
+  ASSERT_EQ(hits.size(), 3u);
+  EXPECT_NEAR(hits[2].distance, 24.5f, 2e-3f);
+}
+
+TEST_F(RaycastTest, ColliderThatLeavesTheWorldIsNotHit) {
+  struct Case {
+    const char* what;
+    void (*leave)(GameObject&, Scene&);
+    void (*back)(GameObject&);  // null: gone for good
+  };
+  const std::vector<Case> cases{
+      {"collider disabled", [](GameObject& o, Scene&) { o.getComponent<Collider>()->setEnabled(false); },
+       [](GameObject& o) { o.getComponent<Collider>()->setEnabled(true); }},
+      {"object deactivated", [](GameObject& o, Scene&) { o.setActive(false); },
+       [](GameObject& o) { o.setActive(true); }},
+      {"parent deactivated",
+       [](GameObject& o, Scene& s) {
+         GameObject* parent = s.createObject("Parent");
+         o.setParent(parent);
+         parent->setActive(false);
+       },
+       [](GameObject& o) { o.parent()->setActive(true); }},
+      {"object destroyed", [](GameObject& o, Scene& s) { s.destroy(&o); }, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    test::TestEngine fresh;
+    test::boxAt(fresh.scene(), "Crate", {0, 1, 5}, {1, 1, 1});
+    test::sphereAt(fresh.scene(), "Ball", {0, 1, 10}, 1.f);
+    GameObject* target = fresh.scene().find("Crate");
+    ASSERT_EQ(firstHit(kDownTheRow), "Crate");
+    c.leave(*target, fresh.scene());
+    EXPECT_EQ(firstHit(kDownTheRow), "Ball") << "at once, in the same frame";
+    fresh.frames(2);
+    EXPECT_EQ(firstHit(kDownTheRow), "Ball");
+    if (c.back) {
+      c.back(*target);
+      EXPECT_EQ(firstHit(kDownTheRow), "Crate");
+    } else {
+      EXPECT_EQ(fresh.engine.system<PhysicsWorld>().colliderCount(), 1u) << "the freed object left the world";
+    }
+  }
+}
+
+TEST_F(RaycastTest, TriggersArePassedThroughUnlessAsked) {
+  crate->getComponent<Collider>()->isTrigger = true;
+  te.frames(1);
+  EXPECT_EQ(firstHit(kDownTheRow), "Ball");
+  EXPECT_EQ(firstHit(kDownTheRow, QueryTriggers::Collide), "Crate");
+}
+
+TEST_F(RaycastTest, CollidersFollowTheirTransformsAndSizes) {
+  ASSERT_EQ(firstHit(kDownTheRow), "Crate");
+  // Moved out of the way: seen by the next frame's queries.
+  crate->transform.localPosition = {0, 1, 20};
+  te.frames(1);
+  EXPECT_EQ(firstHit(kDownTheRow), "Ball");
+
+  // Scaled up in front of the ball: the face comes nearer.
+  crate->transform.localPosition = {0, 1, 5};
+  crate->transform.localScale = {4, 4, 4};
+  Physics::syncTransforms();  // the same frame as the query above
+  RaycastHit hit;
+  ASSERT_TRUE(Physics::raycast(kDownTheRow, hit));
+  EXPECT_EQ(hit.gameObject.get(), crate);
+  EXPECT_NEAR(hit.point.z, 3.f, 2e-3f);
+
+  // A size field changed: the shape is rebuilt.
+  crate->getComponent<BoxCollider>()->size = {0.5f, 0.5f, 0.5f};
+  te.frames(1);
+  ASSERT_TRUE(Physics::raycast(kDownTheRow, hit));
+  EXPECT_NEAR(hit.point.z, 4.f, 2e-3f);
+
+  // A pillar laid on its side along X: a ray down at x = 1.5 meets its top.
+  pillar->transform.setEulerAngles({0, 0, 90});
+  te.frames(1);
+  ASSERT_TRUE(Physics::raycast({{1.5f, 10, 15}, {0, -1, 0}}, hit));
+  EXPECT_EQ(hit.gameObject.get(), pillar);
+  EXPECT_NEAR(hit.point.y, 1.5f, 2e-3f);
+
+  // A child collider follows its parent.
+  GameObject* cart = te.scene().createObject("Cart");
+  ball->setParent(cart);
+  cart->transform.localPosition = {0, 0, 30};
+  te.frames(1);
+  ASSERT_TRUE(Physics::raycast({{0, 1, 50}, {0, 0, -1}}, hit));
+  EXPECT_EQ(hit.gameObject.get(), ball);
+  EXPECT_NEAR(hit.point.z, 41.f, 2e-3f);
+}
+
+TEST_F(RaycastTest, WorldBoundsFollowTheTransform) {
+  pillar->transform.localScale = {2, 1, 2};  // radius 1, straight part 2
+  pillar->transform.setEulerAngles({90, 0, 0});  // lying along Z
+  glm::vec3 lo, hi;
+  pillar->getComponent<Collider>()->worldBounds(lo, hi);
+  EXPECT_THAT(lo, Near(glm::vec3(-1, 0, 13), 1e-4f));
+  EXPECT_THAT(hi, Near(glm::vec3(1, 2, 17), 1e-4f));
+  crate->transform.setEulerAngles({0, 45, 0});
+  crate->getComponent<Collider>()->worldBounds(lo, hi);
+  EXPECT_NEAR(hi.x, std::sqrt(0.5f), 1e-4f);
+  EXPECT_NEAR(hi.y, 1.5f, 1e-4f);
+}
+
+TEST_F(RaycastTest, NegativeSizeIsReadAsItsAbsoluteValueOnceWarned) {
+  test::PhysicsLog log;
+  GameObject* wall = te.scene().createObject("Wall");
+  wall->transform.localPosition = {0, 1, 2};
+  wall->addComponent<BoxCollider>()->size = {4, -2, -1};
+  RaycastHit hit;
+  ASSERT_TRUE(Physics::raycast(kDownTheRow, hit));
+  EXPECT_EQ(hit.gameObject.get(), wall);
+  EXPECT_NEAR(hit.point.z, 1.5f, 2e-3f);
+  wall->setActive(false);
+  wall->setActive(true);
+  EXPECT_EQ(log.text(), "warning: BoxCollider on '/Wall': a negative size (4, -2, -1) is read as its absolute value; "
+                        "make it positive\n");
+}
+
+TEST(PhysicsSceneFile, LoadsCollidersAndBodiesAndChecksLimits) {
+  test::TestEngine te;
+  te.load(R"({"objects": [
+    {"name": "Ground", "tag": "Battle ground", "transform": {"position": [0, -0.5, 0]},
+     "components": [{"type": "BoxCollider", "size": [200, 1, 200]}]},
+    {"name": "Knight", "transform": {"position": [2, 0, 3]},
+     "components": [{"type": "CapsuleCollider", "center": [0, 1, 0], "radius": 0.4, "height": 2}]},
+    {"name": "Arrow", "transform": {"position": [0, 5, 0]},
+     "components": [{"type": "Rigidbody", "mass": 0.1, "drag": 0.5, "useGravity": true, "isKinematic": false},
+                    {"type": "SphereCollider", "radius": 0.1, "isTrigger": true}]}
+  ]})");
+  auto* knight = te.scene().find("Knight")->getComponent<CapsuleCollider>();
+  ASSERT_NE(knight, nullptr);
+  EXPECT_EQ(knight->center, glm::vec3(0, 1, 0));
+  EXPECT_FLOAT_EQ(knight->radius, 0.4f);
+  auto* arrow = te.scene().find("Arrow");
+  auto* body = arrow->getComponent<Rigidbody>();
+  ASSERT_NE(body, nullptr);
+  EXPECT_FLOAT_EQ(body->mass, 0.1f);
+  EXPECT_FLOAT_EQ(body->drag, 0.5f);
+  EXPECT_TRUE(arrow->getComponent<SphereCollider>()->isTrigger);
+  EXPECT_EQ(arrow->getComponent<Collider>()->attachedRigidbody(), body);
+
+  RaycastHit hit;
+  ASSERT_TRUE(Physics::raycast({{10, 20, 10}, {0, -1, 0}}, hit));
+  EXPECT_TRUE(hit.gameObject->compareTag("Battle ground"));
+  ASSERT_TRUE(Physics::raycast({{2, 1, -10}, {0, 0, 1}}, hit));
+  EXPECT_EQ(hit.gameObject->name, "Knight");
+  EXPECT_NEAR(hit.point.z, 2.6f, 2e-3f);
+
+  try {
+    te.load(R"({"objects": [{"name": "Rock", "components": [{"type": "Rigidbody", "mass": -1}]}]})");
+    FAIL() << "a negative mass loaded";
+  } catch (const SceneError& e) {
+    EXPECT_NE(std::string(e.what()).find("test.json: /objects/0/components/0/mass"), std::string::npos) << e.what();
+  }
+}
+
+}  // namespace
+}  // namespace cb

@@ -1,0 +1,193 @@
+// Rigid bodies: gravity, forces by mode, drag, collisions moving the transform,
+// kinematic bodies, and bodies whose collider comes and goes.
+
+#include <cmath>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "physics/PhysicsTestSupport.h"
+#include "platform/physics/Physics.h"
+#include "support/TestEngine.h"
+
+namespace cb {
+namespace {
+
+constexpr float kStep = 0.02f;  // one frame of this length runs exactly one physics step
+constexpr float kG = 9.81f;
+
+using test::Near;
+
+TEST(Rigidbody, ProjectileFollowsTheBallisticCurve) {
+  for (const bool gravity : {true, false}) {
+    SCOPED_TRACE(gravity ? "with gravity" : "without gravity");
+    test::TestEngine te;
+    GameObject* shot = test::sphereAt(te.scene(), "Shot", {1, 2, 3}, 0.1f, true);
+    Rigidbody* body = test::addBody(shot, 0.5f, gravity);
+    const glm::vec3 v0(3, 10, 4);
+    body->setVelocity(v0);
+    const float g = gravity ? kG : 0.f;
+    for (int step = 1; step <= 100; ++step) {
+      te.frames(1, kStep);
+      if (step % 10) continue;
+      const float t = step * kStep;
+      const glm::vec3 expected = glm::vec3(1, 2, 3) + v0 * t + glm::vec3(0, -0.5f * g * t * t, 0);
+      // A fixed-step integrator lags the exact curve by g·t·step/2 at most.
+      EXPECT_THAT(shot->transform.position(), Near(expected, 0.5f * g * t * kStep + 1e-3f)) << "t = " << t;
+      EXPECT_THAT(body->velocity(), Near(v0 - glm::vec3(0, g * t, 0), 1e-3f)) << "t = " << t;
+    }
+  }
+}
+
+TEST(Rigidbody, ForceModesChangeVelocityAsDocumented) {
+  struct Case {
+    const char* what;
+    ForceMode mode;
+    float atOnce;     // x velocity right after addForce
+    float afterStep;  // and after the next physics step, and every later one
+  };
+  // A 2 kg body, no gravity, pushed with 10 along X.
+  const std::vector<Case> cases{
+      {"force acts for one step: F/m·dt", ForceMode::Force, 0.f, 10.f / 2.f * kStep},
+      {"acceleration for one step: a·dt", ForceMode::Acceleration, 0.f, 10.f * kStep},
+      {"impulse at once: J/m", ForceMode::Impulse, 5.f, 5.f},
+      {"velocity change at once", ForceMode::VelocityChange, 10.f, 10.f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    test::TestEngine te;
+    Rigidbody* body = test::addBody(test::boxAt(te.scene(), "Crate", {0, 5, 0}, {1, 1, 1}), 2.f, false);
+    body->addForce({10, 0, 0}, c.mode);
+    EXPECT_NEAR(body->velocity().x, c.atOnce, 1e-6f);
+    te.frames(1, kStep / 2);  // a frame with no physics step: the force stays due
+    EXPECT_NEAR(body->velocity().x, c.atOnce, 1e-6f);
+    te.frames(1, kStep / 2);  // the step
+    EXPECT_NEAR(body->velocity().x, c.afterStep, 1e-5f);
+    te.frames(5, kStep);
+    EXPECT_NEAR(body->velocity().x, c.afterStep, 1e-5f) << "the force acted again";
+    EXPECT_EQ(body->velocity().y, 0.f);
+  }
+}
+
+TEST(Rigidbody, ForcesAddUpWithinAStepAndSkipKinematicBodies) {
+  test::TestEngine te;
+  Rigidbody* body = test::addBody(test::boxAt(te.scene(), "Crate", {0, 5, 0}, {1, 1, 1}), 1.f, false);
+  body->addForce({0, 0, 50});
+  body->addForce({0, 0, 50});
+  te.frames(1, kStep);
+  EXPECT_NEAR(body->velocity().z, 100.f * kStep, 1e-5f);
+
+  body->isKinematic = true;
+  te.frames(1, kStep);
+  const glm::vec3 held = body->transform().position();
+  body->addForce({0, 0, 50});
+  body->addForce({0, 0, 50}, ForceMode::VelocityChange);
+  te.frames(3, kStep);
+  EXPECT_EQ(body->velocity(), glm::vec3(0.f));
+  EXPECT_EQ(body->transform().position(), held);
+}
+
+TEST(Rigidbody, DragDividesVelocityEachStep) {
+  for (const float drag : {0.f, 1.f, 5.f}) {
+    SCOPED_TRACE(drag);
+    test::TestEngine te;
+    Rigidbody* body = test::addBody(test::sphereAt(te.scene(), "Ball", {0, 5, 0}, 0.5f), 1.f, false);
+    body->drag = drag;
+    body->setVelocity({10, 0, 0});
+    te.frames(1, kStep);
+    EXPECT_NEAR(body->velocity().x, 10.f / (1.f + drag * kStep), 1e-3f);
+    te.frames(49, kStep);
+    EXPECT_NEAR(body->velocity().x, 10.f * std::pow(1.f + drag * kStep, -50.f), 1e-3f);
+  }
+}
+
+TEST(Rigidbody, BodyFallsOntoTheGroundAndMovesItsTransform) {
+  test::TestEngine te;
+  test::groundAt(te.scene());
+  GameObject* crate = test::boxAt(te.scene(), "Crate", {2, 3, -1}, {1, 1, 1});
+  crate->getComponent<BoxCollider>()->center = {0, 0.5f, 0};  // the object's origin at the box's bottom
+  Rigidbody* body = test::addBody(crate);
+  te.run(0.3f);
+  EXPECT_LT(crate->transform.position().y, 2.7f) << "falling";
+  te.run(3.f);
+  EXPECT_THAT(crate->transform.position(), Near(glm::vec3(2, 0, -1), 0.05f)) << "resting on the ground";
+  EXPECT_THAT(body->velocity(), Near(glm::vec3(0.f), 0.05f));
+  EXPECT_NEAR(glm::abs(glm::dot(crate->transform.rotation(), glm::quat(1, 0, 0, 0))), 1.f, 1e-3f);
+
+  // Placed by the game: the body goes there and falls again from there.
+  crate->transform.setPosition({10, 4, 10});
+  te.frames(1, kStep);
+  EXPECT_NEAR(crate->transform.position().x, 10.f, 1e-4f);
+  EXPECT_LT(crate->transform.position().y, 4.f);
+  te.run(3.f);
+  EXPECT_THAT(crate->transform.position(), Near(glm::vec3(10, 0, 10), 0.05f));
+}
+
+TEST(Rigidbody, KinematicBodyIsMovedByItsTransformAndPushes) {
+  test::TestEngine te;
+  GameObject* pusher = test::boxAt(te.scene(), "Pusher", {-3, 0.5f, 0}, {1, 1, 1});
+  Rigidbody* kinematic = test::addBody(pusher);
+  kinematic->isKinematic = true;
+  GameObject* crate = test::boxAt(te.scene(), "Crate", {0, 0.5f, 0}, {1, 1, 1});
+  test::addBody(crate, 1.f, false);
+
+  for (int i = 0; i < 50; ++i) {
+    pusher->transform.localPosition.x += 0.1f;  // 5 m/s
+    te.frames(1, kStep);
+  }
+  EXPECT_NEAR(pusher->transform.position().x, 2.f, 1e-4f) << "gravity and contacts leave it where it is put";
+  EXPECT_NEAR(pusher->transform.position().y, 0.5f, 1e-6f);
+  EXPECT_NEAR(kinematic->velocity().x, 5.f, 1e-2f);
+  EXPECT_GT(crate->transform.position().x, 2.4f) << "the crate was pushed ahead";
+}
+
+TEST(Rigidbody, BodyIsNotPushedByItsOwnColliders) {
+  for (const bool onChild : {false, true}) {
+    SCOPED_TRACE(onChild ? "a collider on a child" : "a second collider on the object");
+    test::TestEngine te;
+    GameObject* cart = test::boxAt(te.scene(), "Cart", {0, 5, 0}, {2, 1, 1});
+    test::addBody(cart, 1.f, false);
+    GameObject* holder = cart;
+    if (onChild) {
+      holder = te.scene().createObject("Wheel", cart);
+      holder->transform.localPosition = {0.5f, 0, 0};
+    }
+    holder->addComponent<SphereCollider>()->radius = 0.8f;  // deep inside the cart's box
+    te.frames(50, kStep);
+    EXPECT_THAT(cart->transform.position(), Near(glm::vec3(0, 5, 0), 1e-4f));
+    EXPECT_EQ(cart->getComponent<Rigidbody>()->velocity(), glm::vec3(0.f));
+  }
+}
+
+TEST(Rigidbody, BodyKeepsItsMotionWhenItsColliderComesAndGoes) {
+  test::TestEngine te;
+  GameObject* shot = te.scene().createObject("Shot");
+  shot->transform.localPosition = {0, 100, 0};
+  Rigidbody* body = test::addBody(shot, 1.f, false);  // a point mass first
+  body->setVelocity({5, 0, 0});
+  te.frames(10, kStep);
+  EXPECT_NEAR(shot->transform.position().x, 1.f, 1e-4f);
+
+  auto* ball = shot->addComponent<SphereCollider>();
+  EXPECT_EQ(ball->attachedRigidbody(), body);
+  te.frames(10, kStep);
+  EXPECT_NEAR(shot->transform.position().x, 2.f, 1e-4f);
+  RaycastHit hit;
+  ASSERT_TRUE(Physics::raycast({{2, 100, -10}, {0, 0, 1}}, hit));
+  EXPECT_EQ(hit.gameObject.get(), shot);
+
+  ball->setEnabled(false);
+  EXPECT_FALSE(Physics::raycast({{2, 100, -10}, {0, 0, 1}}, hit));
+  te.frames(10, kStep);
+  EXPECT_NEAR(shot->transform.position().x, 3.f, 1e-4f);
+
+  body->setEnabled(false);
+  te.frames(10, kStep);
+  EXPECT_NEAR(shot->transform.position().x, 3.f, 1e-4f) << "a disabled body stays put";
+  body->setEnabled(true);
+  te.frames(10, kStep);
+  EXPECT_NEAR(shot->transform.position().x, 4.f, 1e-4f) << "and keeps its velocity";
+}
+
+}  // namespace
+}  // namespace cb
