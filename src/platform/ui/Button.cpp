@@ -1,0 +1,17 @@
+#include "platform/ui/Button.h"
+
+#include "platform/scene/Registry.h"
+
+namespace cb {
+
+CB_COMPONENT(Button, t) {
+  detail::describeSelectable(t);
+  t.field("onClick", &Button::onClick);
+}
+
+void Button::onPointerClick(PointerEvent& e) {
+  if (e.button != 0 || !isInteractable()) return;
+  onClick.invoke();
+}
+
+}  // namespace cb

@@ -1,0 +1,48 @@
+#include "platform/ui/CanvasGroup.h"
+
+#include "platform/core/GameObject.h"
+#include "platform/scene/Registry.h"
+
+namespace cb {
+
+CB_COMPONENT(CanvasGroup, t) {
+  t.field("alpha", &CanvasGroup::alpha).range(0, 1);
+  t.field("interactable", &CanvasGroup::interactable);
+  t.field("blocksRaycasts", &CanvasGroup::blocksRaycasts);
+  t.field("ignoreParentGroups", &CanvasGroup::ignoreParentGroups);
+}
+
+namespace {
+
+// Visits the enabled groups from `object` upward until one ignores its parents.
+template <class F>
+void eachGroup(const GameObject& object, F&& visit) {
+  for (const GameObject* o = &object; o; o = o->parent())
+    for (CanvasGroup* g : o->getComponents<CanvasGroup>()) {
+      if (!g->enabled()) continue;
+      visit(*g);
+      if (g->ignoreParentGroups) return;
+    }
+}
+
+}  // namespace
+
+float CanvasGroup::alphaAt(const GameObject& object) {
+  float a = 1.f;
+  eachGroup(object, [&a](const CanvasGroup& g) { a *= g.alpha; });
+  return a;
+}
+
+bool CanvasGroup::interactableAt(const GameObject& object) {
+  bool ok = true;
+  eachGroup(object, [&ok](const CanvasGroup& g) { ok = ok && g.interactable; });
+  return ok;
+}
+
+bool CanvasGroup::blocksRaycastsAt(const GameObject& object) {
+  bool ok = true;
+  eachGroup(object, [&ok](const CanvasGroup& g) { ok = ok && g.blocksRaycasts; });
+  return ok;
+}
+
+}  // namespace cb

@@ -1,0 +1,101 @@
+#pragma once
+// The interface's pointer handling: which element lies under the mouse and
+// each finger, and the enter, exit, down, up, click, drag and scroll events
+// that follow (PointerEvent.h), plus the selected element.
+//
+// Hit testing works in screen space on the graphics of every canvas, in
+// drawing order (Canvas.h): the topmost graphic under the point that is a
+// raycast target wins, unless a canvas group over it does not block raycasts
+// (then the pointer passes through to what lies beneath) or a RectMask2D over
+// it clips the point away. A canvas group that is not interactable leaves its
+// elements hit (they still cover what is beneath) but its controls ignore
+// the pointer.
+//
+// Each frame, right after Input has read its events: every finger is a pointer
+// of its own (a tap clicks like a mouse click); the mouse is a pointer when a
+// real mouse has reported and no finger is down. The selected element then
+// gets its per-frame call (a text field takes the typed text).
+// The immediate-mode GUI (GUI.h) is not part of hit testing.
+
+#include <map>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "platform/core/Engine.h"
+#include "platform/core/Geometry.h"
+#include "platform/ui/PointerEvent.h"
+
+namespace cb {
+
+class Canvas;
+class Graphic;
+class Input;
+struct Touch;
+struct UiFrame;
+
+class EventSystem final : public Subsystem {
+ public:
+  explicit EventSystem(Engine& engine);
+
+  /// Runs right after Input.
+  int order() const override { return -90; }
+  void readInput() override;
+
+  // Facades over the current engine's event system.
+  static EventSystem& current();
+  /// The mouse pointer (or, without a mouse, the pointer a first finger moves) is over an element.
+  static bool isPointerOverGameObject();
+  /// That finger is down (or lifted this frame) over an element.
+  static bool isPointerOverGameObject(int fingerId);
+  static GameObject* currentSelectedGameObject();
+  /// Deselects the current element and selects `object` (nullptr: none).
+  static void setSelectedGameObject(GameObject* object);
+
+  /// The topmost element under a screen point that takes the pointer, or nullptr.
+  GameObject* raycast(glm::vec2 screenPoint);
+  /// Every element under the point that takes the pointer, topmost first.
+  std::vector<GameObject*> raycastAll(glm::vec2 screenPoint);
+  /// The state of a pointer that is down or hovering, or nullptr.
+  const PointerEvent* pointer(int pointerId) const;
+  GameObject* selected() const { return selected_.get(); }
+  /// Deselects the current element and selects `object` (nullptr: none).
+  void setSelected(GameObject* object);
+
+  float dragThreshold = 10.f;      ///< Pixels a press must travel before it drags. [Limit: >= 0]
+  float doubleClickTime = 0.3f;    ///< Real seconds between presses of a double click.
+
+  // For canvases.
+  void addCanvas(Canvas* canvas);
+  void removeCanvas(Canvas* canvas);
+
+ private:
+  struct Element {
+    Graphic* graphic;
+    Rect rect;
+    Rect clip;
+    bool clipped;
+    bool blocks;
+  };
+
+  void collect();
+  void visit(GameObject& object, const UiFrame& frame, bool blocks, const Rect& clip, bool clipped);
+  GameObject* hit(glm::vec2 point) const;
+  void processTouch(const Touch& touch);
+  void processMouse(const Input& input);
+  void press(PointerEvent& p, GameObject* target);
+  void release(PointerEvent& p, GameObject* target, bool allowClick);
+  void drag(PointerEvent& p);
+  void enterAndExit(PointerEvent& p, GameObject* target);
+
+  Engine& engine_;
+  std::vector<Ref<Canvas>> canvases_;
+  std::vector<Element> elements_;  // drawing order, bottom first
+  std::map<int, PointerEvent> pointers_;
+  Ref<GameObject> mouseOver_;
+  std::map<int, Ref<GameObject>> fingerOver_;
+  Ref<GameObject> selected_;
+  bool selecting_ = false;
+};
+
+}  // namespace cb

@@ -1,0 +1,77 @@
+#pragma once
+// The base of the controls the player operates (button, toggle, slider,
+// dropdown, scroll bar, text field): whether it responds, the state it shows
+// (normal, highlighted under the pointer, pressed, selected, disabled) and the
+// tint of its target graphic in each state, for drawing.
+//
+// A control responds when it is interactable, enabled on an active object,
+// and every canvas group over it is interactable. Pressing one that responds
+// makes it the selected element.
+
+#include <glm/glm.hpp>
+
+#include "platform/core/Component.h"
+#include "platform/ui/Graphic.h"
+#include "platform/ui/PointerEvent.h"
+#include "platform/scene/FieldCodec.h"
+#include "platform/scene/Registry.h"
+
+namespace cb {
+
+/// Tints of a control's target graphic by state (RGBA, multiplied with the graphic's colour).
+struct ColorBlock {
+  glm::vec4 normalColor{1.f};
+  glm::vec4 highlightedColor{0.96f, 0.96f, 0.96f, 1.f};
+  glm::vec4 pressedColor{0.78f, 0.78f, 0.78f, 1.f};
+  glm::vec4 selectedColor{0.96f, 0.96f, 0.96f, 1.f};
+  glm::vec4 disabledColor{0.78f, 0.78f, 0.78f, 0.5f};
+  static void describe(StructFields<ColorBlock>& f);
+};
+
+enum class SelectionState { Normal, Highlighted, Pressed, Selected, Disabled };
+
+class Selectable : public Component,
+                   public IPointerEnterHandler,
+                   public IPointerExitHandler,
+                   public IPointerDownHandler,
+                   public IPointerUpHandler,
+                   public ISelectHandler,
+                   public IDeselectHandler {
+ public:
+  bool interactable = true;
+  Ref<Graphic> targetGraphic;  ///< The graphic tinted by state; may be unset.
+  ColorBlock colors;
+
+  /// Interactable, enabled on an active object, and allowed by the canvas groups over it.
+  bool isInteractable() const;
+  SelectionState state() const;
+  /// The tint for the current state.
+  glm::vec4 tint() const;
+  /// Makes it the selected element.
+  void select();
+
+  void onPointerEnter(PointerEvent& e) override;
+  void onPointerExit(PointerEvent& e) override;
+  void onPointerDown(PointerEvent& e) override;
+  void onPointerUp(PointerEvent& e) override;
+  void onSelect() override;
+  void onDeselect() override;
+  void onDisable() override;
+
+ protected:
+  bool pointerInside_ = false;
+  bool pointerDown_ = false;
+  bool selected_ = false;
+};
+
+namespace detail {
+/// Registers the fields every control shares.
+template <class T>
+void describeSelectable(TypeBuilder<T>& t) {
+  t.field("interactable", static_cast<bool T::*>(&Selectable::interactable));
+  t.field("targetGraphic", static_cast<Ref<Graphic> T::*>(&Selectable::targetGraphic));
+  t.field("colors", static_cast<ColorBlock T::*>(&Selectable::colors));
+}
+}  // namespace detail
+
+}  // namespace cb
