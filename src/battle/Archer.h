@@ -1,0 +1,39 @@
+#pragma once
+// Archers and arrows. An archer is an ordinary unit (Character) that also
+// releases a visible arrow each time its attack animation completes a cycle;
+// arrows are physical projectiles that carry no damage.
+
+#include "platform/core/Component.h"
+#include "platform/scene/Template.h"
+
+namespace cb {
+
+class Animator;
+class Collider;
+
+class archer : public Component {
+ public:
+  Template arrow;               ///< A physics body with a trigger shape and an Arrow.
+  Ref<GameObject> arrowSpawner; ///< Where arrows appear (position and rotation).
+  bool shooting = false;        ///< A shot is in progress (blocks the next one for 0.5 s).
+  bool addArrowForce = false;   ///< The new arrow still has to be thrown.
+  Ref<GameObject> newArrow;
+  float shootingForce = 0;
+  Ref<Animator> animator;
+
+  void update() override;
+  void lateUpdate() override;  ///< The throw, after the frame step.
+
+ private:
+  Routine shot();
+};
+
+class Arrow : public Component {
+ public:
+  Ref<GameObject> arrowOwner;
+
+  void start() override;
+  void onTriggerEnter(Collider& other) override;
+};
+
+}  // namespace cb

@@ -1,0 +1,79 @@
+#pragma once
+// Character: the behaviour of every unit on the single-player battlefield, of
+// both sides. Finds its own target by tag and distance, walks there with its
+// path agent, drains health continuously while in reach, marches on the
+// nearest enemy castle when no enemy unit is near, obeys move orders, and dies
+// when its health drops below 1. Wizards raise skeletons.
+
+#include <string>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "platform/core/Component.h"
+#include "platform/scene/Template.h"
+
+namespace cb {
+
+class Animator;
+class NavAgent;
+class ParticleSystem;
+class Slider;
+class Stats;
+class Text;
+
+class Character : public Component {
+ public:
+  float lives = 10;               ///< Current health; from Stats.health at start.
+  float damage = 1;               ///< Damage per second; from Stats.dmg at start.
+  float minAttackDistance = 10;   ///< An enemy unit nearer than this is chased.
+  float castleStoppingDistance = 2;  ///< The agent's stopping distance (reach at units) and base reach at castles.
+  int addGold = 0;                ///< Battle gold credited when this unit dies.
+  std::string attackTag = "Enemy";
+  std::string attackCastleTag = "Enemy Castle";
+  Template dieParticles;
+  bool selected = false;
+  Ref<GameObject> currentTarget;
+  glm::vec3 castleAttackPosition{0.f};
+  bool wizard = false;
+  Ref<ParticleSystem> spawnEffect;
+  Template skeleton;
+  int skeletonAmount = 3;
+  float newSkeletonsWaitTime = 10;
+  Ref<NavAgent> agent;
+  std::vector<GameObject*> enemies;  ///< Last search result for attackTag (this frame only).
+  Ref<GameObject> health;            ///< Child "Health".
+  Ref<Slider> healthbar;             ///< Its child "Healthbar".
+  Ref<GameObject> levelObj;
+  Ref<Text> LevelText1, LevelText2;
+  Ref<GameObject> selectedObject;    ///< Child "selected object", the selection ring.
+  bool goingToClickedPos = false;
+  float startLives = 0;
+  float defaultStoppingDistance = 0;
+  Ref<GameObject> castle;
+  bool wizardSpawns = false;
+  std::vector<Ref<Animator>> animators;
+  glm::vec3 targetPosition{0.f};
+  Ref<ParticleSystem> dustEffect;
+  Ref<Stats> mstats;
+  bool st = false;
+  bool dead = false;
+
+  void start() override;
+  void update() override;
+
+  /// The target rule over `candidates` (in search order) for a unit at `from` whose target is
+  /// `current`: see the .cpp. The reference form that any faster search must agree with.
+  static GameObject* chooseTarget(const std::vector<GameObject*>& candidates, const glm::vec3& from,
+                                  GameObject* current);
+  void chooseNearestCastle();
+
+ private:
+  void unitLogic();
+  void findCurrentTarget();
+  void die();
+  void moveOrders();
+  Routine skeletonRoutine();
+};
+
+}  // namespace cb

@@ -1,0 +1,71 @@
+#pragma once
+// CharacterManager: the single-player deployment. Offers the battle deck as a
+// row of unit buttons, keeps the battle gold, places units where the player
+// taps the battle ground, refunds placed units, throws the bomb and runs the
+// box selection for move orders. On the object named "Manager".
+
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "battle/Troop.h"
+#include "platform/core/Component.h"
+#include "platform/scene/Template.h"
+#include "platform/ui/GuiStyle.h"
+
+namespace cb {
+
+class Stats;
+class Text;
+class Image;
+class CharacterBtn;
+
+class CharacterManager : public Component {
+ public:
+  static int gold;             ///< The battle gold.
+  static bool selectionMode;   ///< Taps select units instead of placing them; kept across battles.
+  static Ref<GameObject> target;  ///< Optional move-order marker; nothing assigns it.
+
+  int startGold = 0;
+  GuiStyle rectangleStyle;
+  Template newUnitEffect;
+  std::string cursorTexture, cursorTexture1;
+  float BombRange = 20;  ///< Bomb diameter: enemies within half of it die. [Limit: >= 0]
+  Template bombExplosion;
+  std::vector<Troop> troops;  ///< One per roster entry, index = unit type id.
+  glm::vec2 mouseDownPos{0.f}, mouseLastPos{0.f};
+  bool visible = false, isDown = false;
+  std::vector<Ref<GameObject>> knights;
+  int selectedUnit = -1;  ///< Unit type id chosen for placing; -1 none.
+  Ref<GameObject> goldText;     ///< "gold text"
+  Ref<GameObject> goldWarning;  ///< "gold warning"
+  Ref<GameObject> characterList;    ///< "Character buttons"
+  Ref<GameObject> characterParent;  ///< "Characters", parent of placed units
+  Ref<GameObject> selectButton;
+  bool isPlacingBomb = false;
+  Ref<GameObject> bombRange;  ///< The bomb's aiming marker (with its spot light).
+  std::vector<Ref<CharacterBtn>> Deck_cards;
+  Ref<GameObject> startBtn;
+  std::vector<int> DeckID;
+  bool bOrvaneEditor = true;  ///< The placing test uses the mouse pointer (else the first finger).
+  glm::vec4 highlightColor{1, 1, 0, 1}, baseColor{0, 0, 0, 0.5f};
+
+  void awake() override;
+  void start() override;
+  void update() override;
+  void onGUI() override;
+
+  Routine UpdateCardsDelay();
+  void selectUnit(int unit);
+  void HighlightBtn();
+  void placeBomb();
+  void selectCharacters();
+
+  /// Gives a deck button's record the unit type's identity at the player's level.
+  static void CopyStats(Stats& a, const Stats& b);
+
+ private:
+  Routine goldWarningRoutine();
+};
+
+}  // namespace cb

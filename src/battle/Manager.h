@@ -1,0 +1,99 @@
+#pragma once
+// Manager: the controller of one single-player battle (scene 3). Prepares the
+// chosen level and its rewards, runs the opening camera sequence into the
+// deployment phase, starts the fight, keeps the clock and the castle-strength
+// bars, decides victory and defeat, and plays the end sequences that credit the
+// profile. Lives on the object named "Manager" together with CharacterManager.
+
+#include <string>
+#include <vector>
+
+#include "platform/core/Component.h"
+#include "platform/ui/GuiStyle.h"
+
+namespace cb {
+
+class Text;
+class Image;
+class VirtualCamera;
+class RewardBox;
+
+class Manager : public Component {
+ public:
+  // Battle state shared with the other battle components; reset at every battle start.
+  static bool canStart;   ///< The fight has begun; units act only while it is true.
+  static bool gameOver;   ///< The battle is lost.
+  static bool victory;    ///< The battle is won.
+  static int enemiesKilled;
+  static int playersKilled;
+  static Ref<GameObject> StartMenu;  ///< Optional start-menu panel; unset counts as inactive.
+
+  bool destroyCastle = true;  ///< The level's mission is to destroy the enemy castles.
+  int killEnemies = 0;        ///< Kill target, from the level's Level.TargetKills.
+  int timeSeconds = 0;        ///< Time target, seconds.
+  GuiStyle minimap;
+  Ref<GameObject> Minimap;
+  Ref<GameObject> GameOverMenu, VictoryMenu;
+  Ref<GameObject> GamePanel;         ///< Found by the name "Game panel".
+  Ref<GameObject> characterButtons;  ///< Found by the name "Character panel".
+  bool showMinimap = false;
+  Ref<GameObject> showHideUnitsButton, showHideMinimapButton;  ///< Each has a text child showing "-" or "+".
+  Ref<GameObject> playerCastleStrengthBar;  ///< Found by the name "Player castle strength bar".
+  Ref<GameObject> missionPanel;             ///< Found by the name "Mission".
+  float playerCastleStrength = 0, enemyCastleStrength = 0;
+  Ref<Text> enemiesKilledText, playersKilledText;
+  Ref<GameObject> SpawnArea;
+  Ref<Text> timerText;
+  float t = 0;  ///< Seconds of fight time.
+  std::vector<Ref<GameObject>> Levels;  ///< One per level, index = level id; each carries a Level.
+  Ref<GameObject> RewardsPanel;
+  std::vector<Ref<GameObject>> trophies;
+  Ref<Text> xprewardText, coinsrewardText;
+  int xpreward = 0, coinsreward = 0;
+  Ref<GameObject> CamJoystick;
+  Ref<GameObject> blendlist;
+  Ref<VirtualCamera> vCam1, vCam2;
+  Ref<Image> playerHealthBar, enemyHealthBar;
+  Ref<GameObject> cam, pausecam;
+  Ref<Text> LevelnumText;
+  Ref<RewardBox> _rewardBox;
+  Ref<GameObject> VictoryBtns;
+  Ref<GameObject> _FadeBox;
+  Ref<GameObject> _Tutorial, _tutorialFade;
+  bool winning = false;
+  int starsvalue = 0;
+  Ref<GameObject> pauseDialogue;
+  Ref<Text> missionText;  ///< The mission panel's text, filled from the level's targets.
+
+  void start() override;
+  void update() override;
+  void onGUI() override;
+
+  // Bound to the battle screen's buttons.
+  void startGame();
+  void openMissionPanel();
+  void PauseGame();
+  void ResumeGame();
+  void endGame();
+  void surrender();
+  void showHideUnits();
+  void showHideMinimap();
+  void StartFight();
+  void Restart();
+  void Next();
+  void MainMenu();
+
+  void GetCastleStrength();
+  void UpdateTime();
+  /// The mission text built at the start (empty for a castle mission).
+  const std::string& mission() const { return mission_; }
+
+ private:
+  Routine opening();
+  Routine defeatSequence();
+  Routine victorySequence();
+  bool defeatStarted_ = false;
+  std::string mission_;
+};
+
+}  // namespace cb

@@ -1,0 +1,55 @@
+#pragma once
+// RewardBox: the panel through which one reward (experience, coins or unit
+// cards) is handed to the player and credited to the profile, with an OK and a
+// double-reward button. The caller sets the reward fields and activates the box.
+
+#include "platform/core/Component.h"
+
+namespace cb {
+
+class Image;
+class Text;
+
+class RewardBox : public Component {
+ public:
+  enum class RewardType { xp = 0, coins = 1, card = 2 };
+
+  Ref<Image> AvatarImg;
+  RewardType mRewardType = RewardType::card;
+  int cardId = 0;
+  int numCards = 0;
+  Ref<Text> cardNameText, cardLevelText, cardNeededText, cardsFoundText;
+  Ref<Image> FillBar;
+  Ref<GameObject> Hint;
+  Ref<GameObject> CharacterCard, CoinsCard, XpCard;
+  Ref<Text> TotalCashText, TotalCashText2;
+  Ref<GameObject> highlightCash;
+  int Cashtogive = 0;
+  Ref<GameObject> OkBtn;
+  Ref<GameObject> DoubleBtn;  ///< May be absent.
+  Ref<GameObject> nextBtn;    ///< May be absent.
+  bool Rewarded = false;
+  bool IsDouble = false;
+  int CardsNeeded = 1;
+  int Level = 1;
+
+  void onEnable() override;
+
+  void OK();
+  void DoubleOK();
+  void diaoyong();
+
+  /// Counter steps of the hand-out: coins and experience, and cards, for d = amount - counter.
+  static int cashStep(int d);
+  static int cardStep(int d);
+
+ private:
+  Routine UnlockChest();
+  Routine GiveCash();
+  Routine GiveXP();
+  Routine UnlockCards();
+  Routine fillBar();
+  Routine countUp(int amount, bool cards);
+};
+
+}  // namespace cb
