@@ -54,7 +54,7 @@ class Component : public Object {
   virtual void lateUpdate() {}
   virtual void fixedUpdate() {}
   virtual void onGUI() {}
-  virtual void onTriggerEnter(Collider& other) {}
+  virtual void onTriggerEnter(Collider& /*other*/) {}
   virtual void onDisable() {}
   virtual void onDestroy() {}
 

@@ -44,13 +44,13 @@ class Subsystem {
   /// Lower runs first within each phase.
   virtual int order() const { return 0; }
   virtual void readInput() {}
-  virtual void physicsStep(float dt) {}
+  virtual void physicsStep(float /*dt*/) {}
   virtual void lateStep() {}
   virtual void draw() {}
   virtual void frameEnded() {}
   virtual void sceneLoaded() {}
   /// Before the object is freed (its components' onDestroy has run).
-  virtual void objectFreed(GameObject& object) {}
+  virtual void objectFreed(GameObject& /*object*/) {}
 };
 
 struct EngineOptions {
