@@ -1,0 +1,29 @@
+#include "platform/nav/NavMeshObstacle.h"
+
+#include <spdlog/spdlog.h>
+
+#include "platform/core/GameObject.h"
+#include "platform/nav/Navigation.h"
+#include "platform/scene/Registry.h"
+
+namespace cb {
+
+CB_COMPONENT(NavMeshObstacle, t) {
+  t.field("center", &NavMeshObstacle::center);
+  t.field("size", &NavMeshObstacle::size);
+}
+
+void NavMeshObstacle::onEnable() {
+  if (glm::any(glm::lessThan(size, glm::vec3(0.f)))) {
+    spdlog::error("NavMeshObstacle on '{}': size ({}, {}, {}) has a negative extent; using its absolute value",
+                  gameObject().path(), size.x, size.y, size.z);
+    size = glm::abs(size);
+  }
+  gameObject().scene().engine().system<Navigation>().addObstacle(*this);
+}
+
+void NavMeshObstacle::onDisable() {
+  if (auto* nav = gameObject().scene().engine().findSystem<Navigation>()) nav->removeObstacle(*this);
+}
+
+}  // namespace cb

@@ -1,0 +1,578 @@
+// Navigation, in sections:
+//   settings and building   the mesh from the ground and the obstacles, the crowd on it
+//   agents                  joining, leaving, placing and warping
+//   the step                arrival, braking, the crowd's update, writing transforms
+//   queries                 nearest point, on-mesh test, paths, remaining distance
+
+#include "platform/nav/Navigation.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+
+#include <recastnavigation/DetourCommon.h>
+#include <recastnavigation/DetourCrowd.h>
+#include <recastnavigation/DetourNavMesh.h>
+#include <recastnavigation/DetourNavMeshQuery.h>
+#include <spdlog/spdlog.h>
+
+#include "platform/core/GameObject.h"
+#include "platform/nav/NavAgent.h"
+#include "platform/nav/NavGeometry.h"
+#include "platform/nav/NavMeshBuilder.h"
+#include "platform/nav/NavMeshObstacle.h"
+#include "platform/nav/NavMeshSettings.h"
+#include "platform/physics/Collider.h"
+
+namespace cb {
+
+namespace {
+
+/// Search nodes of the queries made outside the crowd (paths, remaining distances).
+constexpr int kQueryNodes = 4096;
+/// Polygons and corners a query path may hold.
+constexpr int kMaxPath = 256;
+/// A walking agent has arrived once its path is no longer than the stopping distance plus this.
+constexpr float kArriveTolerance = 0.05f;
+/// A destination that moves less than this (units) slides the end of the path; farther, the
+/// path is searched again.
+constexpr float kSlideDistance = 1.f;
+/// Below this speed (units per second) an agent keeps its heading.
+constexpr float kTurnMinSpeed = 0.05f;
+
+/// An agent that has arrived walks again once pushed farther than this from where it came to
+/// rest; less would set a crowd jostling at a goal walking and halting by turns.
+float resumeMargin(const NavAgent& a) { return 0.5f * a.radius + kArriveTolerance; }
+
+/// The crowd divides by the radius; a point-sized agent gets a hair's breadth.
+float crowdRadius(const NavAgent& a) { return std::max(a.radius, 0.01f); }
+
+/// A walking agent steers around the others within 8 radii.
+float walkingQueryRange(const NavAgent& a) { return std::max(a.radius, 0.05f) * 8.f; }
+
+glm::vec3 vec(const float* v) { return {v[0], v[1], v[2]}; }
+
+struct CrowdFree {
+  void operator()(dtCrowd* c) const { dtFreeCrowd(c); }
+};
+struct QueryFree {
+  void operator()(dtNavMeshQuery* q) const { dtFreeNavMeshQuery(q); }
+};
+
+/// Length of the path an agent still walks when its end is among the corners it steers by;
+/// infinity when the end lies farther on.
+float distanceToGoal(const dtCrowdAgent& ag) {
+  if (ag.targetState != DT_CROWDAGENT_TARGET_VALID) return Navigation::kUnknownDistance;
+  if (ag.ncorners == 0) return 0.f;  // the crowd drops corners it stands on
+  if (!(ag.cornerFlags[ag.ncorners - 1] & DT_STRAIGHTPATH_END)) return Navigation::kUnknownDistance;
+  float d = glm::distance(vec(ag.npos), vec(&ag.cornerVerts[0]));
+  for (int i = 1; i < ag.ncorners; ++i) d += glm::distance(vec(&ag.cornerVerts[(i - 1) * 3]), vec(&ag.cornerVerts[i * 3]));
+  return d;
+}
+
+}  // namespace
+
+struct Navigation::Internals {
+  NavMeshPtr mesh;
+  std::unique_ptr<dtNavMeshQuery, QueryFree> query;
+  std::unique_ptr<dtCrowd, CrowdFree> crowd;
+  dtQueryFilter filter;  // every walkable polygon, as the crowd's own filter
+};
+
+float NavPath::length() const {
+  float d = 0.f;
+  for (std::size_t i = 1; i < corners.size(); ++i) d += glm::distance(corners[i - 1], corners[i]);
+  return d;
+}
+
+Navigation::Navigation(Engine& engine) : engine_(engine), in_(std::make_unique<Internals>()) {}
+
+Navigation::~Navigation() {
+  for (NavAgent* a : agents_) a->crowdIndex_ = a->listIndex_ = -1;
+  for (NavMeshObstacle* o : obstacles_) o->listIndex_ = -1;
+}
+
+Navigation& Navigation::current() { return Engine::current().system<Navigation>(); }
+
+// Settings and building -----------------------------------------------------
+
+bool Navigation::setSettings(const NavSettings& settings) {
+  if (const std::string wrong = settings.validate(); !wrong.empty()) {
+    spdlog::error("navigation settings: {}; keeping the previous settings", wrong);
+    return false;
+  }
+  settings_ = settings;
+  stale_ = true;
+  return true;
+}
+
+void Navigation::sceneLoaded() {
+  if (const auto* s = engine_.scene().findObjectOfType<NavMeshSettings>()) {
+    const NavSettings wanted = s->settings();
+    if (const std::string wrong = wanted.validate(); !wrong.empty())
+      spdlog::error("NavMeshSettings on '{}': {}; keeping the previous settings", s->gameObject().path(), wrong);
+    else
+      settings_ = wanted;
+  }
+  build();
+}
+
+void Navigation::objectFreed(GameObject& object) {
+  if (object.compareTag(kGroundTag)) stale_ = true;
+}
+
+void Navigation::ensureMesh() {
+  if (!built_ || stale_) build();
+}
+
+NavGeometry Navigation::collectGeometry() const {
+  NavGeometry g;
+  engine_.scene().forEachWithTag(kGroundTag, [&g](GameObject* o) {
+    const glm::mat4 toWorld = o->transform.localToWorld();
+    const auto boxes = o->getComponents<BoxCollider>();
+    if (boxes.empty()) g.addBox(toWorld, glm::vec3(0.f), glm::vec3(1.f));
+    for (const BoxCollider* b : boxes) g.addBox(toWorld, b->center, b->size);
+  });
+  for (const NavMeshObstacle* o : obstacles_)
+    g.carveBox(o->transform().localToWorld(), o->center, o->size, settings_.agentHeight);
+  return g;
+}
+
+bool Navigation::build() {
+  const NavGeometry geometry = collectGeometry();
+  // The crowd's agents point into the old mesh: drop both before building.
+  in_->crowd.reset();
+  in_->query.reset();
+  in_->mesh.reset();
+  mesh_ = nullptr;
+  for (NavAgent* a : agents_) a->crowdIndex_ = -1;
+  built_ = true;
+  stale_ = false;
+  crowdFull_ = crowdFullLogged_ = false;
+
+  std::string error;
+  in_->mesh = NavMeshBuilder::build(geometry, settings_, error);
+  mesh_ = in_->mesh.get();
+  if (!mesh_) {
+    // A scene without ground and without agents (a menu) needs no mesh.
+    if (!geometry.empty() || !agents_.empty())
+      spdlog::warn("navigation: no mesh: {}; {} agent(s) cannot move", error, agents_.size());
+    return false;
+  }
+  createCrowd();
+  if (!in_->crowd) return false;
+
+  // Every agent back on the new mesh where it stands, its destination found again.
+  int unplaced = 0;
+  for (NavAgent* a : agents_) {
+    a->targetResolved_ = false;
+    a->placeFailed_ = false;
+    if (!place(*a, a->transform().position())) ++unplaced;
+  }
+  spdlog::debug("navigation: mesh of {} polygons, {} obstacle(s), {} agent(s)", polygonCount(), obstacles_.size(),
+                agents_.size() - std::size_t(unplaced));
+  return true;
+}
+
+void Navigation::createCrowd() {
+  in_->query.reset(dtAllocNavMeshQuery());
+  in_->crowd.reset(dtAllocCrowd());
+  if (!in_->query || dtStatusFailed(in_->query->init(mesh_, kQueryNodes)) || !in_->crowd ||
+      !in_->crowd->init(settings_.maxAgents, settings_.maxAgentRadius, mesh_)) {
+    spdlog::error("navigation: cannot make a crowd of {} agents (out of memory?); lower maxAgents",
+                  settings_.maxAgents);
+    in_->crowd.reset();
+    return;
+  }
+  // Avoidance qualities Low to High as slots 0 to 3: directions sampled, rings, refinements.
+  const dtObstacleAvoidanceParams base = *in_->crowd->getObstacleAvoidanceParams(0);
+  struct Quality {
+    unsigned char divs, rings, depth;
+  };
+  constexpr Quality kQualities[] = {{5, 2, 1}, {5, 2, 2}, {7, 2, 3}, {7, 3, 3}};
+  for (int i = 0; i < 4; ++i) {
+    dtObstacleAvoidanceParams p = base;
+    p.velBias = 0.5f;
+    p.adaptiveDivs = kQualities[i].divs;
+    p.adaptiveRings = kQualities[i].rings;
+    p.adaptiveDepth = kQualities[i].depth;
+    in_->crowd->setObstacleAvoidanceParams(i, &p);
+  }
+}
+
+int Navigation::polygonCount() const {
+  if (!mesh_) return 0;
+  const dtNavMesh& m = *mesh_;
+  const dtMeshTile* tile = m.getTile(0);
+  return tile && tile->header ? tile->header->polyCount : 0;
+}
+
+int Navigation::agentCount() const {
+  return int(std::count_if(agents_.begin(), agents_.end(), [](const NavAgent* a) { return a->crowdIndex_ >= 0; }));
+}
+
+// Agents ----------------------------------------------------------------------
+
+void Navigation::add(NavAgent& agent) {
+  agent.listIndex_ = int(agents_.size());
+  agents_.push_back(&agent);
+  agent.placeFailed_ = false;
+  // While a scene is loading the mesh is out of date; sceneLoaded() places the agent.
+  if (meshCurrent() && in_->crowd) place(agent, agent.transform().position());
+}
+
+void Navigation::remove(NavAgent& agent) {
+  if (agent.listIndex_ < 0) return;
+  unplace(agent);
+  NavAgent* last = agents_.back();
+  agents_[std::size_t(agent.listIndex_)] = last;
+  last->listIndex_ = agent.listIndex_;
+  agents_.pop_back();
+  agent.listIndex_ = -1;
+}
+
+void Navigation::addObstacle(NavMeshObstacle& obstacle) {
+  obstacle.listIndex_ = int(obstacles_.size());
+  obstacles_.push_back(&obstacle);
+  obstaclesChanged();
+}
+
+void Navigation::removeObstacle(NavMeshObstacle& obstacle) {
+  if (obstacle.listIndex_ < 0) return;
+  NavMeshObstacle* last = obstacles_.back();
+  obstacles_[std::size_t(obstacle.listIndex_)] = last;
+  last->listIndex_ = obstacle.listIndex_;
+  obstacles_.pop_back();
+  obstacle.listIndex_ = -1;
+  obstaclesChanged();
+}
+
+void Navigation::obstaclesChanged() {
+  if (built_) stale_ = true;
+}
+
+bool Navigation::place(NavAgent& a, const glm::vec3& position) {
+  if (!in_->crowd) return false;
+  const float p[3] = {position.x, position.y, position.z};
+  const float* ext = &settings_.placementExtents.x;
+  dtPolyRef ref = 0;
+  float nearest[3];
+  in_->query->findNearestPoly(p, ext, &in_->filter, &ref, nearest);
+  int index = -1;
+  if (ref) {
+    dtCrowdAgentParams params{};
+    params.radius = crowdRadius(a);
+    params.height = a.height;
+    params.maxAcceleration = a.acceleration;
+    params.maxSpeed = a.speed;
+    params.collisionQueryRange = walkingQueryRange(a);
+    params.pathOptimizationRange = std::max(a.radius, 0.05f) * 30.f;
+    params.separationWeight = 2.f;
+    params.userData = &a;
+    index = in_->crowd->addAgent(nearest, &params);
+    if (index < 0) crowdFull_ = true;
+    if (index < 0 && !crowdFullLogged_) {
+      crowdFullLogged_ = true;
+      spdlog::error("navigation: the crowd is full ({} agents); '{}' and later agents stand still; raise "
+                    "NavSettings::maxAgents",
+                    settings_.maxAgents, a.gameObject().path());
+    }
+  }
+  if (index < 0) {
+    if (ref == 0 && !a.placeFailed_)
+      spdlog::warn("NavAgent on '{}': no navigation mesh within ({}, {}, {}) of ({}, {}, {}); it stands until moved "
+                   "onto the mesh",
+                   a.gameObject().path(), ext[0], ext[1], ext[2], position.x, position.y, position.z);
+    a.placeFailed_ = true;
+    a.placeFailedAt_ = position;
+    return false;
+  }
+  a.crowdIndex_ = index;
+  a.placeFailed_ = false;
+  a.moving_ = a.arrived_ = false;
+  a.requestDue_ = a.hasDestination_;
+  a.transform().setPosition(vec(nearest) + glm::vec3(0.f, a.baseOffset, 0.f));
+  a.written_ = a.transform().position();
+  return true;
+}
+
+void Navigation::unplace(NavAgent& a) {
+  if (a.crowdIndex_ >= 0 && in_->crowd) {
+    in_->crowd->removeAgent(a.crowdIndex_);
+    // Agents turned away by a full crowd try again at the next step.
+    if (crowdFull_)
+      for (NavAgent* other : agents_)
+        if (other->crowdIndex_ < 0) other->placeFailed_ = false;
+    crowdFull_ = false;
+  }
+  a.crowdIndex_ = -1;
+  a.moving_ = false;
+}
+
+bool Navigation::warp(NavAgent& a, const glm::vec3& position) {
+  ensureMesh();
+  if (!in_->crowd) return false;
+  const float p[3] = {position.x, position.y, position.z};
+  dtPolyRef ref = 0;
+  float nearest[3];
+  in_->query->findNearestPoly(p, &settings_.placementExtents.x, &in_->filter, &ref, nearest);
+  if (!ref) return false;
+  unplace(a);
+  return place(a, position);
+}
+
+bool Navigation::resolveDestination(NavAgent& a) {
+  if (!in_->query) return false;
+  const float p[3] = {a.requested_.x, a.requested_.y, a.requested_.z};
+  dtPolyRef ref = 0;
+  float nearest[3];
+  in_->query->findNearestPoly(p, &settings_.destinationExtents.x, &in_->filter, &ref, nearest);
+  if (!ref) return false;
+  a.target_ = vec(nearest);
+  a.targetRef_ = ref;
+  a.targetResolved_ = true;
+  return true;
+}
+
+const dtCrowdAgent* Navigation::crowdAgent(const NavAgent& a) const {
+  return a.crowdIndex_ >= 0 && in_->crowd ? in_->crowd->getAgent(a.crowdIndex_) : nullptr;
+}
+
+// The step --------------------------------------------------------------------
+
+void Navigation::physicsStep(float dt) {
+  if (dt <= 0.f || agents_.empty()) return;
+  // 1. Rebuild the mesh if the ground, the obstacles or the settings changed.
+  ensureMesh();
+  if (!in_->crowd) return;
+
+  // 2. Put agents on the mesh that were moved by hand or are still waiting for a place, then hand
+  //    each one's settings, destination and braking to the crowd.
+  for (std::size_t i = 0; i < agents_.size(); ++i) {
+    NavAgent& a = *agents_[i];
+    if (!a.isActiveAndEnabled()) continue;  // removed this frame, leaves at its end
+    const glm::vec3 at = a.transform().position();
+    if (a.crowdIndex_ < 0) {
+      if (a.placeFailed_ && at == a.placeFailedAt_) continue;
+      if (!place(a, at)) continue;
+    } else if (at != a.written_) {
+      unplace(a);
+      if (!place(a, at)) continue;
+    }
+    drive(a);
+  }
+
+  // 3. Steer and move.
+  in_->crowd->update(dt, nullptr);
+
+  // 4. Positions and headings back to the objects.
+  for (NavAgent* a : agents_)
+    if (a->crowdIndex_ >= 0 && a->isActiveAndEnabled()) writeBack(*a, dt);
+}
+
+void Navigation::drive(NavAgent& a) {
+  dtCrowd& crowd = *in_->crowd;
+  dtCrowdAgent& ag = *crowd.getEditableAgent(a.crowdIndex_);
+  dtCrowdAgentParams& params = ag.params;
+  params.radius = crowdRadius(a);
+  params.height = a.height;
+  params.maxAcceleration = a.acceleration;
+  params.pathOptimizationRange = std::max(a.radius, 0.05f) * 30.f;
+  params.obstacleAvoidanceType = (unsigned char)std::max(0, int(a.avoidance) - 1);
+
+  // 1. The destination on this mesh.
+  if (a.hasDestination_ && !a.targetResolved_ && !resolveDestination(a)) {
+    spdlog::warn("NavAgent on '{}': destination ({}, {}, {}) is off the navigation mesh; it stands",
+                 a.gameObject().path(), a.requested_.x, a.requested_.y, a.requested_.z);
+    a.hasDestination_ = false;
+  }
+  const bool fresh = a.requestDue_;
+  a.requestDue_ = false;
+
+  // 2. Stand when told to or with nowhere to go.
+  if (!a.hasDestination_ || a.isStopped) {
+    if (!a.hasDestination_) a.arrived_ = false;
+    stand(a, ag);
+    return;
+  }
+
+  // 3. An agent that arrived stays until pushed more than a margin from where it came to rest
+  //    (which is short of the destination when that cannot be reached, and may be past it after
+  //    an overshoot); a destination that moves, or a stopping distance that shrinks, is followed
+  //    at once. One given a destination within its stopping distance stays put.
+  if (!a.moving_) {
+    const float near = a.stoppingDistance + kArriveTolerance;
+    if (a.arrived_ && !fresh && a.stoppingDistance >= a.restStopping_) {
+      a.arrived_ = glm::distance(vec(ag.npos), a.restAt_) <= resumeMargin(a);
+    } else {
+      a.arrived_ = straightDistance(ag, a.target_, near) <= near;
+      a.restAt_ = vec(ag.npos);
+      a.restStopping_ = a.stoppingDistance;
+    }
+    if (a.arrived_) {
+      stand(a, ag);
+      return;
+    }
+  }
+
+  // 4. Hand the crowd the destination. One that moved a little (a unit chasing another sets its
+  //    destination every frame) slides the end of the path along instead of searching it again.
+  if (!a.moving_) {
+    crowd.requestMoveTarget(a.crowdIndex_, dtPolyRef(a.targetRef_), &a.target_.x);
+    a.moving_ = true;
+    a.pathFound_ = false;
+  } else if (fresh) {
+    const bool slid = ag.targetState == DT_CROWDAGENT_TARGET_VALID &&
+                      glm::distance(vec(ag.targetPos), a.target_) < kSlideDistance &&
+                      ag.corridor.moveTargetPosition(&a.target_.x, in_->query.get(), &in_->filter);
+    if (slid) {
+      dtVcopy(ag.targetPos, ag.corridor.getTarget());
+      ag.targetRef = ag.corridor.getLastPoly();
+    } else {
+      crowd.requestMoveTarget(a.crowdIndex_, dtPolyRef(a.targetRef_), &a.target_.x);
+    }
+  }
+
+  // 5. Speed: brake so as to halt at the stopping distance (without autoBraking: halt on reaching
+  //    it, overshooting). The crowd also slows every agent over its last two radii by itself; the
+  //    top speed makes up for that so the curve holds. At rest there, the agent has arrived.
+  const float d = distanceToGoal(ag);
+  const float excess = d - a.stoppingDistance;
+  float top = a.speed;
+  if (excess <= kArriveTolerance) {
+    top = 0.f;
+  } else if (a.autoBraking && d != kUnknownDistance && ag.ncorners > 0) {
+    top = std::min(top, std::sqrt(2.f * a.acceleration * excess));
+    const float slowRadius = params.radius * 2.f;
+    const float* end = &ag.cornerVerts[(ag.ncorners - 1) * 3];
+    const float left = std::hypot(end[0] - ag.npos[0], end[2] - ag.npos[2]);
+    if (slowRadius > 0.f && left < slowRadius && left > 0.f) top = std::min(a.speed, top * slowRadius / left);
+  }
+  if (excess <= kArriveTolerance && dtVlenSqr(ag.vel) == 0.f) {
+    a.arrived_ = true;
+    a.restAt_ = vec(ag.npos);
+    a.restStopping_ = a.stoppingDistance;
+    stand(a, ag);
+    return;
+  }
+  params.maxSpeed = top;
+  params.collisionQueryRange = walkingQueryRange(a);
+  params.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_SEPARATION | DT_CROWD_OPTIMIZE_TOPO;
+  // No avoidance over the last two radii: it shies from the mesh's edges, so an agent would stall
+  // a radius short of a destination at an edge (and it needs a top speed above 0 besides).
+  if (a.avoidance != NavAvoidance::None && excess > 2.f * a.radius && top > 0.f)
+    params.updateFlags |= DT_CROWD_OBSTACLE_AVOIDANCE;
+  if (settings_.optimizeVisibility) params.updateFlags |= DT_CROWD_OPTIMIZE_VIS;
+}
+
+void Navigation::stand(NavAgent& a, dtCrowdAgent& ag) {
+  if (a.moving_) {
+    a.pathFound_ = ag.targetState == DT_CROWDAGENT_TARGET_VALID;
+    in_->crowd->resetMoveTarget(a.crowdIndex_);  // it brakes at its acceleration
+    a.moving_ = false;
+  }
+  // No steering; only the agents touching it still matter, pushing it aside.
+  dtCrowdAgentParams& params = ag.params;
+  params.collisionQueryRange = a.radius + settings_.maxAgentRadius + kArriveTolerance;
+  params.updateFlags = 0;
+  params.maxSpeed = a.speed;
+}
+
+float Navigation::straightDistance(const dtCrowdAgent& ag, const glm::vec3& to, float within) {
+  const float d = glm::distance(vec(ag.npos), to);
+  if (d > within || d < 1e-4f) return d;
+  float t = 0.f, normal[3];
+  dtPolyRef visited[8];
+  int nvisited = 0;
+  in_->query->raycast(ag.corridor.getFirstPoly(), ag.npos, &to.x, &in_->filter, &t, normal, visited, &nvisited, 8);
+  return t == FLT_MAX ? d : kUnknownDistance;
+}
+
+void Navigation::writeBack(NavAgent& a, float dt) {
+  const dtCrowdAgent& ag = *in_->crowd->getAgent(a.crowdIndex_);
+  Transform& t = a.transform();
+  t.setPosition(vec(ag.npos) + glm::vec3(0.f, a.baseOffset, 0.f));
+  a.written_ = t.position();
+  if (!a.updateRotation) return;
+  const float vx = ag.vel[0], vz = ag.vel[2];
+  if (vx * vx + vz * vz < kTurnMinSpeed * kTurnMinSpeed) return;
+  // Yaw toward the walk, at most angularSpeed this step; +Z is yaw 0 and +X yaw 90.
+  const glm::vec3 f = t.forward();
+  const float have = glm::degrees(std::atan2(f.x, f.z));
+  float turn = std::remainder(glm::degrees(std::atan2(vx, vz)) - have, 360.f);
+  const float most = a.angularSpeed * dt;
+  turn = std::clamp(turn, -most, most);
+  t.setRotation(glm::angleAxis(glm::radians(have + turn), glm::vec3(0.f, 1.f, 0.f)));
+}
+
+// Queries -----------------------------------------------------------------------
+
+std::optional<glm::vec3> Navigation::nearestPoint(const glm::vec3& point) {
+  ensureMesh();
+  if (!in_->query) return std::nullopt;
+  dtPolyRef ref = 0;
+  float nearest[3];
+  in_->query->findNearestPoly(&point.x, &settings_.placementExtents.x, &in_->filter, &ref, nearest);
+  if (!ref) return std::nullopt;
+  return vec(nearest);
+}
+
+bool Navigation::isOnMesh(const glm::vec3& point, float tolerance) {
+  ensureMesh();
+  if (!in_->query) return false;
+  const float ext[3] = {tolerance, tolerance + settings_.agentMaxClimb, tolerance};
+  dtPolyRef ref = 0;
+  float nearest[3];
+  in_->query->findNearestPoly(&point.x, ext, &in_->filter, &ref, nearest);
+  return ref && std::hypot(nearest[0] - point.x, nearest[2] - point.z) <= tolerance;
+}
+
+NavPath Navigation::findPath(const glm::vec3& from, const glm::vec3& to) {
+  ensureMesh();
+  return pathOnMesh(from, to);
+}
+
+NavPath Navigation::pathOnMesh(const glm::vec3& from, const glm::vec3& to) {
+  NavPath path;
+  if (!in_->query) return path;
+  dtNavMeshQuery& q = *in_->query;
+  dtPolyRef startRef = 0, endRef = 0;
+  float start[3], end[3];
+  q.findNearestPoly(&from.x, &settings_.placementExtents.x, &in_->filter, &startRef, start);
+  q.findNearestPoly(&to.x, &settings_.destinationExtents.x, &in_->filter, &endRef, end);
+  if (!startRef || !endRef) return path;
+
+  dtPolyRef polys[kMaxPath];
+  int npolys = 0;
+  q.findPath(startRef, endRef, start, end, &in_->filter, polys, &npolys, kMaxPath);
+  if (npolys == 0) return path;
+  path.complete = polys[npolys - 1] == endRef;
+  if (!path.complete) q.closestPointOnPoly(polys[npolys - 1], end, end, nullptr);
+
+  float corners[kMaxPath * 3];
+  int ncorners = 0;
+  q.findStraightPath(start, end, polys, npolys, corners, nullptr, nullptr, &ncorners, kMaxPath);
+  for (int i = 0; i < ncorners; ++i) path.corners.push_back(vec(&corners[i * 3]));
+  return path;
+}
+
+float Navigation::remainingDistance(const NavAgent& a) {
+  const dtCrowdAgent* ag = crowdAgent(a);
+  if (!ag || !a.targetResolved_ || a.requestDue_) return kUnknownDistance;
+  if (!a.moving_) {
+    // Standing: the path it would walk from here.
+    const NavPath p = pathOnMesh(vec(ag->npos), a.target_);
+    return p.corners.empty() ? kUnknownDistance : p.length();
+  }
+  if (ag->targetState != DT_CROWDAGENT_TARGET_VALID) return kUnknownDistance;
+  // Along the corridor the crowd follows.
+  float corners[kMaxPath * 3];
+  int ncorners = 0;
+  in_->query->findStraightPath(ag->npos, ag->corridor.getTarget(), ag->corridor.getPath(),
+                               ag->corridor.getPathCount(), corners, nullptr, nullptr, &ncorners, kMaxPath);
+  float d = 0.f;
+  for (int i = 1; i < ncorners; ++i) d += glm::distance(vec(&corners[(i - 1) * 3]), vec(&corners[i * 3]));
+  return d;
+}
+
+}  // namespace cb

@@ -1,0 +1,149 @@
+#pragma once
+// Navigation: the mesh of the battlefield and the crowd of path agents on it
+// (Recast builds the mesh, DetourCrowd steers the agents).
+//
+// The mesh is built from the objects tagged "Battle ground" (their box
+// colliders, or a unit box scaled by the transform when they have none) less
+// the enabled NavMeshObstacles, when a scene has loaded, on build(), and before
+// the next step or query after an obstacle came or went. A scene may set the
+// build and crowd settings with a NavMeshSettings component.
+//
+// Agents move in the physics step, not the frame: the crowd's cost is then a
+// fixed 50 steps a second whatever the frame rate, a step never covers a long
+// desktop frame (where agents would tunnel through each other), the same
+// headless run gives the same walk on every machine, time scale 0 halts agents
+// with physics, and the colliders that follow the units see them where the
+// crowd has just put them (this runs before physics within the step).
+//
+// Crowd parameters, chosen for thousands of agents (bench/nav_agents.cpp has
+// the numbers; 5,000 walking agents cost about 14 ms a step):
+//   - capacity NavSettings::maxAgents, 10,000 by default;
+//   - obstacle avoidance per agent (NavAgent::avoidance), by default the
+//     lowest quality (5 directions, 2 rings, 1 refinement); it is most of the
+//     cost of walking (5,000 agents: 8 ms a step without, 14 ms with), the
+//     higher qualities multiply it; none over the last two radii of a walk,
+//     where it would shy from mesh edges and keep an agent off a goal there;
+//   - separation on, weight 2: cheap (the neighbours are found anyway) and it
+//     keeps a marching army from stacking up;
+//   - neighbours within 8 radii of a walking agent, within touching distance
+//     of a standing one;
+//   - topology optimisation on (the crowd does one agent per step), visibility
+//     optimisation off by default (NavSettings::optimizeVisibility): on open
+//     ground it costs a ray cast per agent per step for nothing;
+//   - agents that stand (arrived, stopped, no destination) leave the crowd's
+//     path following and steering and only keep their place among the others:
+//     5,000 standing agents cost under 3 ms a step.
+// Each agent brakes so as to halt at its stopping distance and has arrived once
+// at rest within it; a destination moved by less than a unit (a unit chasing
+// another) slides the end of the path instead of a new search.
+
+#include <cstdint>
+#include <limits>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "platform/core/Engine.h"
+#include "platform/nav/NavSettings.h"
+
+class dtNavMesh;
+class dtNavMeshQuery;
+class dtCrowd;
+struct dtCrowdAgent;
+
+namespace cb {
+
+class NavAgent;
+class NavMeshObstacle;
+struct NavGeometry;
+
+/// The corners of a path over the mesh, start and end included.
+struct NavPath {
+  std::vector<glm::vec3> corners;
+  bool complete = false;  ///< Reaches the point asked for (else it ends as near to it as the mesh allows).
+  float length() const;
+};
+
+class Navigation : public Subsystem {
+ public:
+  static constexpr const char* kGroundTag = "Battle ground";
+  static constexpr float kUnknownDistance = std::numeric_limits<float>::infinity();
+
+  explicit Navigation(Engine& engine);
+  ~Navigation() override;
+
+  /// The current engine's navigation.
+  static Navigation& current();
+
+  const NavSettings& settings() const { return settings_; }
+  /// False, keeping the old settings, when a value is out of its limits (logged). The mesh and
+  /// crowd are rebuilt with them before the next step or query.
+  bool setSettings(const NavSettings& settings);
+
+  /// Builds the mesh now and puts every enabled agent back on it. False when nothing is walkable.
+  bool build();
+  bool hasMesh() const { return mesh_ != nullptr; }
+  int polygonCount() const;
+  /// Agents in the crowd.
+  int agentCount() const;
+
+  // Queries (each builds the mesh first when it is due).
+  /// The mesh point nearest `point` within the placement extents.
+  std::optional<glm::vec3> nearestPoint(const glm::vec3& point);
+  /// Whether an agent could stand at `point`: the mesh lies within `tolerance` of it.
+  bool isOnMesh(const glm::vec3& point, float tolerance = 0.1f);
+  /// The shortest path between the mesh points nearest `from` (as an agent is placed) and `to`
+  /// (as a destination is); no corners when either is off the mesh or no path exists.
+  NavPath findPath(const glm::vec3& from, const glm::vec3& to);
+
+  // Subsystem.
+  int order() const override { return -10; }  // before physics
+  void physicsStep(float dt) override;
+  void sceneLoaded() override;
+  void objectFreed(GameObject& object) override;
+
+ private:
+  friend class NavAgent;
+  friend class NavMeshObstacle;
+  struct Internals;
+
+  // For agents and obstacles.
+  void add(NavAgent& agent);
+  void remove(NavAgent& agent);
+  void obstaclesChanged();
+  void addObstacle(NavMeshObstacle& obstacle);
+  void removeObstacle(NavMeshObstacle& obstacle);
+  bool resolveDestination(NavAgent& agent);
+  bool warp(NavAgent& agent, const glm::vec3& position);
+  const dtCrowdAgent* crowdAgent(const NavAgent& agent) const;
+  float remainingDistance(const NavAgent& agent);
+  bool meshCurrent() const { return built_ && !stale_; }
+
+  // The step.
+  void ensureMesh();
+  NavPath pathOnMesh(const glm::vec3& from, const glm::vec3& to);  // without rebuilding
+  NavGeometry collectGeometry() const;
+  void createCrowd();
+  bool place(NavAgent& agent, const glm::vec3& position);
+  void unplace(NavAgent& agent);
+  void drive(NavAgent& agent);
+  void stand(NavAgent& agent, dtCrowdAgent& crowdAgent);
+  /// Straight distance to `to`, or infinity when that line leaves the mesh (only tested within `within`).
+  float straightDistance(const dtCrowdAgent& crowdAgent, const glm::vec3& to, float within);
+  void writeBack(NavAgent& agent, float dt);
+
+  Engine& engine_;
+  NavSettings settings_;
+  std::unique_ptr<Internals> in_;
+  dtNavMesh* mesh_ = nullptr;  // owned by in_
+  bool built_ = false;         // build() ran since the settings last changed
+  bool stale_ = false;         // the world changed since; rebuild before the next use
+  std::vector<NavAgent*> agents_;  // enabled agents; each knows its index here
+  std::vector<NavMeshObstacle*> obstacles_;
+  bool crowdFull_ = false;  // an agent was turned away for want of room
+  bool crowdFullLogged_ = false;
+};
+
+}  // namespace cb
