@@ -1,0 +1,23 @@
+#include "battle/ButtonStats.h"
+
+#include "platform/core/GameObject.h"
+#include "platform/scene/Registry.h"
+
+namespace cb {
+
+CB_COMPONENT(buttonStats, t) { t.field("stats", &buttonStats::stats); }
+
+void buttonStats::start() {
+  stats = gameObject().findChild("Stats");
+  show(false);
+}
+
+void buttonStats::onPointerEnter(PointerEvent&) { show(true); }
+void buttonStats::onPointerExit(PointerEvent&) { show(false); }
+void buttonStats::onPointerDown(PointerEvent&) { show(false); }
+
+void buttonStats::show(bool on) {
+  if (stats) stats->setActive(on);
+}
+
+}  // namespace cb

@@ -1,0 +1,19 @@
+#include "battle/SimpleRotation.h"
+
+#include <glm/gtc/quaternion.hpp>
+
+#include "platform/core/GameObject.h"
+#include "platform/scene/Registry.h"
+#include "platform/time/Clock.h"
+
+namespace cb {
+
+CB_COMPONENT(SimpleRotation, t) { t.field("speed", &SimpleRotation::speed); }
+
+void SimpleRotation::update() {
+  const float degrees = -speed * Time::deltaTime();
+  Transform& tr = transform();
+  tr.localRotation = glm::normalize(tr.localRotation * glm::angleAxis(glm::radians(degrees), glm::vec3(0, 1, 0)));
+}
+
+}  // namespace cb

@@ -1,0 +1,45 @@
+#pragma once
+// Brings the touch panel into the battle. The battle plays with touch
+// behaviour exactly when an object named "Mobile" is in the scene (Mobile.h);
+// once the game is in touch mode, this puts the panel template into every
+// battle scene that has none of its own.
+//
+// Touch mode is on when the game was started for touch (`requested`, the
+// --touch option), or from the first frame a finger is on the screen, for the
+// rest of the run. The application creates this subsystem at start-up, so that
+// a touch in the menus counts; every battle camera rig makes sure it exists.
+
+#include <string>
+
+#include "platform/core/Engine.h"
+#include "platform/core/Ref.h"
+
+namespace cb {
+
+class TouchControls final : public Subsystem {
+ public:
+  /// Set before the run to start in touch mode (the --touch option).
+  static bool requested;
+  /// The build index of the battle scene.
+  static constexpr int kBattleScene = 3;
+  /// The panel, an object named "Mobile" with its own canvas, under assets/.
+  static constexpr const char* kPanelTemplate = "templates/ui/mobile.json";
+
+  explicit TouchControls(Engine& engine);
+
+  /// After Input has read the frame's touches and the event system has used them.
+  int order() const override { return -80; }
+  void readInput() override;
+
+  bool touchMode() const { return requested || touchSeen_; }
+  /// The panel this put into the current scene, or nullptr.
+  GameObject* panel() const { return panel_.get(); }
+
+ private:
+  Engine& engine_;
+  bool touchSeen_ = false;
+  bool templateBroken_ = false;  // reported once; the battle goes on with desktop controls
+  Ref<GameObject> panel_;
+};
+
+}  // namespace cb
