@@ -1,0 +1,41 @@
+#pragma once
+// Splash: the start-up screen. After a short pause it shows the loading bar,
+// runs it to a random point, starts loading the main menu, and lets the bar
+// run on until the menu replaces the start-up scene.
+
+#include <memory>
+
+#include "platform/core/Component.h"
+#include "platform/core/Ref.h"
+
+namespace cb {
+
+class AsyncOperation;
+class Image;
+class Text;
+
+class Splash : public Component {
+ public:
+  static constexpr int kMainMenuScene = 1;
+
+  float waitTime = 0.f;     ///< Seconds before loading starts. [Limit: >= 0]
+  Ref<Image> sliderBar;     ///< The loading bar (fill 0..1).
+  Ref<GameObject> Loading;  ///< The loading panel, inactive until loading begins.
+  Ref<Text> loadingProgressText;  ///< The percentage label, "NN%".
+
+  void start() override;
+
+  /// The bar point at which the load starts (0 until the bar begins).
+  float loadTarget() const { return loadTarget_; }
+  /// The running scene load, once requested.
+  const std::shared_ptr<AsyncOperation>& loadOperation() const { return load_; }
+
+ private:
+  Routine waitandLoad();
+  Routine LoadNewScene(int sceneNum);
+
+  float loadTarget_ = 0.f;
+  std::shared_ptr<AsyncOperation> load_;
+};
+
+}  // namespace cb

@@ -1,0 +1,82 @@
+#pragma once
+// The menu scenes as the game ships them, on the headless clock with an in-memory profile, and
+// clicks on their buttons through the real pointer handling.
+
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "frontend/BGM.h"
+#include "platform/core/GameObject.h"
+#include "platform/input/Input.h"
+#include "platform/scene/SceneManager.h"
+#include "platform/store/ProfileStore.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/Text.h"
+#include "progression/LevelManager.h"
+#include "support/TestEngine.h"
+
+namespace cb::test {
+
+// Build indices of the scene table.
+inline constexpr int kStartupScene = 0;
+inline constexpr int kMainMenuScene = 1;
+inline constexpr int kLevelSelectionScene = 2;
+inline constexpr int kBattleScene = 3;
+inline constexpr int kCharacterScene = 4;
+
+struct MenuScenes : TestEngine {
+  explicit MenuScenes(unsigned seed = 1) : TestEngine(seed) {
+    // The level choice outlives scenes; each test starts from a fresh game.
+    LevelManager::selected = false;
+    LevelManager::LevelId = 0;
+  }
+
+  ProfileStore& profile() { return engine.profile(); }
+  double now() { return engine.clock().time; }
+  int activeScene() { return engine.scenes().activeBuildIndex(); }
+
+  /// Loads a scene of the game now, outside the frame loop.
+  void enter(int buildIndex) { ASSERT_TRUE(engine.scenes().loadNow(buildIndex)) << "scene " << buildIndex; }
+
+  /// An object by path from the root, active or not ("/Canvas/Loading").
+  GameObject& at(const std::string& path) {
+    GameObject* o = scene().findByPath(path, true);
+    if (!o) throw std::runtime_error("no object at " + path);
+    return *o;
+  }
+  bool shown(const std::string& path) { return at(path).activeInHierarchy(); }
+  std::string text(const std::string& path) {
+    const Text* t = at(path).getComponent<Text>();
+    return t ? t->text : "<no Text at " + path + ">";
+  }
+  float fill(const std::string& path) { return at(path).getComponent<Image>()->fillAmount; }
+
+  /// Presses and releases the primary button over the centre of an active element.
+  void click(const std::string& name) {
+    GameObject* o = scene().find(name);
+    ASSERT_NE(o, nullptr) << "no active element '" << name << "' to click";
+    const auto rect = screenRectOf(*o);
+    ASSERT_TRUE(rect.has_value()) << name << " is not on a canvas";
+    Input& input = engine.system<Input>();
+    input.feedMouseMove(rect->center());
+    input.feedMouseButton(0, true);
+    frames(1);
+    input.feedMouseButton(0, false);
+    frames(1);
+  }
+
+  /// Runs frames until the scene with this build index is active, at most `seconds`.
+  bool runUntilScene(int buildIndex, float seconds) {
+    for (int i = 0; i < int(seconds / kFrame) && activeScene() != buildIndex; ++i) frames(1);
+    return activeScene() == buildIndex;
+  }
+  /// Runs frames until `seconds` of game time have passed since `since`.
+  void runUntil(double since, double seconds) {
+    while (now() < since + seconds - 1e-6) frames(1);
+  }
+};
+
+}  // namespace cb::test
