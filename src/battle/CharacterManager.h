@@ -4,6 +4,7 @@
 // taps the battle ground, refunds placed units, throws the bomb and runs the
 // box selection for move orders. On the object named "Manager".
 
+#include <string>
 #include <vector>
 
 #include <glm/glm.hpp>
@@ -19,6 +20,7 @@ class Stats;
 class Text;
 class Image;
 class CharacterBtn;
+struct RaycastHit;
 
 class CharacterManager : public Component {
  public:
@@ -64,8 +66,25 @@ class CharacterManager : public Component {
   /// Gives a deck button's record the unit type's identity at the player's level.
   static void CopyStats(Stats& a, const Stats& b);
 
+  /// The deck buttons have been filled (UpdateCardsDelay ran to its end): DeckID holds the
+  /// offered unit types and selectUnit picks real ones.
+  bool deckReady() const { return deckReady_; }
+  /// The pointer picture now in use (cursorTexture or cursorTexture1).
+  const std::string& cursor() const { return cursor_; }
+  /// The troop of a unit type id, or nullptr for an id outside the roster.
+  const Troop* troop(int id) const;
+
  private:
   Routine goldWarningRoutine();
+  void loadTroops();
+  bool pointerOverInterfaceForPlacing() const;
+  void place(const Troop& chosen, const RaycastHit& hit);
+  void throwBomb(const glm::vec3& point);
+  void setCursor(const std::string& sprite);
+
+  std::string cursor_;
+  bool deckReady_ = false;
+  bool warnedUnknownUnit_ = false;
 };
 
 }  // namespace cb

@@ -1,0 +1,110 @@
+#include "battle/Mobile.h"
+
+#include <spdlog/spdlog.h>
+
+#include "battle/CamController.h"
+#include "battle/CharacterManager.h"
+#include "battle/Manager.h"
+#include "frontend/Settings.h"
+#include "platform/camera/Camera.h"
+#include "platform/core/Engine.h"
+#include "platform/scene/Registry.h"
+#include "platform/ui/Image.h"
+
+namespace cb {
+
+bool Mobile::camEnabled = true;
+bool Mobile::deployMode = false;
+bool Mobile::selectionModeMove = false;
+
+namespace {
+
+const glm::vec4 kRed{1.f, 0.f, 0.f, 1.f};
+const glm::vec4 kWhite{1.f};
+
+}  // namespace
+
+void Mobile::start() {
+  // Found by name; a reference the scene already set is kept when the object is not there.
+  Scene& scene = gameObject().scene();
+  if (GameObject* o = scene.find("Switch selection mode button")) switchSelectionModeButton = o;
+  if (GameObject* o = scene.find("Buttons")) buttons = o;
+}
+
+void Mobile::update() {
+  // 1. The move buttons slide the main camera in its own axes.
+  if (camEnabled) {
+    if (Camera* cam = Camera::main()) {
+      Transform& t = cam->transform();
+      const float step = CamController::movespeed * Time::deltaTime();
+      glm::vec3 move{0.f};
+      if (moveLeft) move -= t.right();
+      if (moveRight) move += t.right();
+      if (moveUp) move += t.up();
+      if (moveDown) move -= t.up();
+      if (move != glm::vec3(0.f)) t.translate(move * step);
+    }
+  }
+
+  // 2. The panel hides behind the start menu, the end screens and the settings menu.
+  const bool startMenu = Manager::StartMenu && Manager::StartMenu->activeInHierarchy();
+  if (buttons)
+    buttons->setActive(!(startMenu || Manager::victory || Manager::gameOver || Settings::settingsMenuActive()));
+
+  // 3. The move/select switch only matters in selection mode.
+  if (switchSelectionModeButton) switchSelectionModeButton->setActive(CharacterManager::selectionMode);
+}
+
+void Mobile::moveCameraButtonDown(const std::string& direction) {
+  if (direction == "right") moveRight = true;
+  else if (direction == "left") moveLeft = true;
+  else if (direction == "up") moveUp = true;
+  else if (direction == "down") moveDown = true;
+}
+
+void Mobile::moveCameraButtonUp(const std::string& direction) {
+  if (direction == "right") moveRight = false;
+  else if (direction == "left") moveLeft = false;
+  else if (direction == "up") moveUp = false;
+  else if (direction == "down") moveDown = false;
+}
+
+void Mobile::toggleDeployMode() {
+  deployMode = !deployMode;
+  Scene& scene = gameObject().scene();
+  if (GameObject* b = scene.find("Deploy units button"))
+    if (auto* img = b->getComponent<Image>()) img->color = deployMode ? kRed : kWhite;
+  if (deployMode) {
+    // Deploying and selecting exclude each other.
+    if (CharacterManager::selectionMode)
+      if (GameObject* m = scene.find("Manager"))
+        if (auto* cm = m->getComponent<CharacterManager>()) cm->selectCharacters();
+    camEnabled = false;
+  } else {
+    camEnabled = true;
+  }
+}
+
+void Mobile::switchSelectionMode() {
+  selectionModeMove = !selectionModeMove;
+  if (switchSelectionModeButton)
+    if (auto* img = switchSelectionModeButton->getComponent<Image>())
+      img->sprite = selectionModeMove ? moveUnits : selectUnits;
+}
+
+CB_COMPONENT(Mobile, t) {
+  t.field("moveRight", &Mobile::moveRight);
+  t.field("moveLeft", &Mobile::moveLeft);
+  t.field("moveUp", &Mobile::moveUp);
+  t.field("moveDown", &Mobile::moveDown);
+  t.field("buttons", &Mobile::buttons);
+  t.field("switchSelectionModeButton", &Mobile::switchSelectionModeButton);
+  t.field("moveUnits", &Mobile::moveUnits);
+  t.field("selectUnits", &Mobile::selectUnits);
+  t.method("moveCameraButtonDown", &Mobile::moveCameraButtonDown);
+  t.method("moveCameraButtonUp", &Mobile::moveCameraButtonUp);
+  t.method("toggleDeployMode", &Mobile::toggleDeployMode);
+  t.method("switchSelectionMode", &Mobile::switchSelectionMode);
+}
+
+}  // namespace cb

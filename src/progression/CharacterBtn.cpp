@@ -1,0 +1,49 @@
+#include "progression/CharacterBtn.h"
+
+#include "battle/Stats.h"
+#include "platform/core/GameObject.h"
+#include "platform/scene/Registry.h"
+#include "platform/store/ProfileText.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Text.h"
+
+namespace cb {
+
+void CharacterBtn::start() {
+  _mstat = gameObject().getComponent<Stats>();
+  UpdateInfo();
+}
+
+void CharacterBtn::UpdateInfo() {
+  const std::string priceText = std::to_string(price);
+  if (LevelText) LevelText->text = std::to_string(level);
+  if (PriceText) PriceText->text = priceText;
+  if (PriceText2) PriceText2->text = priceText;
+  if (avatar) avatar->sprite = sp;
+  const Stats* s = _mstat.get();
+  if (NameText) NameText->text = s ? s->Name : std::string();
+  if (!s) return;  // a button without a record has no values to show
+  if (HealthText) HealthText->text = formatFloat(s->health);
+  if (RangeText) RangeText->text = formatFloat(s->range);
+  if (SpeedText) SpeedText->text = formatFloat(s->movSpeed);
+  if (DmgText) DmgText->text = formatFloat(s->dmg);
+}
+
+CB_COMPONENT(CharacterBtn, t) {
+  t.field("level", &CharacterBtn::level);
+  t.field("price", &CharacterBtn::price);
+  t.field("LevelText", &CharacterBtn::LevelText);
+  t.field("PriceText", &CharacterBtn::PriceText);
+  t.field("PriceText2", &CharacterBtn::PriceText2);
+  t.field("avatar", &CharacterBtn::avatar);
+  t.field("sp", &CharacterBtn::sp);
+  t.field("NameText", &CharacterBtn::NameText);
+  t.field("HealthText", &CharacterBtn::HealthText);
+  t.field("RangeText", &CharacterBtn::RangeText);
+  t.field("DmgText", &CharacterBtn::DmgText);
+  t.field("SpeedText", &CharacterBtn::SpeedText);
+  t.field("StatsOBJ", &CharacterBtn::StatsOBJ);
+  t.method("UpdateInfo", &CharacterBtn::UpdateInfo);
+}
+
+}  // namespace cb
