@@ -5,6 +5,7 @@
 // bars, decides victory and defeat, and plays the end sequences that credit the
 // profile. Lives on the object named "Manager" together with CharacterManager.
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,8 @@ class Text;
 class Image;
 class VirtualCamera;
 class RewardBox;
+class CharacterManager;
+class ProfileStore;
 
 class Manager : public Component {
  public:
@@ -92,7 +95,14 @@ class Manager : public Component {
   Routine opening();
   Routine defeatSequence();
   Routine victorySequence();
+  /// The first-victory card: a uniformly drawn unit type, drawn again until it is an available one.
+  int drawRewardCard() const;
+  ProfileStore& store() const;
+  /// The deployment on the same object.
+  CharacterManager* deployment() const;
   bool defeatStarted_ = false;
+  bool ended_ = false;            // an end sequence has started
+  std::uint64_t endFrame_ = 0;    // the frame it started in
   std::string mission_;
 };
 
