@@ -19,8 +19,9 @@ class archer : public Component {
   bool addArrowForce = false;   ///< The new arrow still has to be thrown.
   Ref<GameObject> newArrow;
   float shootingForce = 0;
-  Ref<Animator> animator;
+  Ref<Animator> animator;       ///< Unset: the first controller of the model.
 
+  void start() override;
   void update() override;
   void lateUpdate() override;  ///< The throw, after the frame step.
 

@@ -74,6 +74,10 @@ class Character : public Component {
   void die();
   void moveOrders();
   Routine skeletonRoutine();
+  void raiseSkeleton();
+  void setBoolOnAll(const std::string& parameter, bool value);
+  /// The first controller's "Attacking"; false without a controller.
+  bool firstAttacking() const;
 };
 
 }  // namespace cb

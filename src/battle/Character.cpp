@@ -1,0 +1,416 @@
+// Character, in the order of its hooks:
+//   start-up          agent, animators, health bar, level labels, castle, wizard routine
+//   frame step        labels facing the camera, first fighting frame, unit logic
+//   unit logic        health bar, target, movement and attack, death, dust, move orders
+//   target rule       chooseTarget, the reference form of the rule
+//   castle choice     chooseNearestCastle
+//   skeleton routine  wizards only
+
+#include "battle/Character.h"
+
+#include <limits>
+
+#include "battle/Archer.h"
+#include "battle/Castle.h"
+#include "battle/CharacterManager.h"
+#include "battle/Manager.h"
+#include "battle/Mobile.h"
+#include "battle/Stats.h"
+#include "platform/anim/Animator.h"
+#include "platform/anim/ParticleSystem.h"
+#include "platform/camera/Camera.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Random.h"
+#include "platform/input/Input.h"
+#include "platform/nav/NavAgent.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/Physics.h"
+#include "platform/scene/Registry.h"
+#include "platform/time/Clock.h"
+#include "platform/ui/Slider.h"
+#include "platform/ui/Text.h"
+#include "progression/ProfileKeys.h"
+
+namespace cb {
+
+namespace {
+
+/// A target that is no longer a fighting unit: gone, its behaviour removed by its death, or
+/// marked dead.
+bool isDead(const GameObject* o) {
+  if (!o || o->destroyed()) return true;
+  const Character* c = o->getComponent<Character>();
+  return !c || c->dead;
+}
+
+/// Turns a billboard (level label, health bar) so that its face points away from the camera.
+void faceAwayFromCamera(GameObject& o) {
+  if (const Camera* cam = Camera::main()) o.transform.lookAt(2.f * o.transform.position() - cam->transform().position());
+}
+
+}  // namespace
+
+// Start-up -------------------------------------------------------------------
+
+void Character::start() {
+  // 1. No selection, no order.
+  selected = false;
+  goingToClickedPos = false;
+
+  // 2. The path agent stops at the reach.
+  agent = gameObject().getComponent<NavAgent>();
+  if (agent) agent->stoppingDistance = castleStoppingDistance;
+
+  // 3. Every controller of the model.
+  animators.clear();
+  for (Animator* a : gameObject().getComponentsInChildren<Animator>()) animators.emplace_back(a);
+
+  // 4. Health bar.
+  health = gameObject().findChild("Health");
+  if (health)
+    if (GameObject* bar = health->findChild("Healthbar")) healthbar = bar->getComponent<Slider>();
+
+  // 5. The level label shows during deployment.
+  if (levelObj) levelObj->setActive(true);
+
+  // 6. Values and labels from the unit's record.
+  mstats = gameObject().getComponent<Stats>();
+  if (mstats) {
+    const std::string lv = std::to_string(mstats->level);
+    if (LevelText1) LevelText1->text = "等级 " + lv;
+    if (LevelText2) LevelText2->text = "等级 " + lv;
+    if (mstats->isPlayer) {
+      ProfileStore& store = gameObject().scene().engine().profile();
+      keys::spawned(mstats->id).add(store, 1);
+      store.save();
+      if (LevelText1) LevelText1->text = " " + lv;
+    }
+    lives = mstats->health;
+    if (LevelText2) LevelText2->text = " " + lv;
+    damage = mstats->dmg;
+  }
+
+  // 7. Bar and ring hidden until needed.
+  if (health) health->setActive(false);
+  selectedObject = gameObject().findChild("selected object");
+  if (selectedObject) selectedObject->setActive(false);
+
+  // 8. The bar's full length is the starting health; the health bar shows after the first loss.
+  if (healthbar) healthbar->maxValue = lives;
+  startLives = lives;
+  defaultStoppingDistance = agent ? agent->stoppingDistance : castleStoppingDistance;
+
+  // 9. Castle to march on.
+  chooseNearestCastle();
+
+  // 10. Walking dust, when the model has it.
+  if (GameObject* dust = gameObject().findChild("dust")) dustEffect = dust->getComponent<ParticleSystem>();
+
+  // 11. Wizards cast from now on, also before the fight.
+  if (wizard) startRoutine(skeletonRoutine());
+
+  // 12. Everyone stands idle.
+  setBoolOnAll("Idle", true);
+}
+
+// Frame step -----------------------------------------------------------------
+
+void Character::update() {
+  // 1. The level label faces the camera.
+  if (levelObj && levelObj->activeSelf()) faceAwayFromCamera(*levelObj);
+
+  // 2. Units stand still until the fight and after their death.
+  if (!Manager::canStart || dead) return;
+
+  // 3. First fighting frame.
+  if (!st) {
+    st = true;
+    if (levelObj) levelObj->setActive(false);
+    for (const Ref<Animator>& a : animators)
+      if (a) a->setTrigger("Start");
+  }
+
+  // 4. Unit logic.
+  unitLogic();
+}
+
+// Unit logic -----------------------------------------------------------------
+
+void Character::unitLogic() {
+  const float dt = Time::deltaTime();
+
+  // 1. A fallen castle is replaced by the nearest standing one.
+  if (!castle) chooseNearestCastle();
+
+  // 2. Health bar, once hurt.
+  if (lives != startLives && health) {
+    health->setActive(true);
+    faceAwayFromCamera(*health);
+    if (healthbar) healthbar->setValue(lives);
+  }
+
+  // 3. Selection ring of own units.
+  if (gameObject().compareTag("Knight") && selectedObject) selectedObject->setActive(selected);
+
+  // 4. Current target.
+  findCurrentTarget();
+
+  // 5. Movement and attack.
+  const glm::vec3 pos = transform().position();
+  const float stopping = agent ? agent->stoppingDistance : castleStoppingDistance;
+  GameObject* target = currentTarget.get();
+  if (goingToClickedPos) {
+    // A move order: nothing else moves or attacks until the unit is there.
+    if (glm::distance(pos, targetPosition) < stopping + 1.f) {
+      goingToClickedPos = false;
+      if (agent) {
+        agent->stoppingDistance = defaultStoppingDistance;
+        if (!wizardSpawns) agent->resume();
+      }
+    }
+  } else if (target && glm::distance(pos, target->transform.position()) < minAttackDistance) {
+    // Chase the enemy unit, and drain it once in reach.
+    const glm::vec3 tp = target->transform.position();
+    if (agent) {
+      if (!wizardSpawns) agent->resume();
+      agent->setDestination(tp);
+    }
+    const float d = glm::distance(pos, tp);
+    if (d <= stopping) {
+      transform().lookAt({tp.x, pos.y, tp.z});
+      setBoolOnAll(Manager::victory ? "Idle" : "Attacking", true);
+      if (Character* victim = target->getComponent<Character>()) victim->lives -= dt * damage;
+    }
+    if ((d > stopping && !wizardSpawns) || Manager::victory || Manager::gameOver) setBoolOnAll("Attacking", false);
+  } else {
+    // No enemy unit near: march on the castle, and wear it down once in reach.
+    if (agent) {
+      if (!wizardSpawns) agent->resume();
+      agent->setDestination(castleAttackPosition);
+    }
+    Castle* c = castle ? castle->getComponent<Castle>() : nullptr;
+    if (c && glm::distance(pos, castleAttackPosition) <= castleStoppingDistance + c->size) {
+      if (agent) agent->stop();
+      setBoolOnAll("Attacking", true);
+      c->lives -= dt * damage;
+    } else if (!wizardSpawns) {
+      if (agent) agent->resume();
+      setBoolOnAll("Attacking", false);
+    }
+  }
+
+  // 6. Death.
+  if (lives < 1.f) {
+    die();
+    // The behaviour is being removed: a body neither raises dust nor takes orders.
+    if (dustEffect) dustEffect->stop();
+    return;
+  }
+
+  // 7. Walking dust, while not attacking.
+  if (dustEffect) {
+    if (firstAttacking())
+      dustEffect->stop();
+    else
+      dustEffect->play();
+  }
+
+  // 8. Move orders.
+  moveOrders();
+}
+
+void Character::die() {
+  Scene& scene = gameObject().scene();
+
+  // 1. Death effect, under the battle's controller object.
+  if (dieParticles)
+    scene.instantiate(dieParticles, transform().position() + glm::vec3(0.f, 2.f, 0.f), transform().rotation(),
+                      scene.find("Manager"));
+
+  // 2. Battle gold, for units of both sides.
+  CharacterManager::gold += addGold;
+
+  // 3. Kill counters.
+  if (gameObject().compareTag("Enemy")) {
+    if (mstats) {
+      ProfileStore& store = scene.engine().profile();
+      keys::killed(mstats->id).add(store, 1);
+      store.save();
+    }
+    Manager::enemiesKilled += 1;
+  } else {
+    Manager::playersKilled += 1;
+  }
+
+  // 4. The body falls.
+  dead = true;
+  if (health) health->setActive(false);
+  if (Collider* shape = gameObject().getComponent<Collider>()) shape->setEnabled(false);
+  for (const Ref<Animator>& a : animators)
+    if (a) a->setTrigger("Die");
+
+  // 5. No longer a unit: searches by tag skip it from now on.
+  scene.destroy(static_cast<Component*>(this));
+  gameObject().setTag("Untagged");
+  if (agent) agent->setEnabled(false);
+
+  // 6. Every body stays on the field except a dragon's.
+  if (mstats && mstats->Name == "Dragon") scene.destroy(&gameObject(), 1.f);
+}
+
+void Character::moveOrders() {
+  if (!selected) return;
+  Scene& scene = gameObject().scene();
+  const bool touchPanel = scene.find("Mobile") != nullptr;
+  const bool ordered = touchPanel ? (Input::getMouseButtonDown(0) && Mobile::selectionModeMove)
+                                  : Input::getMouseButtonDown(1);
+  if (!ordered) return;
+  const Camera* cam = Camera::main();
+  if (!cam) return;
+  RaycastHit hit;
+  if (!Physics::raycast(cam->screenPointToRay(Input::mousePosition()), hit) || !hit.gameObject ||
+      !hit.gameObject->compareTag("Battle ground"))
+    return;
+  if (agent) {
+    agent->resume();
+    agent->setDestination(hit.point);
+  }
+  targetPosition = hit.point;
+  goingToClickedPos = true;
+  // Archers walk right up to an ordered point instead of stopping at bow range.
+  if (agent && gameObject().getComponent<archer>()) agent->stoppingDistance = 2.f;
+  setBoolOnAll("Attacking", false);
+  if (GameObject* marker = CharacterManager::target.get()) {
+    marker->transform.setPosition(hit.point);
+    marker->setActive(true);
+  }
+}
+
+void Character::setBoolOnAll(const std::string& parameter, bool value) {
+  for (const Ref<Animator>& a : animators)
+    if (a) a->setBool(parameter, value);
+}
+
+bool Character::firstAttacking() const {
+  return !animators.empty() && animators.front() && animators.front()->getBool("Attacking");
+}
+
+// Target rule ----------------------------------------------------------------
+
+void Character::findCurrentTarget() {
+  enemies = gameObject().scene().findAllWithTag(attackTag);
+  currentTarget = chooseTarget(enemies, transform().position(), currentTarget.get());
+}
+
+GameObject* Character::chooseTarget(const std::vector<GameObject*>& candidates, const glm::vec3& from,
+                                    GameObject* current) {
+  if (candidates.empty()) return nullptr;
+  if (candidates.size() == 1) return isDead(candidates.front()) ? nullptr : candidates.front();
+
+  // Walk in search order keeping the smallest distance seen; a strictly nearer candidate takes
+  // over, unless the target held at that moment (maybe taken earlier in this walk) is alive and
+  // within 2 units, so a unit does not drop the enemy it is fighting for one a little nearer.
+  // A dead target is never kept.
+  float closest = std::numeric_limits<float>::infinity();
+  for (GameObject* candidate : candidates) {
+    const float d = glm::distance(from, candidate->transform.position());
+    if (d < closest) {
+      closest = d;
+      const bool keep = !isDead(current) && glm::distance(from, current->transform.position()) <= 2.f;
+      if (!keep) current = candidate;
+    }
+  }
+  return current;
+}
+
+// Castle choice --------------------------------------------------------------
+
+void Character::chooseNearestCastle() {
+  const glm::vec3 pos = transform().position();
+  GameObject* nearest = nullptr;
+  float best = std::numeric_limits<float>::infinity();
+  for (GameObject* o : gameObject().scene().findAllWithTag(attackCastleTag)) {
+    const Castle* c = o->getComponent<Castle>();
+    if (!c || c->lives <= 0.f) continue;
+    const float d = glm::distance(pos, o->transform.position());
+    if (d < best) {  // strictly nearer: the first in search order wins ties
+      best = d;
+      nearest = o;
+    }
+  }
+  // None standing: keep marching on the last castle's place.
+  if (!nearest) return;
+  castle = nearest;
+  if (nearest->getComponent<Castle>()->lives > 0.f) castleAttackPosition = nearest->transform.position();
+}
+
+// Skeleton routine -----------------------------------------------------------
+
+Routine Character::skeletonRoutine() {
+  // 1. No casting effect yet.
+  if (spawnEffect) spawnEffect->stop();
+  for (;;) {
+    // 2. Only a wizard with no fight on its hands casts.
+    GameObject* target = currentTarget.get();
+    if (firstAttacking() ||
+        (target && glm::distance(transform().position(), target->transform.position()) < minAttackDistance)) {
+      co_await wait(newSkeletonsWaitTime);
+      continue;
+    }
+    wizardSpawns = true;
+    if (agent) agent->stop();
+    if (!animators.empty() && animators.front()) animators.front()->setBool("Spawning", true);
+    co_await wait(0.5f);
+
+    // 3. Raise the skeletons one by one over 2 s.
+    if (spawnEffect) spawnEffect->play();
+    for (int i = 0; i < skeletonAmount; ++i) {
+      raiseSkeleton();
+      co_await wait(2.f / float(skeletonAmount));
+    }
+
+    // 4. Effect off.
+    if (spawnEffect) spawnEffect->stop();
+    co_await wait(0.5f);
+
+    // 5. Free to move again until the next casting.
+    wizardSpawns = false;
+    if (!animators.empty() && animators.front()) animators.front()->setBool("Spawning", false);
+    co_await wait(newSkeletonsWaitTime);
+  }
+}
+
+void Character::raiseSkeleton() {
+  if (!skeleton) return;
+  // Beside the wizard, a little ahead along +x, in world axes.
+  const float r1 = Random::range(1.f, 2.f);
+  const float r2 = Random::range(-0.5f, 0.5f);
+  const glm::vec3 p = transform().position();
+  gameObject().scene().instantiate(skeleton, {p.x + r1, p.y, p.z + r2}, glm::quat(1.f, 0.f, 0.f, 0.f));
+}
+
+// Registration ---------------------------------------------------------------
+
+CB_COMPONENT(Character, t) {
+  t.field("lives", &Character::lives);
+  t.field("damage", &Character::damage).atLeast(0);
+  t.field("minAttackDistance", &Character::minAttackDistance).atLeast(0);
+  t.field("castleStoppingDistance", &Character::castleStoppingDistance).atLeast(0);
+  t.field("addGold", &Character::addGold);
+  t.field("attackTag", &Character::attackTag);
+  t.field("attackCastleTag", &Character::attackCastleTag);
+  t.field("dieParticles", &Character::dieParticles);
+  t.field("selected", &Character::selected);
+  t.field("currentTarget", &Character::currentTarget);
+  t.field("castleAttackPosition", &Character::castleAttackPosition);
+  t.field("wizard", &Character::wizard);
+  t.field("spawnEffect", &Character::spawnEffect);
+  t.field("skeleton", &Character::skeleton);
+  t.field("skeletonAmount", &Character::skeletonAmount).atLeast(0);
+  t.field("newSkeletonsWaitTime", &Character::newSkeletonsWaitTime).atLeast(0);
+  t.field("levelObj", &Character::levelObj);
+  t.field("LevelText1", &Character::LevelText1);
+  t.field("LevelText2", &Character::LevelText2);
+}
+
+}  // namespace cb
