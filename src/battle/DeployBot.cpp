@@ -128,6 +128,7 @@ void DeployBot::update() {
       if (++verifyFrames_ < kVerifyFrames) break;
       if (CharacterManager::gold == expectGold_) {
         ++placed_;
+        spdlog::debug("deploy bot: unit type {} at ({:.1f}, {:.1f})", lastType_, lastPoint_.x, lastPoint_.z);
         missesInARow_ = 0;
       } else {
         ++misses_;
@@ -168,7 +169,7 @@ void DeployBot::plan(CharacterManager& cm) {
   glm::vec3 lo, hi;
   groundTop_ = groundBounds(gameObject().scene(), lo, hi) ? hi.y : 0.f;
   const float step = std::max(spacing, 0.1f);
-  columns_ = max_.x >= min_.x ? int(std::floor((max_.x - min_.x) / step)) + 1 : 0;
+  columns_ = max_.x >= min_.x ? std::min(int(std::floor((max_.x - min_.x) / step)) + 1, std::max(maxColumns, 1)) : 0;
   rows_ = max_.y >= min_.y ? int(std::floor((max_.y - min_.y) / step)) + 1 : 0;
   used_.clear();
 
@@ -284,6 +285,8 @@ void DeployBot::placeOne(CharacterManager& cm) {
   input.feedMouseButton(0, true);
   input.feedMouseButton(0, false);
   expectGold_ = gold - cm.troop(cm.DeckID[std::size_t(c.slot)])->troopCosts;
+  lastType_ = cm.DeckID[std::size_t(c.slot)];
+  lastPoint_ = point;
   verifyFrames_ = 0;
   state_ = State::Verify;
 }
@@ -304,6 +307,7 @@ CB_COMPONENT(DeployBot, t) {
   t.field("margin", &DeployBot::margin).atLeast(0);
   t.field("frontGap", &DeployBot::frontGap).atLeast(0);
   t.field("spacing", &DeployBot::spacing).atLeast(0.1);
+  t.field("maxColumns", &DeployBot::maxColumns).atLeast(1);
   t.field("maxUnits", &DeployBot::maxUnits).atLeast(0);
   t.field("startFight", &DeployBot::startFight);
   t.field("settleSeconds", &DeployBot::settleSeconds).atLeast(0);

@@ -8,11 +8,12 @@
 // through the Input subsystem, so that the deployment's own per-frame handling
 // places the unit and charges for it. It buys front-line types (everything
 // that is neither an archer nor a wizard) and back-line types two to one,
-// going round the deck's types of each line, and sets them out in rows on the
-// player's half of the field: the front line nearest the enemy, the back line
-// behind it. When no deck type is affordable any more (or the half is full) it
-// presses the fight button (Manager::StartFight on the "Manager" object) unless
-// told not to, and reports done().
+// going round the deck's types of each line, and sets them out in a block of
+// rows on the player's half of the field, centred across it: the front line
+// nearest the enemy, the back line behind it. When no deck type is affordable
+// any more (or the half is full) it presses the fight button
+// (Manager::StartFight on the "Manager" object) unless told not to, and
+// reports done().
 //
 // The bot draws from the game's one seeded generator only, so the same seed
 // gives the same army.
@@ -48,6 +49,9 @@ class DeployBot : public Component {
   float margin = 2.f;    ///< World units. [Limit: >= 0]
   float frontGap = 4.f;  ///< World units between the middle line and the front row. [Limit: >= 0]
   float spacing = 2.5f;  ///< World units between neighbouring units. [Limit: > 0]
+  /// Places across a row, at most; a narrow block fights together where a long line would
+  /// meet the enemy piece by piece. [Limit: >= 1]
+  int maxColumns = 10;
   int maxUnits = 80;     ///< A cap, for decks with free unit types. [Limit: >= 0]
   bool startFight = true;  ///< Press the fight button when done.
   /// Seconds to wait, at most, for the deployment camera to come to rest before clicking.
@@ -99,6 +103,8 @@ class DeployBot : public Component {
   std::set<std::pair<int, int>> used_;
   // The click in flight.
   int expectGold_ = 0;
+  int lastType_ = -1;
+  glm::vec3 lastPoint_{0.f};
   int verifyFrames_ = 0;
   int placed_ = 0;
   int misses_ = 0;
