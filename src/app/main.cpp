@@ -1,7 +1,9 @@
 // castlebattle: the game, its headless runner and its tools.
 //
-//   castlebattle [--headless] [--frames N] [--seed S] [--scene INDEX] [--profile PATH]
+//   castlebattle [--headless] [--frames N] [--seed S] [--scene INDEX] [--profile PATH] [--input FILE]
+//                [--level N] [--fullscreen] [--touch] [--screenshot FILE]
 //   castlebattle profile ...      profile tools (castlebattle profile --help)
+//   castlebattle battle ...       one campaign level fought headless (castlebattle battle --help)
 
 #include <cstring>
 #include <iostream>
@@ -11,11 +13,16 @@
 #include <CLI/CLI.hpp>
 #include <spdlog/spdlog.h>
 
+#include "app/BattleCommand.h"
+#include "app/DesktopRun.h"
 #include "app/ProfileCommand.h"
+#include "battle/TouchControls.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
+#include "platform/input/InputScript.h"
 #include "platform/scene/SceneManager.h"
 #include "platform/store/ProfileStore.h"
+#include "progression/LevelManager.h"
 
 namespace {
 
@@ -27,6 +34,11 @@ struct Options {
   std::string profile;
   std::string logLevel = "info";
   std::string assets;
+  std::string input;
+  int level = -1;
+  bool fullscreen = false;
+  bool touch = false;
+  std::string screenshot;
 };
 
 int runGame(const Options& o) {
@@ -34,9 +46,20 @@ int runGame(const Options& o) {
   eo.headless = o.headless;
   eo.seed = o.seed;
   eo.assetDir = o.assets;
-  if (!o.headless)
-    spdlog::warn("this build has no desktop window yet; running headless");
+  std::string noDisplay;
+  const bool desktop = !o.headless && cb::DesktopRun::displayAvailable(&noDisplay);
+  if (!o.screenshot.empty() && (o.headless || o.frames == 0 || !desktop)) {
+    std::cerr << "castlebattle: --screenshot draws the window after --frames N frames; "
+              << (o.headless ? "drop --headless" : o.frames == 0 ? "add --frames N" : "no display (" + noDisplay + "); run it under xvfb-run")
+              << "\n";
+    return 2;
+  }
+  if (!o.headless && !desktop) spdlog::warn("no display ({}); running headless", noDisplay);
+  eo.headless = !desktop;
   cb::Engine engine(eo);
+  cb::TouchControls::requested = o.touch;
+  engine.system<cb::TouchControls>();  // so that a touch anywhere switches the battle to touch controls
+  if (o.level >= 0) cb::LevelManager::LevelId = o.level;
 
   const auto profilePath = o.profile.empty() ? cb::ProfileStore::defaultPath() : std::filesystem::path(o.profile);
   try {
@@ -53,7 +76,21 @@ int runGame(const Options& o) {
               << int(engine.scenes().table().size()) - 1 << ")\n";
     return 2;
   }
+  std::optional<cb::DesktopRun> window;
+  if (desktop) {
+    window.emplace(engine, cb::DesktopOptions{1280, 720, o.fullscreen, o.screenshot, std::uint64_t(o.frames), false});
+    if (!window->open()) return 1;
+  }
   if (!engine.scenes().loadNow(o.scene)) return 1;
+  if (!o.input.empty()) {
+    try {
+      cb::loadInputScript(engine, o.input);
+    } catch (const cb::InputScriptError& e) {
+      std::cerr << "castlebattle: --input " << e.what() << "\n";
+      return 2;
+    }
+  }
+  if (window) return window->run();
   spdlog::info("headless run: scene {}, seed {}, {} frames", o.scene, o.seed,
                o.frames ? std::to_string(o.frames) : std::string("until quit"));
   engine.runHeadless(std::uint64_t(o.frames));
@@ -69,6 +106,7 @@ int main(int argc, char** argv) {
     cb::setupLogging("warn");
     return cb::runProfileCommand(argc - 1, argv + 1);
   }
+  if (argc > 1 && std::strcmp(argv[1], "battle") == 0) return cb::runBattleCommand(argc - 1, argv + 1);
 
   Options o;
   CLI::App app{"Castle Battle: place your army, then watch it fight."};
@@ -84,6 +122,12 @@ int main(int argc, char** argv) {
       ->check(CLI::IsMember({"trace", "debug", "info", "warn", "error", "off"}));
   app.add_option("--assets", o.assets, "Content folder (default: the one the game was built with)")
       ->check(CLI::ExistingDirectory);
+  app.add_option("--input", o.input, "Input script (JSON) played from the first frame")->check(CLI::ExistingFile);
+  app.add_option("--level", o.level, "Campaign level (0-based) the battle scene starts at")->check(CLI::Range(0, 1 << 20));
+  app.add_flag("--fullscreen", o.fullscreen, "Open the window full screen");
+  app.add_flag("--touch", o.touch, "Play with the touch controls from the start");
+  app.add_option("--screenshot", o.screenshot,
+                 "Write a PNG of the window after --frames N frames, then end (the game runs on a fixed 1/60 s clock)");
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp& e) {
