@@ -22,26 +22,43 @@ namespace {
 const glm::vec4 kRed{1.f, 0.f, 0.f, 1.f};
 const glm::vec4 kWhite{1.f};
 
+// The panel's own objects come first: the battle screen has other objects named "Buttons"
+// (the end screens' button rows), which the panel must never hide.
+GameObject* findOwnOrScene(GameObject& self, const std::string& name) {
+  std::vector<GameObject*> stack(self.children().rbegin(), self.children().rend());
+  while (!stack.empty()) {
+    GameObject* o = stack.back();
+    stack.pop_back();
+    if (!o->destroyed() && o->name == name) return o;
+    stack.insert(stack.end(), o->children().rbegin(), o->children().rend());
+  }
+  return self.scene().find(name);
+}
+
 }  // namespace
 
 void Mobile::start() {
   // Found by name; a reference the scene already set is kept when the object is not there.
-  Scene& scene = gameObject().scene();
-  if (GameObject* o = scene.find("Switch selection mode button")) switchSelectionModeButton = o;
-  if (GameObject* o = scene.find("Buttons")) buttons = o;
+  if (GameObject* o = findOwnOrScene(gameObject(), "Switch selection mode button")) switchSelectionModeButton = o;
+  if (GameObject* o = findOwnOrScene(gameObject(), "Buttons")) buttons = o;
 }
 
 void Mobile::update() {
-  // 1. The move buttons slide the main camera in its own axes.
+  // 1. The move buttons slide the view in the camera's own axes. The main camera follows the
+  //    battle's virtual cameras, which ride on the player's camera rig, so the rig is what
+  //    moves; moving the main camera itself would be undone by the next frame's camera blend.
   if (camEnabled) {
-    if (Camera* cam = Camera::main()) {
-      Transform& t = cam->transform();
+    Camera* cam = Camera::main();
+    CamController* rig = gameObject().scene().findObjectOfType<CamController>();
+    if (cam) {
+      const Transform& view = cam->transform();
+      Transform& t = rig ? rig->transform() : cam->transform();
       const float step = CamController::movespeed * Time::deltaTime();
       glm::vec3 move{0.f};
-      if (moveLeft) move -= t.right();
-      if (moveRight) move += t.right();
-      if (moveUp) move += t.up();
-      if (moveDown) move -= t.up();
+      if (moveLeft) move -= view.right();
+      if (moveRight) move += view.right();
+      if (moveUp) move += view.up();
+      if (moveDown) move -= view.up();
       if (move != glm::vec3(0.f)) t.translate(move * step);
     }
   }

@@ -399,16 +399,19 @@ TEST_F(TouchPanel, DeployModeFreezesTheCameraAndEndsSelectionMode) {
   EXPECT_NEAR(cam->rotationY, 2.f, 1e-4f) << "turns again";
 }
 
-TEST_F(TouchPanel, HoldingAMoveButtonMovesTheMainCameraUntilReleased) {
+TEST_F(TouchPanel, HoldingAMoveButtonMovesTheViewUntilReleased) {
   TouchControls::requested = true;
   battle();
   te.frames(1);
-  Transform& mainCamera = te.scene().find("Main Camera")->transform;
+  // The rig carries the battle's virtual cameras, so moving it moves the view; the main camera
+  // itself is placed by the camera brain every frame.
+  Transform& mainCamera = te.scene().find("cam")->transform;
 
   play(R"({"events": [{"frame": 0, "tapOn": "Move camera right button", "frames": 30}]})");
   const float x = mainCamera.position().x;
   EXPECT_NEAR(x, 5.f, 0.4f) << "half a second at the travel speed";
   EXPECT_NEAR(mainCamera.position().z, 0.f, 1e-4f);
+  EXPECT_EQ(te.scene().find("Main Camera")->transform.position(), glm::vec3(0.f));
   te.frames(30);
   EXPECT_FLOAT_EQ(mainCamera.position().x, x) << "released, it stops";
 }
