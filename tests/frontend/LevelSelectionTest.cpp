@@ -8,6 +8,7 @@
 #include <glm/gtx/string_cast.hpp>
 #include <gtest/gtest.h>
 
+#include "battle/Manager.h"
 #include "frontend/MenuTestSupport.h"
 #include "platform/ui/Outline.h"
 #include "progression/LevelBtn.h"
@@ -53,6 +54,32 @@ TEST(LevelRewards, EveryShippedButtonShowsWhatTheBattleCredits) {
     EXPECT_EQ(m.text(levelPath(i) + "/Number"), std::to_string(i + 1));
     EXPECT_EQ(m.text(levelPath(i) + "/Rewards/Xp"), std::to_string(levelXpReward(i))) << "level " << i;
     EXPECT_EQ(m.text(levelPath(i) + "/Rewards/Coins"), std::to_string(levelCoinsReward(i))) << "level " << i;
+  }
+}
+
+TEST(LevelRewards, BattleOfEachLevelCreditsWhatItsButtonShows) {
+  struct Shown {
+    std::string xp, coins;
+  };
+  std::vector<Shown> shown;
+  {
+    MenuScenes m;
+    m.enter(test::kLevelSelectionScene);
+    m.frames(1);
+    for (int i = 0; i < kShippedLevels; ++i)
+      shown.push_back({m.text(levelPath(i) + "/Rewards/Xp"), m.text(levelPath(i) + "/Rewards/Coins")});
+  }
+  for (const int level : {0, 1, 6, 10, kShippedLevels - 1}) {
+    SCOPED_TRACE("level " + std::to_string(level));
+    MenuScenes m;
+    LevelManager::LevelId = level;
+    m.enter(test::kBattleScene);
+    m.frames(1);
+    const Manager* battle = m.at("/Manager").getComponent<Manager>();
+    ASSERT_NE(battle, nullptr);
+    EXPECT_EQ(int(battle->Levels.size()), kShippedLevels) << "one level button per campaign level";
+    EXPECT_EQ(std::to_string(battle->xpreward), shown[std::size_t(level)].xp);
+    EXPECT_EQ(std::to_string(battle->coinsreward), shown[std::size_t(level)].coins);
   }
 }
 
