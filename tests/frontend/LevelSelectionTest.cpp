@@ -14,6 +14,7 @@
 #include "progression/LevelBtn.h"
 #include "progression/LevelManager.h"
 #include "progression/LevelRewards.h"
+#include "store/StoreTestSupport.h"
 
 namespace cb {
 namespace {
@@ -292,6 +293,40 @@ TEST(LevelSelectionLoading, BackLoadsTheMainMenuAtOnceWithoutHints) {
   EXPECT_TRUE(lm.loadOperation() != nullptr) << "on the first physics step";
   EXPECT_EQ(m.text("/Canvas/Loading/Hint"), "");
   EXPECT_TRUE(m.runUntilScene(test::kMainMenuScene, 0.2f));
+}
+
+}  // namespace
+}  // namespace cb
+
+namespace cb {
+namespace {
+
+TEST(LevelSelectionSetUp, ABrokenSetUpIsNamedInTheLogAndTheScreenStillRuns) {
+  const struct {
+    const char* manager;  // LevelManager fields
+    const char* logged;
+  } cases[] = {
+      {R"("Levels": [], "loadingHints": ["a", "b", "c", "d", "e"])", "'Levels' lists no level buttons"},
+      {R"("Levels": ["@/Button"], "loadingHints": ["a", "b"])", "'loadingHints' has 2 texts; the loading bar needs 5"},
+      {R"("Levels": ["@/Plain"], "loadingHints": ["a", "b", "c", "d", "e"])", "'/Plain' has no Outline"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.logged);
+    test::LogCapture log;
+    test::MenuScenes m;
+    m.load(std::string(R"({"objects": [
+      {"name": "Button", "components": [{"type": "Outline"}]},
+      {"name": "Plain"},
+      {"name": "Level manager", "components": [{"type": "LevelManager", )") + c.manager + "}]}]}");
+    m.frames(1);
+    EXPECT_NE(log.text().find(c.logged), std::string::npos) << log.text();
+    // A choice of a level the screen has no button for is refused with a message, not a crash.
+    LevelManager::LevelId = 4;
+    LevelManager::selected = true;
+    m.run(1.f);
+    EXPECT_FALSE(LevelManager::selected);
+    EXPECT_NE(log.text().find("level 4 was chosen but there are only"), std::string::npos) << log.text();
+  }
 }
 
 }  // namespace
