@@ -1,0 +1,47 @@
+#include "platform/render/Renderer.h"
+
+#include "platform/core/GameObject.h"
+#include "platform/render/InterfaceRenderer.h"
+
+namespace cb {
+
+Renderer::Renderer(Engine& engine) : engine_(engine) {}
+
+Renderer::~Renderer() = default;
+
+void Renderer::attach(const std::string& fontPath) {
+  world_ = std::make_unique<WorldRenderer>();
+  ui_ = std::make_unique<InterfaceRenderer>(fontPath);
+  // Unit avatars ("avatars/knight") show the unit's own model.
+  ui_->spriteTexture = [world = world_.get()](const std::string& sprite) -> unsigned {
+    const auto slash = sprite.find_last_of('/');
+    const auto kind = matchModelKind(slash == std::string::npos ? sprite : sprite.substr(slash + 1));
+    return kind ? world->icon(*kind) : 0u;
+  };
+}
+
+void Renderer::detach() {
+  ui_.reset();
+  world_.reset();
+}
+
+const RenderStats& Renderer::stats() const {
+  static const RenderStats kNone;
+  return world_ ? world_->stats() : kNone;
+}
+
+void Renderer::draw() {
+  if (!world_) return;
+  const double now = engine_.clock().realtime;
+  const float dt = lastRealtime_ < 0 ? 0.f : float(now - lastRealtime_);
+  lastRealtime_ = now;
+  // The world moves on the game's clock (a paused game stands still), the caret blinks on real time.
+  world_->draw(engine_.scene(), engine_.screenWidth(), engine_.screenHeight(), engine_.clock().time);
+  ui_->draw(engine_, world_->canvases(), world_->labels(), dt);
+}
+
+void Renderer::objectFreed(GameObject& object) {
+  if (world_) world_->forget(object.serial());
+}
+
+}  // namespace cb
