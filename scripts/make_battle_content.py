@@ -42,7 +42,7 @@ UNITS = [
      {"skeletonAmount": 2, "newSkeletonsWaitTime": 12}),
     ("lancer",       "Lancer",        110,  12,  3.0,  6.5,  12,  3,   6.5,  0.7, 16,    3.0,  0.9, "melee", {}),
     ("paladin",      "Paladin",       280,  14,  2.0,  2.2,  18,  4,   2.2,  0.6, 10,    2.0,  1.3, "melee", {}),
-    ("spearman",     "Spearman",       80,   9,  3.0,  3.2,  10,  2,   3.2,  0.5, 12,    3.0,  1.1, "melee", {}),
+    ("spearman",     "Spearman",       75,   8,  3.0,  3.2,  12,  2,   3.2,  0.5, 12,    3.0,  1.1, "melee", {}),
     ("crossbowman",  "Crossbowman",    80,  12, 16.0,  2.6,  16,  3,   2.6,  0.5, 20,   16.0,  1.6, "archer", {}),
     ("berserker",    "Berserker",     130,  18,  2.0,  4.5,  16,  3,   4.5,  0.5, 14,    2.0,  0.8, "melee", {}),
     ("dragon",       "Dragon",        700,  45,  6.0,  5.0,  80, 15,   5.0,  1.5, 20,    6.0,  1.5, "melee", {}),
@@ -311,6 +311,12 @@ def army(i):
 
 def base_army(i):
     n = i
+    if n < 3:
+        # The first levels meet a militia: spearmen with a few knights, and no archers.
+        comp_ = [("knight", 1 + n), ("spearman", 5 + n)]
+        if n == 2:
+            comp_.append(("lancer", 1))
+        return comp_
     comp_ = [("knight", 3 + n // 2), ("spearman", 3 + n // 3)]
     if n >= 3:
         comp_.append(("archer", n // 2))

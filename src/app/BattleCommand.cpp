@@ -62,6 +62,8 @@ constexpr std::uint64_t kScriptedDeploymentFrames = 60 * 3600;
 constexpr std::uint64_t kEndFrames = 60 * 180;           // reward box and count-ups
 /// Frames without a change in the end screen's counters after which a defeat screen is done.
 constexpr int kSettledFrames = 150;
+/// Clicks on the reward box's OK button before the run gives up on it.
+constexpr int kOkClicks = 5;
 
 struct Options {
   int level = 0;
@@ -311,12 +313,16 @@ void BattleRun::endScreen() {
     return s;
   };
   std::string lastCounters = counters();
-  int unchanged = 0;
+  int unchanged = 0, okClicks = 0;
   const auto settled = [&] {
     RewardBox* box = manager_->_rewardBox.get();
     if (box && box->gameObject().activeInHierarchy()) {
       // Taken with OK once the box has handed the reward out.
-      if (box->OkBtn && box->OkBtn->activeInHierarchy() && !box->Rewarded) click(*box->OkBtn);
+      if (box->OkBtn && box->OkBtn->activeInHierarchy() && !box->Rewarded) {
+        if (++okClicks > kOkClicks)
+          throw RunError("the reward box's '" + box->OkBtn->name + "' does not take the reward when clicked");
+        click(*box->OkBtn);
+      }
       unchanged = 0;
       return false;
     }
@@ -375,7 +381,7 @@ int runBattleCommand(int argc, char** argv) {
       ->check(CLI::Range(0, 1 << 20));
   app.add_option("--seed", o.seed, "Seed of the game's random generator (default 1)");
   app.add_option("--profile", o.profile, "Profile database file (default: the per-user data folder)");
-  app.add_option("--deploy", o.deploy, "auto: the deployment bot places the deck's units; none: nothing is placed")
+  app.add_option("--deploy", o.deploy, "auto (default): the deployment bot places the deck's units; none: nothing is placed")
       ->check(CLI::IsMember({"auto", "none"}));
   app.add_option("--input", o.input, "Input script (JSON) played from the first frame")->check(CLI::ExistingFile);
   app.add_option("--max-seconds", o.maxSeconds, "Seconds of fight after which the battle stops undecided (default 300)")
