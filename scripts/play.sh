@@ -9,6 +9,6 @@ cmake --build build -j"$(nproc)" --target castlebattle
 if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
   exec build/castlebattle "$@"
 else
-  echo "play: no display found (DISPLAY is unset); running a headless demo battle instead"
-  exec build/castlebattle --headless --frames 600 "$@"
+  echo "play: no display found (DISPLAY is unset), so no window can open; running a headless demo battle of level 1 instead (the bot deploys, then the armies fight)"
+  exec build/castlebattle battle --level 0 --deploy auto "$@"
 fi
