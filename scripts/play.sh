@@ -10,5 +10,6 @@ if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
   exec build/castlebattle "$@"
 else
   echo "play: no display found (DISPLAY is unset), so no window can open; running a headless demo battle of level 1 instead (the bot deploys, then the armies fight)"
-  exec build/castlebattle battle --level 0 --deploy auto "$@"
+  # The demo plays on a throw-away profile, so it never touches the player's saved progress.
+  exec build/castlebattle battle --level 0 --deploy auto --profile "$(mktemp -d)/demo-profile.sqlite3" "$@"
 fi
