@@ -261,6 +261,8 @@ def skeleton_template():
         comp("NavAgent", speed=s["speed"], acceleration=12, angularSpeed=360, radius=0.5, height=2.0),
         comp("CapsuleCollider", center=[0, 1, 0], radius=0.5, height=2.0),
         comp("Rigidbody", isKinematic=True, useGravity=False),
+        # Without a Stats record nothing names the model, so the look says it.
+        comp("ModelLook", model="skeleton"),
     ], kids, tag="Knight")
 
 
@@ -465,8 +467,8 @@ def image(name, rt, color=(1, 1, 1, 1), sprite="", raycast=True, children=None, 
 
 
 def button(name, rt, label, bindings, color=(0.18, 0.22, 0.3, 0.95), size=20, active=True, extra=None,
-           children=None):
-    kids = [text("Text", label, stretch(), size=size)] + (children or [])
+           children=None, label_color=(1, 1, 1, 1)):
+    kids = [text("Text", label, stretch(), size=size, color=label_color)] + (children or [])
     comps = [rt, comp("Image", color=list(color)), comp("Button", onClick=bindings)]
     if extra:
         comps += extra
@@ -505,10 +507,17 @@ def game_panel():
               (0.25, 0.55, 1, 1), raycast=False, imageType="Filled", fillMethod="Horizontal", fillOrigin=0,
               fillAmount=0.5),
         text("Timer", "00 : 00", rect([0.5, 1], pivot=[0.5, 1], pos=(0, -34), size=(200, 34)), size=28),
-        text("Level number", "1", rect([0.5, 1], pivot=[0.5, 1], pos=(0, -68), size=(200, 24)), size=18),
-        text("Enemies killed", "0", rect([1, 1], pivot=[1, 1], pos=(-20, -70), size=(220, 24)), size=18,
+        text("Level caption", "Level", rect([0.5, 1], pivot=[1, 1], pos=(-4, -68), size=(100, 24)), size=18,
              align="MiddleRight"),
-        text("Units lost", "0", rect([0, 1], pivot=[0, 1], pos=(20, -70), size=(220, 24)), size=18,
+        text("Level number", "1", rect([0.5, 1], pivot=[0, 1], pos=(4, -68), size=(100, 24)), size=18,
+             align="MiddleLeft"),
+        text("Enemies killed caption", "Enemies killed:", rect([1, 1], pivot=[1, 1], pos=(-64, -70), size=(180, 24)),
+             size=16, align="MiddleRight"),
+        text("Enemies killed", "0", rect([1, 1], pivot=[1, 1], pos=(-20, -70), size=(40, 24)), size=18,
+             align="MiddleRight"),
+        text("Units lost caption", "Units lost:", rect([0, 1], pivot=[0, 1], pos=(20, -70), size=(110, 24)), size=16,
+             align="MiddleLeft"),
+        text("Units lost", "0", rect([0, 1], pivot=[0, 1], pos=(130, -70), size=(60, 24)), size=18,
              align="MiddleLeft"),
         button("Pause button", rect([1, 1], pivot=[1, 1], pos=(-20, -100), size=(56, 56)), "II", [call("PauseGame")]),
         button("Mission button", rect([1, 1], pivot=[1, 1], pos=(-84, -100), size=(56, 56)), "?",
@@ -519,8 +528,25 @@ def game_panel():
                [call("showHideMinimap")], size=24),
         # The fight button is the deployment's start button: it shows once a unit stands on the field.
         button("Fight button", rect([1, 0], pivot=[1, 0], pos=(-20, 170), size=(170, 72)), "FIGHT!",
-               [call("StartFight")], color=(0.8, 0.25, 0.15, 1), size=30, active=False),
+               [call("StartFight"), set_active("@/Canvas/Game panel/Fight button", False)],
+               color=(0.8, 0.25, 0.15, 1), size=30, active=False),
+        # Part of the battle screen, so it goes away with it when the battle ends.
+        mission_panel(),
     ])
+
+
+def stat_rows():
+    """The stats panel's rows: a caption on the left, the value the button fills in on the right."""
+    rows = []
+    for k, (name, caption) in enumerate([("Health", "Health"), ("Damage", "Damage / s"), ("Range", "Range"),
+                                         ("Speed", "Speed"), ("Price", "Gold")]):
+        y = -30 - 22 * k
+        color = (1, 0.85, 0.3, 1) if name == "Price" else (1, 1, 1, 1)
+        rows.append(text(name + " caption", caption, rect([0, 1], pivot=[0, 1], pos=(8, y), size=(80, 20)), size=14,
+                         align="MiddleLeft", color=(0.75, 0.78, 0.85, 1)))
+        rows.append(text(name, "", rect([1, 1], pivot=[1, 1], pos=(-8, y), size=(60, 20)), size=14,
+                         align="MiddleRight", color=color))
+    return rows
 
 
 def deck_button(slot):
@@ -529,17 +555,7 @@ def deck_button(slot):
     stats_panel = image("Stats panel", rect([0.5, 1], pivot=[0.5, 0], pos=(0, 8), size=(150, 150)),
                         (0.05, 0.07, 0.12, 0.9), raycast=False, active=False, children=[
                             text("Name", "", rect([0.5, 1], pivot=[0.5, 1], pos=(0, -6), size=(140, 22)), size=16),
-                            text("Health", "", rect([0, 1], pivot=[0, 1], pos=(8, -30), size=(134, 20)), size=14,
-                                 align="MiddleLeft"),
-                            text("Damage", "", rect([0, 1], pivot=[0, 1], pos=(8, -52), size=(134, 20)), size=14,
-                                 align="MiddleLeft"),
-                            text("Range", "", rect([0, 1], pivot=[0, 1], pos=(8, -74), size=(134, 20)), size=14,
-                                 align="MiddleLeft"),
-                            text("Speed", "", rect([0, 1], pivot=[0, 1], pos=(8, -96), size=(134, 20)), size=14,
-                                 align="MiddleLeft"),
-                            text("Price", "", rect([0, 1], pivot=[0, 1], pos=(8, -118), size=(134, 20)), size=14,
-                                 align="MiddleLeft", color=(1, 0.85, 0.3, 1)),
-                        ])
+                        ] + stat_rows())
     x = (slot - (DECK_SLOTS - 1) / 2) * 124
     return obj(name, [
         rect([0.5, 0.5], pos=(x, 0), size=(112, 124)),
@@ -547,8 +563,9 @@ def deck_button(slot):
         comp("Button", onClick=[call("selectUnit", component="CharacterManager", argument=slot)]),
         comp("Outline", effectColor=[0, 0, 0, 0.5], effectDistance=[3, -3]),
         comp("Stats", isPlayer=True, id=0),
-        comp("CharacterBtn", LevelText=path + "/Level", PriceText=path + "/Price", PriceText2=path + "/Stats panel/Price",
-             avatar=path + "/Avatar", NameText=path + "/Stats panel/Name", HealthText=path + "/Stats panel/Health",
+        comp("CharacterBtn", LevelText=path + "/Level", PriceText=path + "/Price",
+             PriceText2=path + "/Stats panel/Price", avatar=path + "/Avatar", NameText=path + "/Stats panel/Name",
+             HealthText=path + "/Stats panel/Health",
              RangeText=path + "/Stats panel/Range", DmgText=path + "/Stats panel/Damage",
              SpeedText=path + "/Stats panel/Speed", StatsOBJ=path + "/Stats panel"),
     ], [
@@ -567,8 +584,10 @@ def character_panel():
             [deck_button(s) for s in range(DECK_SLOTS)]),
         button("Bomb button", rect([1, 0.5], pivot=[1, 0.5], pos=(-20, 20), size=(110, 50)), "Bomb",
                [call("placeBomb", component="CharacterManager")], color=(0.5, 0.2, 0.1, 1)),
+        # White, or red while selection mode is on; the label stays dark on both.
         button("Select button", rect([1, 0.5], pivot=[1, 0.5], pos=(-20, -38), size=(110, 44)), "Select",
-               [call("selectCharacters", component="CharacterManager")], color=(1, 1, 1, 1)),
+               [call("selectCharacters", component="CharacterManager")], color=(1, 1, 1, 1),
+               label_color=(0.1, 0.1, 0.12, 1)),
         image("Gold icon", rect([0, 0.5], pivot=[0, 0.5], pos=(24, 10), size=(36, 36)), (1, 0.8, 0.2, 1),
               sprite="ui/gold", raycast=False),
         text("gold text", "0", rect([0, 0.5], pivot=[0, 0.5], pos=(66, 10), size=(120, 40)), size=28,
@@ -586,7 +605,7 @@ def mission_panel():
                      text("Mission text", "Destroy the enemy castles!",
                           rect([0.5, 0.5], pos=(0, -6), size=(280, 50)), size=16),
                      button("Close button", rect([1, 1], pivot=[1, 1], pos=(-4, -4), size=(26, 26)), "x",
-                            [set_active("@/Canvas/Mission", False)], size=16),
+                            [set_active("@/Canvas/Game panel/Mission", False)], size=16),
                  ])
 
 
@@ -734,7 +753,6 @@ def canvas():
     return obj("Canvas", [comp("Canvas", referenceResolution=[1280, 720], matchWidthOrHeight=0.5)], [
         game_panel(),
         character_panel(),
-        mission_panel(),
         image("CamJoystick", rect([0, 0], pivot=[0, 0], pos=(16, 204), size=(110, 110)), (1, 1, 1, 0.25),
               sprite="ui/joystick"),
         image("Minimap", rect([1, 1], pivot=[1, 1], pos=(0, 0), size=(262, 223)), (0.1, 0.2, 0.1, 0.6),
@@ -770,7 +788,7 @@ def cameras():
     # so that it wins once both have priority 20 (the later activation wins a tie).
     rig = obj("cam", [comp("CamController", xLimit=[-90, 90], zLimit=[-110, 40])], [
         vcam("vCam1", [0, 50, -45], [45, 0, 0]),
-        vcam("vCam2", [0, 72, -38], [55, 0, 0]),
+        vcam("vCam2", [0, 45, 20], [45, 0, 0]),
     ], position=[0, 0, -60])
     opening = obj("blendlist", [comp("BlendListCamera", priority=15, loop=False, steps=[
         {"camera": "@/blendlist/Shot 1", "hold": 1.5, "blend": 0},
@@ -819,7 +837,7 @@ def manager():
              Minimap=c + "Minimap", GameOverMenu=c + "GameOverMenu", VictoryMenu=c + "VictoryMenu",
              GamePanel=c + "Game panel", characterButtons=c + "Character panel", showMinimap=False,
              showHideUnitsButton=c + "Game panel/Units button", showHideMinimapButton=c + "Game panel/Minimap button",
-             playerCastleStrengthBar=c + "Game panel/Player castle strength bar", missionPanel=c + "Mission",
+             playerCastleStrengthBar=c + "Game panel/Player castle strength bar", missionPanel=c + "Game panel/Mission",
              enemiesKilledText=c + "Game panel/Enemies killed", playersKilledText=c + "Game panel/Units lost",
              SpawnArea="@/SpawnArea", timerText=c + "Game panel/Timer", Levels=levels,
              RewardsPanel=c + "RewardsPanel", trophies=[c + "RewardsPanel/Star %d" % (k + 1) for k in range(3)],
@@ -829,7 +847,7 @@ def manager():
              cam="@/cam", pausecam="@/pausecam", LevelnumText=c + "Game panel/Level number",
              _rewardBox=c + "RewardBox", VictoryBtns=c + "VictoryMenu/VictoryBtns", _FadeBox=c + "_FadeBox",
              _Tutorial=c + "_Tutorial", _tutorialFade=c + "_tutorialFade", pauseDialogue=c + "Pause dialogue",
-             missionText=c + "Mission/Mission text"),
+             missionText=c + "Game panel/Mission/Mission text"),
         comp("CharacterManager", startGold=100,
              rectangleStyle={"background": [0.3, 0.7, 1, 0.15], "borderColor": [0.3, 0.7, 1, 0.9], "borderWidth": 1},
              newUnitEffect="templates/effects/new-unit.json", cursorTexture="cursors/normal",
