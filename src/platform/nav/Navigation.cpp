@@ -401,7 +401,9 @@ void Navigation::drive(NavAgent& a) {
   //    an overshoot); a destination that moves, or a stopping distance that shrinks, is followed
   //    at once. One given a destination within its stopping distance stays put.
   if (!a.moving_) {
-    const float near = a.stoppingDistance + kArriveTolerance;
+    // Arrived means within the stopping distance itself: game code that strikes "within the
+    // stopping distance" must find an agent that has arrived in reach.
+    const float near = a.stoppingDistance;
     if (a.arrived_ && !fresh && a.stoppingDistance >= a.restStopping_) {
       a.arrived_ = glm::distance(vec(ag.npos), a.restAt_) <= resumeMargin(a);
     } else {
@@ -436,8 +438,10 @@ void Navigation::drive(NavAgent& a) {
   // 5. Speed: brake so as to halt at the stopping distance (without autoBraking: halt on reaching
   //    it, overshooting). The crowd also slows every agent over its last two radii by itself; the
   //    top speed makes up for that so the curve holds. At rest there, the agent has arrived.
+  // The agent aims a little inside its stopping distance, so that where it comes to rest is
+  // within it.
   const float d = distanceToGoal(ag);
-  const float excess = d - a.stoppingDistance;
+  const float excess = d - std::max(a.stoppingDistance - kArriveTolerance, 0.f);
   float top = a.speed;
   if (excess <= kArriveTolerance) {
     top = 0.f;
