@@ -7,6 +7,7 @@
 #include "platform/core/Screen.h"
 #include "platform/render/ModelLook.h"
 #include "platform/ui/Slider.h"
+#include "platform/ui/Text.h"
 #include "render/RenderTestSupport.h"
 
 namespace cb::test {
@@ -94,6 +95,33 @@ TEST(WorldPicture, HealthBarShowsOnlyWhileTheHealthObjectIsActive) {
   ASSERT_GT(last - first, 40);
   EXPECT_NEAR(float(bright) / float(last - first + 1), 0.25f, 0.08f);
   EXPECT_LT(lastBright, first + (last - first) / 2);
+}
+
+TEST(WorldPicture, LevelLabelShowsOverTheUnitAsOneLine) {
+  GlScene s;
+  CB_NEED_DISPLAY(s);
+  s.ground();
+  s.camera({0.f, 4.f, -12.f}, {0.f, 2.f, 0.f});
+  GameObject* u = unit(s.scene(), "Knight", ModelKind::Swordsman, {0.f, 0.f, 0.f}, "Enemy");
+  GameObject* level = s.scene().createObject("Level", u);
+  level->transform.localPosition = {0.f, 3.1f, 0.f};
+  auto* first = s.scene().createObject("Text1", level)->addComponent<Text>();
+  first->text = "等级 3";
+  GameObject* second = s.scene().createObject("Text2", level);
+  second->transform.localPosition = {0.f, -0.35f, 0.f};
+  second->addComponent<Text>()->text = " 3";
+  level->setActive(false);
+  const Picture without = s.draw();
+  level->setActive(true);
+  const Picture with = s.draw();
+  with.dump("level-label");
+  ASSERT_EQ(s.renderer->world().labels().size(), 1u);  // " 3" says nothing "等级 3" does not
+  EXPECT_EQ(s.renderer->world().labels()[0].text, "等级 3");
+  const glm::vec3 p = Camera::main()->worldToScreenPoint({0.f, 3.1f, 0.f});
+  const int x = int(p.x), y = s.engine.screenHeight() - int(p.y);
+  EXPECT_GT(with.differing(without, x - 50, y - 15, x + 50, y + 15), 150);
+  // White letters on the enemy's dark red pill.
+  EXPECT_GT(with.near({255, 255, 255}, x - 50, y - 15, x + 50, y + 15, 90), 20);
 }
 
 TEST(WorldPicture, CastleFillsItsColliderAndItsRuinSinksOutOfSight) {

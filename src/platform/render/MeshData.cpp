@@ -20,8 +20,8 @@ struct Placer {
     mesh.addTriangle(at.apply(a), at.apply(b), at.apply(c), at.rotation * (outward / safeScale), paint);
   }
   void quad(glm::vec3 a, glm::vec3 b, glm::vec3 c, glm::vec3 d, glm::vec3 outward) const {
-    tri(a, b, c, outward);
-    tri(a, c, d, outward);
+    const glm::vec3 safeScale = glm::max(glm::abs(at.scale), glm::vec3(1e-6f)) * glm::sign(at.scale + 1e-12f);
+    mesh.addQuad(at.apply(a), at.apply(b), at.apply(c), at.apply(d), at.rotation * (outward / safeScale), paint);
   }
 };
 
@@ -44,11 +44,23 @@ void MeshData::addTriangle(glm::vec3 a, glm::vec3 b, glm::vec3 c, glm::vec3 outw
 }
 
 void MeshData::addQuad(glm::vec3 a, glm::vec3 b, glm::vec3 c, glm::vec3 d, glm::vec3 outward, const Paint& paint) {
-  addTriangle(a, b, c, outward, paint);
-  addTriangle(a, c, d, outward, paint);
+  glm::vec3 n = glm::cross(b - a, c - a);
+  if (glm::dot(n, n) < 1e-24f) n = glm::cross(c - a, d - a);
+  const float len = glm::length(n);
+  if (len < 1e-12f) return;
+  n /= len;
+  if (glm::dot(n, outward) > 0.f)
+    std::swap(b, d);  // walk the edge the other way round (see the winding note in the header)
+  else
+    n = -n;
+  const auto base = std::uint32_t(vertices.size());
+  for (const glm::vec3& p : {a, b, c, d}) vertices.push_back({p, n, paint.color, paint.team});
+  indices.insert(indices.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
 }
 
 void MeshData::addBox(glm::vec3 center, glm::vec3 size, const Paint& paint, const Placement& at) {
+  const glm::vec3 extent = glm::abs(size * at.scale);
+  if (minFeature > 0.f && extent.x < minFeature && extent.y < minFeature && extent.z < minFeature) return;
   const Placer p{*this, at, paint};
   const glm::vec3 h = size * 0.5f;
   const glm::vec3 lo = center - h, hi = center + h;
@@ -65,7 +77,7 @@ void MeshData::addBox(glm::vec3 center, glm::vec3 size, const Paint& paint, cons
 
 void MeshData::addPrism(int sides, float bottomRadius, float topRadius, float height, const Paint& paint,
                         const Placement& at, bool caps) {
-  sides = std::max(sides, 3);
+  sides = std::max(maxSides > 0 ? std::min(sides, maxSides) : sides, 3);
   const Placer p{*this, at, paint};
   auto corner = [sides](int i, float r, float y) {
     const float a = glm::two_pi<float>() * float(i) / float(sides);
@@ -90,6 +102,10 @@ void MeshData::addPrism(int sides, float bottomRadius, float topRadius, float he
 }
 
 void MeshData::addSphere(float radius, int sides, int rings, const Paint& paint, const Placement& at) {
+  if (maxSides > 0 && sides > maxSides) {
+    rings = std::max(2, rings * maxSides / sides);
+    sides = maxSides;
+  }
   sides = std::max(sides, 3);
   rings = std::max(rings, 2);
   const Placer p{*this, at, paint};
@@ -112,7 +128,7 @@ void MeshData::addSphere(float radius, int sides, int rings, const Paint& paint,
 }
 
 void MeshData::addRing(float inner, float outer, int sides, const Paint& paint, const Placement& at) {
-  sides = std::max(sides, 3);
+  sides = std::max(maxSides > 0 ? std::min(sides, maxSides) : sides, 3);
   const Placer p{*this, at, paint};
   auto corner = [sides](int i, float r) {
     const float a = glm::two_pi<float>() * float(i) / float(sides);

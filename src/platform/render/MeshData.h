@@ -49,12 +49,19 @@ class MeshData {
   std::vector<MeshVertex> vertices;
   std::vector<std::uint32_t> indices;
 
+  /// Level of detail for the primitives added from here on, for models seen
+  /// from afar: round shapes get at most `maxSides` sides (0: as many as asked),
+  /// and boxes smaller than `minFeature` along every axis are left out.
+  int maxSides = 0;
+  float minFeature = 0.f;
+
   std::size_t triangleCount() const { return indices.size() / 3; }
   bool empty() const { return indices.empty(); }
 
   /// One flat triangle, reordered to face along `outward`.
   void addTriangle(glm::vec3 a, glm::vec3 b, glm::vec3 c, glm::vec3 outward, const Paint& paint);
-  /// A flat quad a-b-c-d (in order around its edge), facing along `outward`.
+  /// A flat quad a-b-c-d (in order around its edge), facing along `outward`; its two
+  /// triangles share their corners.
   void addQuad(glm::vec3 a, glm::vec3 b, glm::vec3 c, glm::vec3 d, glm::vec3 outward, const Paint& paint);
 
   /// An axis-aligned box of full extents `size` centred on `center`, then placed.

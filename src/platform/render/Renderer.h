@@ -38,6 +38,8 @@ class Renderer final : public Subsystem {
   /// What the last frame drew.
   const RenderStats& stats() const;
   const InterfaceRenderer* interface() const { return ui_.get(); }
+  /// The battlefield pass; only while attached.
+  const WorldRenderer& world() const { return *world_; }
 
  private:
   Engine& engine_;

@@ -13,10 +13,10 @@ float clampAmount(float amount) { return std::isnan(amount) ? 0.f : std::clamp(a
 /// Where a ray from `from` (inside r) along `dir` leaves the rectangle.
 glm::vec2 exitPoint(const DrawRect& r, glm::vec2 from, glm::vec2 dir) {
   float t = 1e30f;
-  if (dir.x > 1e-9f) t = std::min(t, (r.max.x - from.x) / dir.x);
-  if (dir.x < -1e-9f) t = std::min(t, (r.min.x - from.x) / dir.x);
-  if (dir.y > 1e-9f) t = std::min(t, (r.max.y - from.y) / dir.y);
-  if (dir.y < -1e-9f) t = std::min(t, (r.min.y - from.y) / dir.y);
+  if (dir.x > 1e-5f) t = std::min(t, (r.max.x - from.x) / dir.x);
+  if (dir.x < -1e-5f) t = std::min(t, (r.min.x - from.x) / dir.x);
+  if (dir.y > 1e-5f) t = std::min(t, (r.max.y - from.y) / dir.y);
+  if (dir.y < -1e-5f) t = std::min(t, (r.min.y - from.y) / dir.y);
   if (t > 1e29f) t = 0.f;
   return glm::clamp(from + dir * std::max(t, 0.f), r.min, r.max);
 }
@@ -85,11 +85,23 @@ std::vector<glm::vec2> radialFill(const DrawRect& r, FillMethod method, int orig
   const float total = sweep * a;
   const float from = clockwise ? lo + sweep : lo;
   const float step = clockwise ? -total : total;
+  // Even steps along the sweep, plus the rectangle's corners it passes, so no corner is cut off.
   const int steps = std::max(2, int(std::ceil(total / 6.f)));
+  std::vector<float> at;
+  for (int i = 0; i <= steps; ++i) at.push_back(float(i) / float(steps));
+  for (glm::vec2 corner : {r.min, glm::vec2(r.max.x, r.min.y), r.max, glm::vec2(r.min.x, r.max.y)}) {
+    const glm::vec2 d = corner - centre;
+    if (glm::dot(d, d) < 1e-6f) continue;
+    const float angle = glm::degrees(std::atan2(-d.y, d.x));  // screen y up is draw-list y down
+    float along = std::fmod(step > 0.f ? angle - from : from - angle, 360.f);
+    if (along < 0.f) along += 360.f;
+    if (along > 0.f && along < total) at.push_back(along / total);
+  }
+  std::sort(at.begin(), at.end());
   out.push_back(centre);
-  for (int i = 0; i <= steps; ++i) {
-    const float rad = glm::radians(from + step * float(i) / float(steps));
-    out.push_back(exitPoint(r, centre, {std::cos(rad), -std::sin(rad)}));  // screen y up is draw-list y down
+  for (float u : at) {
+    const float rad = glm::radians(from + step * u);
+    out.push_back(exitPoint(r, centre, {std::cos(rad), -std::sin(rad)}));
   }
   return out;
 }

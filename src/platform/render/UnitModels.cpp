@@ -34,6 +34,9 @@ Placement at(glm::vec3 position, glm::vec3 eulerDegrees = glm::vec3(0.f), glm::v
   return {position, Transform::fromEuler(eulerDegrees), scale};
 }
 
+// The detail new parts are built with; buildUnitModel sets it for the one model it builds.
+thread_local ModelDetail gDetail = ModelDetail::Full;
+
 struct Builder {
   UnitModel model;
 
@@ -44,7 +47,12 @@ struct Builder {
     for (ModelPart& p : model.parts)
       if (p.role == role) return p.mesh;
     model.parts.push_back({role, pivot, {}});
-    return model.parts.back().mesh;
+    MeshData& m = model.parts.back().mesh;
+    if (gDetail == ModelDetail::Far) {
+      m.maxSides = 4;
+      m.minFeature = 0.2f;
+    }
+    return m;
   }
   MeshData& body() { return part(PartRole::Body, {0.f, 0.f, 0.f}); }
   MeshData& head() { return part(PartRole::Head, {0.f, 1.46f, 0.f}); }
@@ -479,7 +487,8 @@ ModelKind modelKindForUnitName(std::string_view unitName) {
   return matchModelKind(unitName).value_or(ModelKind::Swordsman);
 }
 
-UnitModel buildUnitModel(ModelKind kind) {
+UnitModel buildUnitModel(ModelKind kind, ModelDetail detail) {
+  gDetail = detail;
   UnitModel m;
   switch (kind) {
     case ModelKind::Archer: m = archer(); break;
@@ -497,6 +506,7 @@ UnitModel buildUnitModel(ModelKind kind) {
     case ModelKind::Count: m = swordsman(); break;
   }
   m.kind = kind == ModelKind::Count ? ModelKind::Swordsman : kind;
+  gDetail = ModelDetail::Full;
   return m;
 }
 

@@ -64,6 +64,12 @@ std::optional<ModelKind> matchModelKind(std::string_view unitName);
 /// matchModelKind, with the swordsman for names it does not know.
 ModelKind modelKindForUnitName(std::string_view unitName);
 
-UnitModel buildUnitModel(ModelKind kind);
+/// How much detail a model has: Full up close; Far for units a few dozen
+/// pixels tall, with round shapes cut to four sides and the small trimmings
+/// (eyes, buckles, fletchings) left out. Software rasterisers pay mostly per
+/// triangle, so a thousand far units cost about half as much.
+enum class ModelDetail { Full, Far };
+
+UnitModel buildUnitModel(ModelKind kind, ModelDetail detail = ModelDetail::Full);
 
 }  // namespace cb

@@ -23,7 +23,7 @@ MeshData buildRubble(glm::vec3 size);
 /// coloured grass and dirt by a smooth noise and displaced gently by it, flat
 /// at the edges so it meets the box's sides; plus the box's sides down to
 /// `bottom`. The same bounds always give the same mesh. World space.
-MeshData buildGround(glm::vec2 min, glm::vec2 max, float top, float bottom, float cellSize = 2.f, int maxCells = 100);
+MeshData buildGround(glm::vec2 min, glm::vec2 max, float top, float bottom, float cellSize = 3.f, int maxCells = 64);
 
 /// The height the ground's surface is displaced by at (x, z), relative to the
 /// box's top; what buildGround uses. Within ±kGroundRelief, and 0 on the edges.

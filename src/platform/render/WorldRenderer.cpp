@@ -58,6 +58,7 @@ constexpr glm::vec3 kBelowHorizon{0.40f, 0.50f, 0.36f};
 constexpr float kStride = 1.5f;       // world units walked per leg cycle
 constexpr float kWorldTextPerFontUnit = 0.035f;  // a world text of font size 12 stands 0.42 units high
 constexpr int kMaxLights = 8;
+constexpr float kFarPixels = 48.f;  // units drawn shorter than this on screen get the plainer model
 
 glm::vec3 sideColor(int side) { return side > 0 ? kPlayerColor : side < 0 ? kEnemyColor : kNeutralColor; }
 
@@ -118,9 +119,10 @@ struct GpuResources {
   ShaderProgram billboard{"billboard", shaders::kBillboardVertex, shaders::kBillboardFragment};
   GLuint emptyVao = 0;  // the sky draws from gl_VertexID alone, but core profile wants a bound array
 
-  std::vector<UnitModel> models;                     // by kind
-  std::vector<std::vector<GpuMesh>> unitParts;       // by kind, then part
-  std::vector<std::vector<std::vector<MeshInstance>>> unitInstances;
+  // By detail (full, far), then kind, then part.
+  std::vector<UnitModel> models[2];
+  std::vector<std::vector<GpuMesh>> unitParts[2];
+  std::vector<std::vector<std::vector<MeshInstance>>> unitInstances[2];
 
   GpuMesh box, rock, tree, arrow, disc, ring;
   std::unordered_map<std::uint64_t, GpuMesh> castles, ruins;
@@ -135,12 +137,13 @@ struct GpuResources {
 
   GpuResources() {
     glGenVertexArrays(1, &emptyVao);
-    for (int k = 0; k < int(ModelKind::Count); ++k) {
-      models.push_back(buildUnitModel(ModelKind(k)));
-      auto& parts = unitParts.emplace_back();
-      for (const ModelPart& p : models.back().parts) parts.emplace_back(p.mesh);
-      unitInstances.emplace_back(models.back().parts.size());
-    }
+    for (int d = 0; d < 2; ++d)
+      for (int k = 0; k < int(ModelKind::Count); ++k) {
+        models[d].push_back(buildUnitModel(ModelKind(k), d == 0 ? ModelDetail::Full : ModelDetail::Far));
+        auto& parts = unitParts[d].emplace_back();
+        for (const ModelPart& p : models[d].back().parts) parts.emplace_back(p.mesh);
+        unitInstances[d].emplace_back(models[d].back().parts.size());
+      }
     box.upload(buildBox());
     rock.upload(buildRock());
     tree.upload(buildTree());
@@ -269,10 +272,10 @@ void WorldRenderer::renderIcons() {
   sh.use();
 
   // 2. Each kind, seen from the front, a little from the right and above.
-  gpu_->icons.assign(gpu_->models.size(), 0u);
+  gpu_->icons.assign(gpu_->models[0].size(), 0u);
   glGenTextures(GLsizei(gpu_->icons.size()), gpu_->icons.data());
-  for (std::size_t k = 0; k < gpu_->models.size(); ++k) {
-    const UnitModel& model = gpu_->models[k];
+  for (std::size_t k = 0; k < gpu_->models[0].size(); ++k) {
+    const UnitModel& model = gpu_->models[0][k];
     glBindTexture(GL_TEXTURE_2D, gpu_->icons[k]);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kIconSize, kIconSize, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, gpu_->icons[k], 0);
@@ -295,7 +298,7 @@ void WorldRenderer::renderIcons() {
     sh.set("uViewProj", proj * view);
     studioLighting(sh, eye);
     const MeshInstance instance{glm::mat4(1.f), glm::vec4(kPlayerColor, 1.f), glm::vec4(0.f)};
-    for (GpuMesh& part : gpu_->unitParts[k]) part.draw(&instance, 1);
+    for (GpuMesh& part : gpu_->unitParts[0][k]) part.draw(&instance, 1);
 
     glGenerateMipmap(GL_TEXTURE_2D);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
@@ -445,7 +448,7 @@ void WorldRenderer::buildUnit(UnitEntry& u, Frame& f) {
 
   // 1. The model.
   const ModelKind kind = u.look ? u.look->model.unit : modelKindForUnitName(u.stats ? u.stats->Name : std::string());
-  const UnitModel& model = gpu_->models[std::size_t(kind)];
+  const UnitModel& model = gpu_->models[0][std::size_t(kind)];
   const float scale = u.look ? u.look->scale : 1.f;
   glm::mat4 world = o.transform.localToWorld() * glm::scale(glm::mat4(1.f), glm::vec3(scale));
   const glm::vec3 position(world[3]);
@@ -512,7 +515,10 @@ void WorldRenderer::buildUnit(UnitEntry& u, Frame& f) {
   const float relief = f.relief(position);
   const glm::mat4 base = glm::translate(glm::mat4(1.f), glm::vec3(0.f, relief, 0.f)) * world * poseRoot(model, pose);
   const glm::vec4 tint(sideColor(side) * (dead ? 0.7f : 1.f), 1.f);
-  auto& lists = gpu_->unitInstances[std::size_t(kind)];
+  // Units only a few dozen pixels tall get the plainer model; the two share their parts' joints.
+  const glm::vec4 clipCentre = f.viewProj * glm::vec4(centre, 1.f);
+  const float pixels = height * f.viewProj[1][1] * 0.5f * float(f.height) / std::max(clipCentre.w, 1e-3f);
+  auto& lists = gpu_->unitInstances[pixels < kFarPixels ? 1 : 0][std::size_t(kind)];
   if (u.showModel)
     for (std::size_t i = 0; i < model.parts.size(); ++i)
       lists[i].push_back({base * posePart(model, model.parts[i], pose), tint, glm::vec4(0.f)});
@@ -537,7 +543,12 @@ void WorldRenderer::buildUnit(UnitEntry& u, Frame& f) {
     if (glm::distance(at, position) < 0.3f) at = overHead;  // a bar placed on the feet goes above the head
     const glm::vec3 color = fill > 0.5f ? glm::mix(glm::vec3(0.95f, 0.85f, 0.1f), glm::vec3(0.2f, 0.85f, 0.25f), (fill - 0.5f) * 2.f)
                                         : glm::mix(glm::vec3(0.9f, 0.15f, 0.1f), glm::vec3(0.95f, 0.85f, 0.1f), fill * 2.f);
-    f.bars.push_back({glm::vec4(at, 1.2f * std::max(scale, 0.6f)), glm::vec4(0.16f, fill, 1.f, 0.f), glm::vec4(color, 1.f)});
+    // Far away a bar keeps a readable size: at least five pixels high, up to three times its own size.
+    float size = std::max(scale, 0.6f);
+    const glm::vec4 clip = f.viewProj * glm::vec4(at, 1.f);
+    const float pixelsHigh = 0.16f * size * f.viewProj[1][1] * 0.5f * float(f.height) / std::max(clip.w, 1e-3f);
+    if (pixelsHigh > 0.f && pixelsHigh < 5.f) size *= std::min(5.f / pixelsHigh, 3.f);
+    f.bars.push_back({glm::vec4(at, 1.2f * size), glm::vec4(0.16f * size, fill, 1.f, 0.f), glm::vec4(color, 1.f)});
   }
 
   // 9. Level labels: the texts under one object read as one line, in child
@@ -575,10 +586,10 @@ void WorldRenderer::buildUnit(UnitEntry& u, Frame& f) {
       if (clip.w < 0.5f) continue;
       const glm::vec2 ndc = glm::vec2(clip) / clip.w;
       const float px = l.worldHeight * f.viewProj[1][1] * 0.5f * float(f.height) / clip.w;
-      if (px < 6.f || std::abs(ndc.x) > 1.2f || std::abs(ndc.y) > 1.2f) continue;
+      if (px < 1.5f || std::abs(ndc.x) > 1.2f || std::abs(ndc.y) > 1.2f) continue;  // beyond a hundred units or so
       WorldLabel label;
       label.screen = {(ndc.x + 1.f) * 0.5f * float(f.width), (ndc.y + 1.f) * 0.5f * float(f.height)};
-      label.pixelHeight = std::min(px, 32.f);
+      label.pixelHeight = std::clamp(px, 11.f, 32.f);  // readable however far, never huge
       label.text = std::move(l.text);
       label.color = glm::vec4(sideColor(side) * 0.55f, 0.8f);  // the pill behind the text
       label.depth = clip.w;
@@ -593,8 +604,9 @@ void WorldRenderer::draw(Scene& scene, int width, int height, double realtime) {
   stats_ = {};
   labels_.clear();
   canvases_.clear();
-  for (auto& kind : gpu_->unitInstances)
-    for (auto& list : kind) list.clear();
+  for (auto& detail : gpu_->unitInstances)
+    for (auto& kind : detail)
+      for (auto& list : kind) list.clear();
 
   Frame f;
   f.width = std::max(width, 1);
@@ -670,21 +682,7 @@ void WorldRenderer::draw(Scene& scene, int width, int height, double realtime) {
   glDisable(GL_BLEND);
   glDisable(GL_SCISSOR_TEST);
 
-  // 5.1 Sky.
-  glDisable(GL_DEPTH_TEST);
-  glDisable(GL_CULL_FACE);
-  gpu_->sky.use();
-  gpu_->sky.set("uInverseViewProj", glm::inverse(f.viewProj));
-  gpu_->sky.set("uSunDirection", sunDir);
-  gpu_->sky.set("uZenith", kZenith);
-  gpu_->sky.set("uHorizon", kHorizon);
-  gpu_->sky.set("uBelow", kBelowHorizon);
-  glBindVertexArray(gpu_->emptyVao);
-  glDrawArrays(GL_TRIANGLES, 0, 3);
-  glBindVertexArray(0);
-  ++stats_.drawCalls;
-
-  // 5.2 Opaque meshes.
+  // 5.1 Opaque meshes.
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);
   glEnable(GL_CULL_FACE);
@@ -713,35 +711,7 @@ void WorldRenderer::draw(Scene& scene, int width, int height, double realtime) {
     stats_.triangles += int(mesh.triangleCount() * list.size());
   };
 
-  // The land beyond the battlefield, just under its lowest ground.
-  if (!f.grounds.empty()) {
-    glm::vec3 lo = f.grounds.front().min, hi = f.grounds.front().max;
-    for (const auto& g : f.grounds) {
-      lo = glm::min(lo, g.min);
-      hi = glm::max(hi, g.max);
-    }
-    float top = f.grounds.front().max.y;
-    for (const auto& g : f.grounds) top = std::min(top, g.max.y);
-    const glm::vec3 c{(lo.x + hi.x) * 0.5f, top - kGroundRelief - 0.35f, (lo.z + hi.z) * 0.5f};
-    const std::vector<MeshInstance> outer{{glm::translate(glm::mat4(1.f), c) * glm::scale(glm::mat4(1.f), glm::vec3(4000.f, 0.2f, 4000.f)),
-                                           glm::vec4(kOuterLand, 1.f), glm::vec4(0.f)}};
-    drawMesh(gpu_->box, outer);
-  }
-  // Grounds, rebuilt when their box changes; ones that went away are dropped.
-  for (auto& [serial, g] : gpu_->grounds) g.used = false;
-  const std::vector<MeshInstance> identity{{glm::mat4(1.f), glm::vec4(1.f), glm::vec4(0.f)}};
-  for (const auto& g : f.grounds) {
-    auto& cached = gpu_->grounds[g.serial];
-    if (cached.min != g.min || cached.max != g.max || cached.mesh.triangleCount() == 0) {
-      cached.mesh.upload(buildGround({g.min.x, g.min.z}, {g.max.x, g.max.z}, g.max.y, g.min.y));
-      cached.min = g.min;
-      cached.max = g.max;
-    }
-    cached.used = true;
-    drawMesh(cached.mesh, identity);
-  }
-  std::erase_if(gpu_->grounds, [](const auto& entry) { return !entry.second.used; });
-
+  // Near to far: castles, scenery, units and arrows, then the ground under them.
   // Castles and ruins, one mesh per size.
   std::map<std::pair<std::uint64_t, bool>, std::vector<MeshInstance>> byMesh;
   std::map<std::pair<std::uint64_t, bool>, glm::vec3> sizes;
@@ -758,11 +728,58 @@ void WorldRenderer::draw(Scene& scene, int width, int height, double realtime) {
   drawMesh(gpu_->box, f.boxes);
   drawMesh(gpu_->rock, f.rocks);
   drawMesh(gpu_->tree, f.trees);
-  for (std::size_t k = 0; k < gpu_->unitParts.size(); ++k)
-    for (std::size_t p = 0; p < gpu_->unitParts[k].size(); ++p) drawMesh(gpu_->unitParts[k][p], gpu_->unitInstances[k][p]);
+  for (int d = 0; d < 2; ++d)
+    for (std::size_t k = 0; k < gpu_->unitParts[d].size(); ++k)
+      for (std::size_t p = 0; p < gpu_->unitParts[d][k].size(); ++p)
+        drawMesh(gpu_->unitParts[d][k][p], gpu_->unitInstances[d][k][p]);
   drawMesh(gpu_->arrow, f.arrows);
 
+  // Grounds, rebuilt when their box changes; ones that went away are dropped.
+  for (auto& [serial, g] : gpu_->grounds) g.used = false;
+  const std::vector<MeshInstance> identity{{glm::mat4(1.f), glm::vec4(1.f), glm::vec4(0.f)}};
+  for (const auto& g : f.grounds) {
+    auto& cached = gpu_->grounds[g.serial];
+    if (cached.min != g.min || cached.max != g.max || cached.mesh.triangleCount() == 0) {
+      cached.mesh.upload(buildGround({g.min.x, g.min.z}, {g.max.x, g.max.z}, g.max.y, g.min.y));
+      cached.min = g.min;
+      cached.max = g.max;
+    }
+    cached.used = true;
+    drawMesh(cached.mesh, identity);
+  }
+  std::erase_if(gpu_->grounds, [](const auto& entry) { return !entry.second.used; });
+
+  // The land beyond the battlefield, just under its lowest ground.
+  if (!f.grounds.empty()) {
+    glm::vec3 lo = f.grounds.front().min, hi = f.grounds.front().max;
+    for (const auto& g : f.grounds) {
+      lo = glm::min(lo, g.min);
+      hi = glm::max(hi, g.max);
+    }
+    float top = f.grounds.front().max.y;
+    for (const auto& g : f.grounds) top = std::min(top, g.max.y);
+    const glm::vec3 c{(lo.x + hi.x) * 0.5f, top - kGroundRelief - 0.35f, (lo.z + hi.z) * 0.5f};
+    const std::vector<MeshInstance> outer{{glm::translate(glm::mat4(1.f), c) * glm::scale(glm::mat4(1.f), glm::vec3(4000.f, 0.2f, 4000.f)),
+                                           glm::vec4(kOuterLand, 1.f), glm::vec4(0.f)}};
+    drawMesh(gpu_->box, outer);
+  }
+  // 5.2 The sky, last, only where nothing was drawn: the software rasterisers
+  //     CI and many laptops run on pay for every pixel shaded, so the near
+  //     things go first and the far ones fill in behind them.
+  glDisable(GL_CULL_FACE);
+  gpu_->sky.use();
+  gpu_->sky.set("uInverseViewProj", glm::inverse(f.viewProj));
+  gpu_->sky.set("uSunDirection", sunDir);
+  gpu_->sky.set("uZenith", kZenith);
+  gpu_->sky.set("uHorizon", kHorizon);
+  gpu_->sky.set("uBelow", kBelowHorizon);
+  glBindVertexArray(gpu_->emptyVao);
+  glDrawArrays(GL_TRIANGLES, 0, 3);
+  glBindVertexArray(0);
+  ++stats_.drawCalls;
+
   // 5.3 Blended marks on the ground: shadows, then rings.
+  sh.use();
   glDisable(GL_CULL_FACE);
   glEnable(GL_BLEND);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);

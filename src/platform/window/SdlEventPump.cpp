@@ -57,9 +57,11 @@ void SdlEventPump::handle(const SDL_Event& e) {
     case SDL_KEYDOWN:
     case SDL_KEYUP: {
       const bool down = e.type == SDL_KEYDOWN;
-      if (down && e.key.keysym.sym == SDLK_BACKSPACE) input.feedText("\b");
-      if (down && (e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER)) input.feedText("\n");
-      if (e.key.repeat) break;  // a held key is one press
+      if (e.key.repeat) {
+        // A held key is one press; but a held backspace keeps deleting, as in any text field.
+        if (down && e.key.keysym.sym == SDLK_BACKSPACE) input.feedText("\b");
+        break;
+      }
       if (auto key = keyFromSdl(e.key.keysym.sym)) input.feedKey(*key, down);
       break;
     }
