@@ -59,6 +59,34 @@ TEST(WorldPicture, EveryUnitKindDrawsItsOwnSilhouetteInItsSideColour) {
   EXPECT_GT(after.near({224, 51, 38}, 0, 0, after.width, after.height, 90), 200);
 }
 
+TEST(WorldPicture, UnitsCastAShadowAndASelectedOneStandsInARing) {
+  GlScene s;
+  CB_NEED_DISPLAY(s);
+  s.ground();
+  s.camera({0.f, 10.f, -4.f}, {0.f, 0.f, 0.f});
+  const Picture empty = s.draw();
+  GameObject* u = unit(s.scene(), "Knight", ModelKind::Swordsman, {0.f, 0.f, 0.f}, "Knight");
+  GameObject* ring = s.scene().createObject("selected object", u);
+  ring->setActive(false);
+  const Picture standing = s.draw();
+  ring->setActive(true);
+  const Picture selected = s.draw();
+  selected.dump("shadow-ring");
+  const Camera& cam = *Camera::main();
+  auto at = [&](glm::vec3 p) {
+    const glm::vec3 q = cam.worldToScreenPoint(p);
+    return glm::ivec2(int(q.x), s.engine.screenHeight() - int(q.y));
+  };
+  // Just in front of the feet, on the camera's side: the shadow darkens the grass.
+  const glm::ivec2 shade = at({0.f, 0.f, -0.42f});
+  const glm::ivec3 lit = empty.at(shade.x, shade.y), dark = standing.at(shade.x, shade.y);
+  EXPECT_LT(dark.x + dark.y + dark.z, (lit.x + lit.y + lit.z) * 9 / 10);
+  // The ring lies further out, bright green, only while "selected object" is active.
+  const glm::ivec2 rim = at({0.f, 0.f, -0.68f});
+  EXPECT_GT(selected.near({89, 255, 115}, rim.x - 3, rim.y - 3, rim.x + 4, rim.y + 4, 90), 5);
+  EXPECT_EQ(standing.near({89, 255, 115}, rim.x - 3, rim.y - 3, rim.x + 4, rim.y + 4, 90), 0);
+}
+
 TEST(WorldPicture, HealthBarShowsOnlyWhileTheHealthObjectIsActive) {
   GlScene s;
   CB_NEED_DISPLAY(s);

@@ -7,7 +7,10 @@
 // In scene files: {"type": "ModelLook", "model": "lancer"}; the models are the
 // unit kinds ("swordsman", "archer", "wizard", "lancer", "heavy", "spearman",
 // "axeman", "dragon", "skeleton", "brute", "rogue", "griffin"), the scenery "rock",
-// "tree" and "box", and "none" to draw nothing for the object itself.
+// "tree" and "box", and "none" to draw nothing for the object itself. A "box"
+// on an object without a box collider is a marker: a box filling the object's
+// own transform, see-through when its colour's alpha is below 1 (a deployment
+// area: {"model": "box", "color": [0.3, 0.6, 1, 0.25]}).
 
 #include <string>
 

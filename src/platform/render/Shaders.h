@@ -68,6 +68,8 @@ void main() {
     light += uLightColor[i].rgb * fade * max(dot(n, l), 0.0);
   }
   vec3 color = mix(vColor * light, vColor, vUnlit);
+  // A strong coloured light (the bomb's red marker) saturates to its own hue, not to yellow or white.
+  color /= max(1.0, max(color.r, max(color.g, color.b)));
   float fog = clamp((length(vWorld - uCameraPosition) - uFogRange.x) / (uFogRange.y - uFogRange.x), 0.0, 1.0);
   fragColor = vec4(mix(color, uFogColor, fog * (1.0 - vUnlit * 0.5)), vAlpha);
 }

@@ -213,7 +213,7 @@ struct WorldRenderer::Frame {
     glm::vec3 min, max;
   };
   std::vector<GroundBox> grounds;
-  std::vector<MeshInstance> boxes, rocks, trees, arrows, shadows, rings;
+  std::vector<MeshInstance> boxes, clearBoxes, rocks, trees, arrows, shadows, rings;
   std::vector<ParticleSystem*> particles;
   std::vector<Light*> lights;
   std::vector<Billboard> effects, bars;
@@ -423,6 +423,11 @@ void WorldRenderer::walk(GameObject& o, Frame& f, WalkContext ctx) {
     glm::vec3 lo, hi;
     box->worldBounds(lo, hi);
     f.grounds.push_back({o.serial(), lo, hi});
+  } else if (look && look->model.model == LookModel::Box && !box) {
+    // A marker box the size of the object (an area on the ground); see-through when its colour is.
+    const glm::mat4 m = o.transform.localToWorld() * glm::scale(glm::mat4(1.f), glm::vec3(look->scale));
+    const glm::vec4 tint = look->color.a > 0.f ? look->color : glm::vec4(kSceneryStone, 1.f);
+    (tint.a < 0.999f ? f.clearBoxes : f.boxes).push_back({m, tint, glm::vec4(0.5f, 0.f, 0.f, 0.f)});
   } else if (look && (look->model.model == LookModel::Rock || look->model.model == LookModel::Tree)) {
     const glm::mat4 m = o.transform.localToWorld() * glm::scale(glm::mat4(1.f), glm::vec3(look->scale));
     const glm::vec4 tint = look->color.a > 0.f ? look->color : glm::vec4(1.f);
@@ -789,6 +794,9 @@ void WorldRenderer::draw(Scene& scene, int width, int height, double realtime) {
   drawMesh(gpu_->disc, f.shadows);
   drawMesh(gpu_->ring, f.rings);
   glDisable(GL_POLYGON_OFFSET_FILL);
+  glEnable(GL_CULL_FACE);
+  drawMesh(gpu_->box, f.clearBoxes);
+  glDisable(GL_CULL_FACE);
 
   // 5.4 Particles and bars face the camera.
   ShaderProgram& bb = gpu_->billboard;

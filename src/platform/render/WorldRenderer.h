@@ -21,7 +21,9 @@
 //               castle it came from, drawn where its transform is (so it sinks).
 //   ground      an object tagged "Battle ground" with a BoxCollider.
 //   scenery     any other solid BoxCollider outside units and castles; a
-//               ModelLook may choose a rock or tree, or "none".
+//               ModelLook may choose a rock or tree, or "none"; a ModelLook
+//               "box" on an object without a collider draws a box its own
+//               size, see-through when its colour is (an area marker).
 //   arrows      objects with Arrow; particles: every playing ParticleSystem;
 //   lights      the first directional Light is the sun; point and spot lights
 //               (up to 8, the nearest to the camera) light what they reach.
