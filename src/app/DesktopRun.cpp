@@ -17,6 +17,10 @@
 
 namespace cb {
 
+namespace {
+constexpr double kMinFrameSeconds = 1.0 / 144.0;  // the frame-rate cap when swaps do not wait
+}  // namespace
+
 DesktopRun::DesktopRun(Engine& engine, DesktopOptions options) : engine_(engine), options_(std::move(options)) {
   if (!options_.screenshot.empty()) options_.fixedStep = true;
 }
@@ -90,6 +94,11 @@ int DesktopRun::run() {
       }
     }
     window_->swap();
+    // 4. Without vertical sync (a virtual display, some drivers) the loop would spin: cap it.
+    if (!options_.fixedStep && !window_->vsync()) {
+      const double spent = double(SDL_GetPerformanceCounter() - now) / ticks;
+      if (spent < kMinFrameSeconds) SDL_Delay(Uint32((kMinFrameSeconds - spent) * 1000.0));
+    }
   }
   spdlog::info("desktop run ended after {} frames ({:.2f} s of game time)", engine_.clock().frameCount,
                engine_.clock().time);

@@ -13,6 +13,7 @@
 #include "platform/ui/RectMask2D.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
+#include "ads/AdTestSupport.h"
 #include "render/RenderTestSupport.h"
 
 namespace cb::test {
@@ -139,6 +140,28 @@ TEST(InterfacePicture, ChineseTextShowsWithTheGameFont) {
   EXPECT_EQ(s.renderer->interface()->atlasBuilds(), 2);  // the start-up atlas, then once for the new characters
   s.draw();
   EXPECT_EQ(s.renderer->interface()->atlasBuilds(), 2);  // nothing new: no rebuild
+}
+
+TEST(InterfacePicture, MissingFontFallsBackToTheBuiltInOneWithOneWarning) {
+  LogLines log;
+  UiPicture s;
+  if (!s.open(1280, 720, "/no/such/font.ttc")) GTEST_SKIP() << "no display; run the tests under xvfb-run";
+  s.canvas = s.scene().createObject("Canvas");
+  s.canvas->addComponent<Canvas>()->referenceResolution = {640.f, 360.f};
+  EXPECT_FALSE(s.renderer->interface()->fontLoaded());
+  auto* text = s.element("Label", {100.f, 100.f, 200.f, 40.f})->addComponent<Text>();
+  text->text = "Level 3";
+  text->fontSize = 20;
+  text->color = {1.f, 0.f, 0.f, 1.f};
+  const Picture p = s.draw();
+  text->text = "等级 3";  // characters the fallback lacks: still no second warning, no rebuild
+  s.draw();
+  EXPECT_GT(p.near(kRed, 200, 440, 600, 520, 120), 100);
+  int warnings = 0;
+  for (const std::string& m : log.atLeast(spdlog::level::warn))
+    if (m.find("/no/such/font.ttc") != std::string::npos) ++warnings;
+  EXPECT_EQ(warnings, 1);
+  EXPECT_EQ(s.renderer->interface()->atlasBuilds(), 1);
 }
 
 TEST(InterfacePicture, SimulatedAdvertIsDrawnOnTopWithItsCloseButton) {

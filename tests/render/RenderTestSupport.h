@@ -59,7 +59,7 @@ struct GlScene : TestEngine {
   Renderer* renderer = nullptr;
 
   /// False (and the test should skip) without a display.
-  bool open(int width = 1280, int height = 720) {
+  bool open(int width = 1280, int height = 720, const std::string& fontPath = {}) {
     std::string error;
     if (!Window::displayAvailable(&error)) return false;
     WindowOptions o;
@@ -75,16 +75,18 @@ struct GlScene : TestEngine {
     const glm::ivec2 size = window->drawableSize();
     engine.setScreenSize(size.x, size.y);
     renderer = &engine.system<Renderer>();
-    renderer->attach();
+    renderer->attach(fontPath);
     return true;
   }
   ~GlScene() {
+    if (window) window->makeCurrent();
     if (renderer) renderer->detach();
     window.reset();
   }
 
   /// Runs one frame and returns what it drew.
   Picture draw() {
+    window->makeCurrent();  // a test may hold two scenes, each with its own window
     engine.frame(kFrame);
     Picture p;
     p.rgb = window->readPixels(p.width, p.height);

@@ -64,6 +64,10 @@ glm::ivec2 Window::windowSize() const {
 
 void Window::swap() { SDL_GL_SwapWindow(window_); }
 
+void Window::makeCurrent() { SDL_GL_MakeCurrent(window_, context_); }
+
+bool Window::vsync() const { return SDL_GL_GetSwapInterval() != 0; }
+
 std::vector<std::uint8_t> Window::readPixels(int& width, int& height) const {
   const glm::ivec2 size = drawableSize();
   width = size.x;

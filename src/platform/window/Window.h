@@ -39,6 +39,10 @@ class Window {
   /// Window size in the units SDL reports pointer positions in.
   glm::ivec2 windowSize() const;
   void swap();
+  /// Makes this window's OpenGL context the calling thread's current one.
+  void makeCurrent();
+  /// Whether buffer swaps wait for the display's refresh.
+  bool vsync() const;
   /// The back buffer as 8-bit RGB rows, top row first (for screenshots).
   std::vector<std::uint8_t> readPixels(int& width, int& height) const;
   /// The OpenGL renderer's name ("llvmpipe (LLVM 15.0.6, 256 bits)").
