@@ -79,10 +79,10 @@ void FieldCodec<AudioClipPtr>::read(AudioClipPtr& v, const nlohmann::json& j, Lo
     return;
   }
   if (!j.is_object()) ctx.fail(p, std::string("expected a clip name or a sound description, got ") + jsonKindName(j));
-  AudioSynthSpec spec;
-  FieldCodec<AudioSynthSpec>::read(spec, j, ctx, p);
+  AudioSynthSpec recipe;
+  FieldCodec<AudioSynthSpec>::read(recipe, j, ctx, p);
   try {
-    v = synthesize(spec);
+    v = synthesize(recipe);
   } catch (const std::invalid_argument& e) {
     // synthesize() reports "field: message".
     const std::string what = e.what();

@@ -45,41 +45,41 @@ Wave waveOf(const std::string& name) {
 
 }  // namespace
 
-AudioClipPtr synthesize(const AudioSynthSpec& spec) {
+AudioClipPtr synthesize(const AudioSynthSpec& recipe) {
   // 1. Check the description.
-  if (spec.name.empty()) bad("name", "a synthesised clip needs a name");
-  const Wave wave = waveOf(spec.waveform);
-  if (!(spec.volume >= 0.f && spec.volume <= 1.f)) bad("volume", "must be in [0, 1]");
-  if (!(spec.attack >= 0.f)) bad("attack", "must be >= 0 seconds");
-  if (!(spec.release >= 0.f)) bad("release", "must be >= 0 seconds");
-  if (spec.channels != 1 && spec.channels != 2) bad("channels", "must be 1 or 2");
-  if (!(spec.sweepTo <= kMaxHz)) bad("sweepTo", "must be at most 20000 Hz");
+  if (recipe.name.empty()) bad("name", "a synthesised clip needs a name");
+  const Wave wave = waveOf(recipe.waveform);
+  if (!(recipe.volume >= 0.f && recipe.volume <= 1.f)) bad("volume", "must be in [0, 1]");
+  if (!(recipe.attack >= 0.f)) bad("attack", "must be >= 0 seconds");
+  if (!(recipe.release >= 0.f)) bad("release", "must be >= 0 seconds");
+  if (recipe.channels != 1 && recipe.channels != 2) bad("channels", "must be 1 or 2");
+  if (!(recipe.sweepTo <= kMaxHz)) bad("sweepTo", "must be at most 20000 Hz");
   struct Note {
     float hz, seconds;
   };
   std::vector<Note> notes;
-  if (spec.notes.empty()) {
-    notes.push_back({spec.frequency, spec.seconds});
+  if (recipe.notes.empty()) {
+    notes.push_back({recipe.frequency, recipe.seconds});
   } else {
-    for (const glm::vec2& n : spec.notes) notes.push_back({n.x, n.y});
+    for (const glm::vec2& n : recipe.notes) notes.push_back({n.x, n.y});
   }
   float total = 0.f;
   for (std::size_t i = 0; i < notes.size(); ++i) {
-    const std::string field = spec.notes.empty() ? std::string("frequency") : "notes/" + std::to_string(i);
+    const std::string field = recipe.notes.empty() ? std::string("frequency") : "notes/" + std::to_string(i);
     if (!(notes[i].hz >= 0.f && notes[i].hz <= kMaxHz)) bad(field, "frequency must be in [0, 20000] Hz");
     if (!(notes[i].seconds > 0.f))
-      bad(spec.notes.empty() ? std::string("seconds") : field, "length must be above 0 seconds");
+      bad(recipe.notes.empty() ? std::string("seconds") : field, "length must be above 0 seconds");
     total += notes[i].seconds;
   }
-  if (total > kMaxSeconds) bad(spec.notes.empty() ? "seconds" : "notes", "the clip must be at most 300 seconds long");
+  if (total > kMaxSeconds) bad(recipe.notes.empty() ? "seconds" : "notes", "the clip must be at most 300 seconds long");
 
   // 2. Render the notes one after another, each with its own fade in and out.
-  Random noise(std::hash<std::string>{}(spec.name));
+  Random noise(std::hash<std::string>{}(recipe.name));
   std::vector<float> mono;
   mono.reserve(std::size_t(total * AudioClip::kFrequency) + notes.size());
   for (const Note& n : notes) {
     const std::size_t count = std::max<std::size_t>(1, std::size_t(std::lround(n.seconds * AudioClip::kFrequency)));
-    const float endHz = (spec.notes.empty() && spec.sweepTo >= 0.f) ? spec.sweepTo : n.hz;
+    const float endHz = (recipe.notes.empty() && recipe.sweepTo >= 0.f) ? recipe.sweepTo : n.hz;
     double phase = 0.0;
     for (std::size_t i = 0; i < count; ++i) {
       const float t = float(i) / AudioClip::kFrequency;
@@ -99,16 +99,16 @@ AudioClipPtr synthesize(const AudioSynthSpec& spec) {
       phase += double(hz) / AudioClip::kFrequency;
       phase -= std::floor(phase);
       float envelope = 1.f;
-      if (spec.attack > 0.f) envelope = std::min(envelope, t / spec.attack);
-      if (spec.release > 0.f) envelope = std::min(envelope, (n.seconds - t) / spec.release);
-      mono.push_back(s * spec.volume * std::clamp(envelope, 0.f, 1.f));
+      if (recipe.attack > 0.f) envelope = std::min(envelope, t / recipe.attack);
+      if (recipe.release > 0.f) envelope = std::min(envelope, (n.seconds - t) / recipe.release);
+      mono.push_back(s * recipe.volume * std::clamp(envelope, 0.f, 1.f));
     }
   }
-  if (spec.channels == 1) return AudioClip::fromSamples(spec.name, 1, std::move(mono));
+  if (recipe.channels == 1) return AudioClip::fromSamples(recipe.name, 1, std::move(mono));
   std::vector<float> stereo;
   stereo.reserve(mono.size() * 2);
   for (float s : mono) stereo.insert(stereo.end(), {s, s});
-  return AudioClip::fromSamples(spec.name, 2, std::move(stereo));
+  return AudioClip::fromSamples(recipe.name, 2, std::move(stereo));
 }
 
 }  // namespace cb

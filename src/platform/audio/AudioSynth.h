@@ -37,6 +37,6 @@ struct AudioSynthSpec {
 };
 
 /// Renders a description; throws std::invalid_argument naming the field at fault.
-AudioClipPtr synthesize(const AudioSynthSpec& spec);
+AudioClipPtr synthesize(const AudioSynthSpec& recipe);
 
 }  // namespace cb

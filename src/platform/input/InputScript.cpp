@@ -89,13 +89,13 @@ InputScript::Event InputScript::parseEvent(const json& j, const std::string& pat
   }
 
   // The one action.
-  const ActionSpec* spec = nullptr;
+  const ActionSpec* action = nullptr;
   for (const ActionSpec& s : actionSpecs())
     if (j.contains(s.name)) {
-      if (spec) fail(path, std::string("has two actions, '") + spec->name + "' and '" + s.name + "'; give each its own event");
-      spec = &s;
+      if (action) fail(path, std::string("has two actions, '") + action->name + "' and '" + s.name + "'; give each its own event");
+      action = &s;
     }
-  if (!spec) {
+  if (!action) {
     std::string unknown;
     for (auto it = j.begin(); it != j.end(); ++it)
       if (it.key() != "frame" && it.key() != "time") unknown = it.key();
@@ -104,17 +104,17 @@ InputScript::Event InputScript::parseEvent(const json& j, const std::string& pat
                "scroll, tap, tapOn, drag, pinch, type or quit)");
   }
   for (auto it = j.begin(); it != j.end(); ++it) {
-    if (it.key() == "frame" || it.key() == "time" || it.key() == spec->name) continue;
+    if (it.key() == "frame" || it.key() == "time" || it.key() == action->name) continue;
     bool known = false;
-    for (const char* o : spec->options) known = known || it.key() == o;
+    for (const char* o : action->options) known = known || it.key() == o;
     if (!known) {
-      std::vector<std::string> opts(spec->options.begin(), spec->options.end());
-      fail(path, "unknown option '" + it.key() + "' for '" + spec->name + "'" +
+      std::vector<std::string> opts(action->options.begin(), action->options.end());
+      fail(path, "unknown option '" + it.key() + "' for '" + action->name + "'" +
                      (opts.empty() ? std::string("; it takes none") : suggestName(it.key(), opts)));
     }
   }
 
-  const std::string name = spec->name;
+  const std::string name = action->name;
   const std::string vpath = path + "/" + name;
   const json& v = j[name];
   auto point = [&](const json& p, const std::string& at) {
