@@ -297,6 +297,8 @@ bool Character::firstAttacking() const {
 
 // Target rule ----------------------------------------------------------------
 
+Character::TargetSearch Character::targetSearch = Character::TargetSearch::Indexed;
+
 void Character::findCurrentTarget() {
   enemies = gameObject().scene().findAllWithTag(attackTag);
   currentTarget = chooseTarget(enemies, transform().position(), currentTarget.get());

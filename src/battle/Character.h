@@ -24,6 +24,12 @@ class Text;
 
 class Character : public Component {
  public:
+  /// How units search for their target: through the scene's spatial index (the game's way) or
+  /// by the literal walk over every object with the tag (the reference, kept for comparison).
+  /// Both give the same target in every case.
+  enum class TargetSearch { Indexed, Literal };
+  static TargetSearch targetSearch;
+
   float lives = 10;               ///< Current health; from Stats.health at start.
   float damage = 1;               ///< Damage per second; from Stats.dmg at start.
   float minAttackDistance = 10;   ///< An enemy unit nearer than this is chased.
