@@ -1,0 +1,292 @@
+// The battle at scale: one frame of a fight of N units against N, with the indexed target search
+// and with the literal walk over every unit of the other side, side by side in one run.
+//
+// The battlefield is ScaleBattle's (src/battle/ScaleBattle.h): the real battle scene with its
+// Manager, deployment, interface and cameras, two castles a side, and two armies of the shipped
+// unit templates (melee in front, archers behind, wizards last) facing each other 20 units apart.
+// Seed 1 for every case, so both searches start from the same battle.
+//
+// The moment measured: the armies engaged. The fight runs until the first unit is hurt and two
+// seconds more (front lines in melee, archers shooting, the rest closing in); that warm-up always
+// uses the indexed search, which gives the same battle as the literal walk, so the literal case
+// does not pay minutes of warm-up at 5,000. From there each iteration is one engine frame on the
+// headless clock's fixed 1/60 s (all hooks, routines, delayed calls, navigation, physics, the
+// profile commit), and the benchmark's time is the frame's.
+//
+// Counters (milliseconds, medians over the measured frames):
+//   median_ms    the whole frame
+//   search_ms    every live unit's target search, timed on its own on the state the frame starts
+//                from (ScaleBattle::searchAllTargets); inside the frame it is part of update
+//   nav_ms       the navigation's physics steps of the frame (the crowd), 0 or 1 step a frame
+//                (50 steps a second against 60 frames), at times 2
+//   physics_ms   the physics world's steps of the frame
+//   save_ms      the profile commit at the end of the frame
+//   other_ms     the frame less all of the above (the rest of update, animation, interface, ...)
+//   kib_per_unit the process's peak resident size after the case, less the peak after a battle
+//                of no units, over 2N (an upper bound: the peak also holds what earlier, smaller
+//                cases left in the allocator)
+//
+// Cases: N = 100, 500, 1,000, 2,500 and 5,000 for each search. The number of frames is Google
+// Benchmark's choice (--benchmark_min_time); the literal walk at 2,500 and 5,000 runs a fixed 8
+// and 4 frames, as each of its frames costs seconds there. A table of both searches side by side
+// (N, medians, ratio, split, KiB per unit) is printed at the end.
+//
+//   Full run, by hand:   taskset -c 3 build/bench/bench_battle_scale
+//   Short run (CI):      bench_battle_scale --benchmark_filter='N:100/' --benchmark_min_time=0.01
+
+#include <algorithm>
+#include <chrono>
+#include <climits>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include <benchmark/benchmark.h>
+#include <spdlog/spdlog.h>
+
+#include "battle/Character.h"
+#include "battle/ScaleBattle.h"
+#include "platform/core/Engine.h"
+#include "platform/store/ProfileStore.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+// ---- Where the frame's time goes -------------------------------------------------------------
+// Marker subsystems around the navigation (order -10) and the physics world (order 100), and one
+// after every other end-of-frame hook, so that the profile commit is what follows it.
+
+struct FrameClock {
+  Clock::time_point navStart, physicsStart, endStart;
+  double nav = 0, physics = 0;
+  void reset() { nav = physics = 0; }
+};
+FrameClock gClock;
+
+enum class Mark { NavStart, NavEnd, PhysicsStart, PhysicsEnd, Saves };
+
+template <Mark M, int Order>
+struct Marker final : cb::Subsystem {
+  explicit Marker(cb::Engine&) {}
+  int order() const override { return Order; }
+  void physicsStep(float) override {
+    const auto now = Clock::now();
+    if constexpr (M == Mark::NavStart) gClock.navStart = now;
+    if constexpr (M == Mark::NavEnd) gClock.nav += ms(now - gClock.navStart);
+    if constexpr (M == Mark::PhysicsStart) gClock.physicsStart = now;
+    if constexpr (M == Mark::PhysicsEnd) gClock.physics += ms(now - gClock.physicsStart);
+  }
+  void frameEnded() override {
+    if constexpr (M == Mark::Saves) gClock.endStart = Clock::now();
+  }
+};
+
+void addMarkers(cb::Engine& e) {
+  e.system<Marker<Mark::NavStart, -11>>();
+  e.system<Marker<Mark::NavEnd, -9>>();
+  e.system<Marker<Mark::PhysicsStart, 99>>();
+  e.system<Marker<Mark::PhysicsEnd, 101>>();
+  e.system<Marker<Mark::Saves, INT_MAX>>();
+}
+
+// ---- Memory ----------------------------------------------------------------------------------
+
+/// Peak resident size of the process, KiB (VmHWM).
+double peakKib() {
+  std::ifstream status("/proc/self/status");
+  std::string key;
+  while (status >> key) {
+    if (key == "VmHWM:") {
+      double kib = 0;
+      status >> kib;
+      return kib;
+    }
+    status.ignore(1 << 12, '\n');
+  }
+  return 0;
+}
+
+// ---- The battle under test -------------------------------------------------------------------
+
+/// An engine with a profile file of its own, as the battle command has, and the generated battle.
+struct Battle {
+  std::filesystem::path profile;
+  std::unique_ptr<cb::Engine> engine;
+  std::unique_ptr<cb::ScaleBattle> battle;
+
+  explicit Battle(int perSide) {
+    profile = std::filesystem::temp_directory_path() /
+              ("cb-battle-scale-" + std::to_string(::getpid()) + "-" + std::to_string(perSide) + ".db");
+    std::filesystem::remove(profile);
+    engine = std::make_unique<cb::Engine>(cb::EngineOptions{true, 1, {}});
+    auto store = std::make_unique<cb::ProfileStore>(profile);
+    store->setFrameCoalescing(true);
+    engine->setProfile(std::move(store));
+    cb::ScaleBattleOptions o;
+    o.perSide = perSide;
+    battle = std::make_unique<cb::ScaleBattle>(*engine, o);
+    addMarkers(*engine);
+  }
+  ~Battle() {
+    battle.reset();
+    engine.reset();
+    std::filesystem::remove(profile);
+  }
+};
+
+double gBaselineKib = -1;
+
+void measureBaseline() {
+  if (gBaselineKib >= 0) return;
+  { Battle empty(0); }
+  gBaselineKib = peakKib();
+}
+
+/// The battle of the case being measured; Google Benchmark calls a case several times while it
+/// settles on a number of iterations, and each call goes on with the same fight.
+struct Cached {
+  int perSide = -1;
+  int search = -1;
+  std::unique_ptr<Battle> battle;
+  bool engaged = false;
+};
+Cached gCached;
+
+Battle& battleFor(int perSide, int search, bool& engaged) {
+  if (gCached.perSide != perSide || gCached.search != search || !gCached.battle) {
+    gCached.battle.reset();  // the previous case's battle goes first
+    gCached.battle = std::make_unique<Battle>(perSide);
+    gCached.perSide = perSide;
+    gCached.search = search;
+    cb::Character::targetSearch = cb::Character::TargetSearch::Indexed;
+    gCached.battle->battle->startFight();
+    gCached.engaged = gCached.battle->battle->runUntilEngaged();
+  }
+  engaged = gCached.engaged;
+  return *gCached.battle;
+}
+
+double median(std::vector<double> v) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  const std::size_t m = v.size() / 2;
+  return v.size() % 2 ? v[m] : 0.5 * (v[m - 1] + v[m]);
+}
+
+struct Row {
+  double median = 0, search = 0, nav = 0, physics = 0, save = 0, other = 0, kib = 0;
+  std::size_t frames = 0;
+};
+std::map<int, std::map<int, Row>> gRows;  // by N, then search (0 indexed, 1 literal)
+
+// Args: units per side, search (0: indexed, 1: literal).
+void BM_BattleFrame(benchmark::State& state) {
+  const int perSide = int(state.range(0));
+  const int search = int(state.range(1));
+  measureBaseline();
+  bool engaged = false;
+  Battle& b = battleFor(perSide, search, engaged);
+  if (!engaged) {
+    state.SkipWithError("the armies never engaged");
+    return;
+  }
+  cb::Character::targetSearch = search == 0 ? cb::Character::TargetSearch::Indexed : cb::Character::TargetSearch::Literal;
+  cb::Scene& scene = b.engine->scene();
+
+  std::vector<double> frame, searchTime, nav, physics, save, other;
+  for (auto _ : state) {
+    // 1. The search on its own, on the state the frame starts from.
+    const auto s0 = Clock::now();
+    benchmark::DoNotOptimize(cb::ScaleBattle::searchAllTargets(scene));
+    const double s = ms(Clock::now() - s0);
+    // 2. The frame.
+    gClock.reset();
+    const auto f0 = Clock::now();
+    b.battle->frame();
+    const auto f1 = Clock::now();
+    const double f = ms(f1 - f0), sv = ms(f1 - gClock.endStart);
+    state.SetIterationTime(f / 1000.0);
+    frame.push_back(f);
+    searchTime.push_back(s);
+    nav.push_back(gClock.nav);
+    physics.push_back(gClock.physics);
+    save.push_back(sv);
+    other.push_back(std::max(0.0, f - s - gClock.nav - gClock.physics - sv));
+  }
+  cb::Character::targetSearch = cb::Character::TargetSearch::Indexed;
+
+  Row r;
+  r.median = median(frame);
+  r.search = median(searchTime);
+  r.nav = median(nav);
+  r.physics = median(physics);
+  r.save = median(save);
+  r.other = median(other);
+  r.kib = perSide > 0 ? (peakKib() - gBaselineKib) / (2.0 * perSide) : 0;
+  r.frames = frame.size();
+  gRows[perSide][search] = r;
+
+  state.counters["median_ms"] = r.median;
+  state.counters["search_ms"] = r.search;
+  state.counters["nav_ms"] = r.nav;
+  state.counters["physics_ms"] = r.physics;
+  state.counters["save_ms"] = r.save;
+  state.counters["other_ms"] = r.other;
+  state.counters["kib_per_unit"] = r.kib;
+  const cb::ScaleBattle::Standing st = b.battle->standing();
+  state.counters["units"] = st.playerUnits + st.enemyUnits;
+  state.SetLabel(search == 0 ? "indexed" : "literal");
+}
+
+void cases(benchmark::internal::Benchmark* b) {
+  b->ArgNames({"N", "literal"})->UseManualTime()->Unit(benchmark::kMillisecond);
+}
+
+BENCHMARK(BM_BattleFrame)->Apply(cases)->Args({100, 0})->Args({100, 1});
+BENCHMARK(BM_BattleFrame)->Apply(cases)->Args({500, 0})->Args({500, 1});
+BENCHMARK(BM_BattleFrame)->Apply(cases)->Args({1000, 0})->Args({1000, 1});
+BENCHMARK(BM_BattleFrame)->Apply(cases)->Args({2500, 0});
+BENCHMARK(BM_BattleFrame)->Apply(cases)->Args({2500, 1})->Iterations(8);
+BENCHMARK(BM_BattleFrame)->Apply(cases)->Args({5000, 0});
+BENCHMARK(BM_BattleFrame)->Apply(cases)->Args({5000, 1})->Iterations(4);
+
+void printTable() {
+  if (gRows.empty()) return;
+  std::printf("\n%6s %12s %12s %8s | %9s %8s %10s %8s %8s | %8s\n", "N", "indexed ms", "literal ms", "ratio",
+              "search", "nav", "physics", "save", "other", "KiB/unit");
+  for (const auto& [n, bySearch] : gRows) {
+    const auto i = bySearch.find(0), l = bySearch.find(1);
+    const Row* ix = i != bySearch.end() ? &i->second : nullptr;
+    const Row* lt = l != bySearch.end() ? &l->second : nullptr;
+    const Row* split = ix ? ix : lt;
+    char ratio[16] = "-";
+    if (ix && lt && ix->median > 0) std::snprintf(ratio, sizeof ratio, "%.1f", lt->median / ix->median);
+    std::printf("%6d %12s %12s %8s | %9.3f %8.3f %10.3f %8.3f %8.3f | %8.2f\n", n,
+                ix ? std::to_string(ix->median).substr(0, 8).c_str() : "-",
+                lt ? std::to_string(lt->median).substr(0, 8).c_str() : "-", ratio, split->search, split->nav,
+                split->physics, split->save, split->other, split->kib);
+  }
+  std::printf("(split and KiB per unit: the indexed case where it ran; milliseconds are medians per frame)\n");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  spdlog::set_level(spdlog::level::warn);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  gCached.battle.reset();
+  benchmark::Shutdown();
+  printTable();
+  return 0;
+}
