@@ -33,8 +33,8 @@ constexpr int kTimedSteps = 200;
 void makeGround(cb::Engine& engine) {
   cb::GameObject* g = engine.scene().createObject("Ground");
   g->setTag(cb::Navigation::kGroundTag);
-  g->transform.localPosition = {0.f, -0.5f, 0.f};
-  g->transform.localScale = {200.f, 1.f, 200.f};
+  g->transform.setLocalPosition({0.f, -0.5f, 0.f});
+  g->transform.setLocalScale({200.f, 1.f, 200.f});
 }
 
 enum Phase { kMarch = 0, kClash = 1, kStand = 2 };
@@ -63,7 +63,7 @@ void BM_ArmiesStep(benchmark::State& state) {
       const float row = float(i / columns), column = float(i % columns);
       const glm::vec3 at(-toward * (kFrontLine + row * kSpacing), 0.f, (column - float(columns - 1) / 2.f) * kSpacing);
       cb::GameObject* o = engine.scene().createObject(side == 0 ? "Knight" : "Enemy");
-      o->transform.localPosition = at;
+      o->transform.setLocalPosition(at);
       auto* agent = o->addComponent<cb::NavAgent>();
       if (setup == kNoAvoidance) agent->avoidance = cb::NavAvoidance::None;
       if (phase != kStand) agent->setDestination({-at.x, 0.f, at.z});
@@ -107,7 +107,7 @@ void BM_BuildBattlefieldMesh(benchmark::State& state) {
   makeGround(engine);
   for (int i = 0; i < 12; ++i) {
     cb::GameObject* o = engine.scene().createObject("Rock");
-    o->transform.localPosition = {-60.f + float(i % 4) * 40.f, 1.f, -40.f + float(i / 4) * 40.f};
+    o->transform.setLocalPosition({-60.f + float(i % 4) * 40.f, 1.f, -40.f + float(i / 4) * 40.f});
     o->transform.setEulerAngles({0.f, float(i) * 25.f, 0.f});
     o->addComponent<cb::NavMeshObstacle>()->size = {4.f, 2.f, 8.f};
   }

@@ -31,7 +31,7 @@ struct Battlefield {
     Scene& scene = engine.scene();
     GameObject* ground = scene.createObject("Ground");
     ground->setTag("Battle ground");
-    ground->transform.localPosition = {0, -0.5f, 0};
+    ground->transform.setLocalPosition({0, -0.5f, 0});
     ground->addComponent<BoxCollider>()->size = {200, 1, 200};
 
     // Two armies facing each other across the middle, in ranks 1.5 m apart.
@@ -43,8 +43,8 @@ struct Battlefield {
       const int n = i / 2;
       GameObject* u = scene.createObject(enemy ? "Enemy" : "Knight");
       u->setTag(enemy ? "Enemy" : "Knight");
-      u->transform.localPosition = {(n % perRank - perRank / 2) * 1.5f + jitter(rng), 0,
-                                    (enemy ? 10.f : -10.f) + (enemy ? 1.f : -1.f) * (n / perRank) * 1.5f};
+      u->transform.setLocalPosition({(n % perRank - perRank / 2) * 1.5f + jitter(rng), 0,
+                                     (enemy ? 10.f : -10.f) + (enemy ? 1.f : -1.f) * (n / perRank) * 1.5f});
       auto* capsule = u->addComponent<CapsuleCollider>();
       capsule->center = {0, 1, 0};
       capsule->radius = 0.5f;
@@ -64,7 +64,7 @@ struct Battlefield {
   }
 
   void launch(GameObject* arrow, int i) {
-    arrow->transform.localPosition = {(i - kArrows / 2) * 4.f, 1.5f, -12.f};
+    arrow->transform.setLocalPosition({(i - kArrows / 2) * 4.f, 1.5f, -12.f});
     arrow->getComponent<Rigidbody>()->setVelocity({0, 8, 20});
   }
 
@@ -103,9 +103,9 @@ void BM_StepWalkingUnits(benchmark::State& state) {
   for (auto _ : state) {
     // Every unit takes a 5 cm step toward the other army, turning back after a while.
     const float dir = (tick++ / 100) % 2 ? -1.f : 1.f;
-    for (GameObject* u : field.units) u->transform.localPosition.z += (u->compareTag("Enemy") ? -0.05f : 0.05f) * dir;
+    for (GameObject* u : field.units) u->transform.setLocalPosition(u->transform.localPosition() + glm::vec3(0.f, 0.f, (u->compareTag("Enemy") ? -0.05f : 0.05f) * dir));
     for (int a = 0; a < kArrows; ++a)
-      if (field.arrows[a]->transform.localPosition.y < -2.f) field.launch(field.arrows[a], a);
+      if (field.arrows[a]->transform.localPosition().y < -2.f) field.launch(field.arrows[a], a);
     world.physicsStep(kStep);
   }
   state.SetItemsProcessed(state.iterations());
@@ -117,7 +117,7 @@ void BM_StepStandingUnits(benchmark::State& state) {
   PhysicsWorld& world = field.world();
   for (auto _ : state) {
     for (int a = 0; a < kArrows; ++a)
-      if (field.arrows[a]->transform.localPosition.y < -2.f) field.launch(field.arrows[a], a);
+      if (field.arrows[a]->transform.localPosition().y < -2.f) field.launch(field.arrows[a], a);
     world.physicsStep(kStep);
   }
   state.SetItemsProcessed(state.iterations());

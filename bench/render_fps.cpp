@@ -60,23 +60,23 @@ std::shared_ptr<const AnimatorController> fighterController() {
 void buildBattle(Scene& scene, int units) {
   GameObject* cam = scene.createObject("Main Camera");
   cam->setTag("MainCamera");
-  cam->transform.localPosition = {0.f, 55.f, -95.f};
+  cam->transform.setLocalPosition({0.f, 55.f, -95.f});
   cam->transform.lookAt({0.f, 0.f, 0.f});
   cam->addComponent<Camera>()->fieldOfView = 50.f;
 
   GameObject* ground = scene.createObject("Battle ground");
   ground->setTag("Battle ground");
-  ground->transform.localPosition = {0.f, -0.5f, 0.f};
+  ground->transform.setLocalPosition({0.f, -0.5f, 0.f});
   ground->addComponent<BoxCollider>()->size = {200.f, 1.f, 200.f};
   for (int i = 0; i < 6; ++i) {
     GameObject* rock = scene.createObject("Rock");
-    rock->transform.localPosition = {float(i * 31 % 160) - 80.f, 1.f, float(i * 53 % 120) - 60.f};
+    rock->transform.setLocalPosition({float(i * 31 % 160) - 80.f, 1.f, float(i * 53 % 120) - 60.f});
     rock->addComponent<BoxCollider>()->size = {6.f, 2.f, 4.f};
   }
   for (int side : {1, -1}) {
     GameObject* castle = scene.createObject("Castle");
     castle->setTag(side > 0 ? "Player Castle" : "Enemy Castle");
-    castle->transform.localPosition = {0.f, 0.f, -75.f * float(side)};
+    castle->transform.setLocalPosition({0.f, 0.f, -75.f * float(side)});
     castle->addComponent<Castle>();
     auto* box = castle->addComponent<BoxCollider>();
     box->size = {14.f, 12.f, 14.f};
@@ -90,7 +90,7 @@ void buildBattle(Scene& scene, int units) {
     const int rank = i / 2;
     GameObject* u = scene.createObject("Unit");
     u->setTag(side > 0 ? "Knight" : "Enemy");
-    u->transform.localPosition = {float(rank % perRow) * 3.f - 36.f, 0.f, -float(side) * (5.f + float(rank / perRow) * 3.f)};
+    u->transform.setLocalPosition({float(rank % perRow) * 3.f - 36.f, 0.f, -float(side) * (5.f + float(rank / perRow) * 3.f)});
     auto* stats = u->addComponent<Stats>();
     stats->Name = std::string(modelKindName(ModelKind(i % int(ModelKind::Count))));
     auto* march = u->addComponent<Marcher>();
@@ -101,7 +101,7 @@ void buildBattle(Scene& scene, int units) {
     if (i % 3 == 0) anim->setBool("Attacking", true);
     if (i % 2 == 0) {
       GameObject* health = scene.createObject("Health", u);
-      health->transform.localPosition = {0.f, 2.6f, 0.f};
+      health->transform.setLocalPosition({0.f, 2.6f, 0.f});
       auto* bar = scene.createObject("Healthbar", health)->addComponent<Slider>();
       bar->maxValue = 100.f;
       bar->setValue(float(20 + i % 80));

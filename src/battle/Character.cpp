@@ -300,7 +300,12 @@ bool Character::firstAttacking() const {
 Character::TargetSearch Character::targetSearch = Character::TargetSearch::Indexed;
 
 void Character::findCurrentTarget() {
-  enemies = gameObject().scene().findAllWithTag(attackTag);
+  Scene& scene = gameObject().scene();
+  if (targetSearch == TargetSearch::Indexed) {
+    currentTarget = chooseTargetIndexed(scene, attackTag, transform().position(), currentTarget.get());
+    return;
+  }
+  enemies = scene.findAllWithTag(attackTag);
   currentTarget = chooseTarget(enemies, transform().position(), currentTarget.get());
 }
 
@@ -323,6 +328,37 @@ GameObject* Character::chooseTarget(const std::vector<GameObject*>& candidates, 
     }
   }
   return current;
+}
+
+// The walk above, read off: with two or more candidates a living current target within 2 units
+// is kept throughout. Otherwise the target becomes each candidate that is strictly nearer than
+// all before it, until one is held that is alive and within 2 units. The first candidate within
+// 2 units (in search order) is always such a record, since every earlier one lies beyond 2; so
+// the result is the first living record among the candidates within 2 units, else the last
+// record of the walk: the nearest candidate, the earliest of equally near ones. No candidate at
+// a finite distance leaves the target as it was.
+GameObject* Character::chooseTargetIndexed(Scene& scene, const std::string& tag, const glm::vec3& from,
+                                           GameObject* current) {
+  const std::size_t count = scene.countWithTag(tag, 2);
+  if (count == 0) return nullptr;
+  if (count == 1) {
+    GameObject* only = scene.findWithTag(tag);
+    return isDead(only) ? nullptr : only;
+  }
+  if (!isDead(current) && glm::distance(from, current->transform.position()) <= 2.f) return current;
+
+  thread_local std::vector<GameObject*> close;
+  scene.spatial().within(tag, from, 2.f, close);
+  float closest = std::numeric_limits<float>::infinity();
+  for (GameObject* candidate : close) {
+    const float d = glm::distance(from, candidate->transform.position());
+    if (d < closest) {
+      closest = d;
+      if (!isDead(candidate)) return candidate;
+    }
+  }
+  GameObject* nearest = scene.spatial().nearest(tag, from);
+  return nearest ? nearest : current;
 }
 
 // Castle choice --------------------------------------------------------------

@@ -18,6 +18,7 @@ namespace cb {
 class Animator;
 class NavAgent;
 class ParticleSystem;
+class Scene;
 class Slider;
 class Stats;
 class Text;
@@ -47,7 +48,9 @@ class Character : public Component {
   int skeletonAmount = 3;
   float newSkeletonsWaitTime = 10;
   Ref<NavAgent> agent;
-  std::vector<GameObject*> enemies;  ///< Last search result for attackTag (this frame only).
+  /// Last search result for attackTag (this frame only; filled by the literal search alone, the
+  /// indexed one never lists every enemy).
+  std::vector<GameObject*> enemies;
   Ref<GameObject> health;            ///< Child "Health".
   Ref<Slider> healthbar;             ///< Its child "Healthbar".
   Ref<GameObject> levelObj;
@@ -72,6 +75,9 @@ class Character : public Component {
   /// `current`: see the .cpp. The reference form that any faster search must agree with.
   static GameObject* chooseTarget(const std::vector<GameObject*>& candidates, const glm::vec3& from,
                                   GameObject* current);
+  /// The same rule over the objects of `scene` tagged `tag`, answered by the scene's spatial index.
+  static GameObject* chooseTargetIndexed(Scene& scene, const std::string& tag, const glm::vec3& from,
+                                         GameObject* current);
   void chooseNearestCastle();
 
  private:

@@ -13,7 +13,7 @@ CB_COMPONENT(SimpleRotation, t) { t.field("speed", &SimpleRotation::speed); }
 void SimpleRotation::update() {
   const float degrees = -speed * Time::deltaTime();
   Transform& tr = transform();
-  tr.localRotation = glm::normalize(tr.localRotation * glm::angleAxis(glm::radians(degrees), glm::vec3(0, 1, 0)));
+  tr.setLocalRotation(glm::normalize(tr.localRotation() * glm::angleAxis(glm::radians(degrees), glm::vec3(0, 1, 0))));
 }
 
 }  // namespace cb

@@ -77,7 +77,7 @@ class CameraRig : public ::testing::Test {
   /// A rig at `position` turned by `euler` (pitch, yaw, roll), limited to x in [-5, 5] and z in [-8, 8].
   CamController* rig(glm::vec3 position, glm::vec3 euler = {0, 0, 0}) {
     GameObject* o = te.scene().createObject("cam");
-    o->transform.localPosition = position;
+    o->transform.setLocalPosition(position);
     o->transform.setLocalEulerAngles(euler);
     auto* c = o->addComponent<CamController>();
     c->xLimit = {-5, 5};
@@ -140,7 +140,7 @@ TEST_F(CameraRig, ADesktopRigOutsideItsLimitsIsPutBackOnThemInTheSameFrame) {
   for (const Case& c : cases) {
     test::TestEngine fresh;
     GameObject* o = fresh.scene().createObject("cam");
-    o->transform.localPosition = c.start;
+    o->transform.setLocalPosition(c.start);
     auto* cam = o->addComponent<CamController>();
     cam->xLimit = {-5, 5};
     cam->zLimit = {-8, 8};
@@ -249,7 +249,7 @@ TEST_F(CameraRig, SpreadingTwoFingersMovesTheRigForwardByTheirDistanceTimesTheZo
     CamController::zoomSpeed = c.zoomSpeed;
     fresh.scene().createObject("Mobile");
     GameObject* o = fresh.scene().createObject("cam");
-    o->transform.localPosition = {0, 3, 0};
+    o->transform.setLocalPosition({0, 3, 0});
     o->transform.setLocalEulerAngles({0, 90, 0});  // forward is +X
     o->addComponent<CamController>();
     in.feedTouch(0, TouchAction::Down, kCentre - glm::vec2(c.from / 2, 0));

@@ -33,7 +33,7 @@ TEST(CastleTest, FallsToExactlyZeroLosesItsTagAndShowsItsBrokenModel) {
 TEST(CastleTest, BrokenModelSinksHalfAUnitEveryFifthOfASecondThenGoes) {
   test::TestEngine te;
   GameObject* model = te.scene().createObject("Broken");
-  model->transform.localPosition = {0, -19.8f, 0};
+  model->transform.setLocalPosition({0, -19.8f, 0});
   model->addComponent<Destruction>();
   Ref<GameObject> ref(model);
   te.frames(1);

@@ -65,7 +65,7 @@ TEST(ChooseTarget, FollowsTheNearestAndTwoUnitRule) {
     auto place = [&](float d, float angle, bool dead) {
       GameObject* o = te.scene().createObject("Enemy");
       o->setTag("Enemy");
-      o->transform.localPosition = {d * std::cos(angle), 0.f, d * std::sin(angle)};
+      o->transform.setLocalPosition({d * std::cos(angle), 0.f, d * std::sin(angle)});
       o->addComponent<Character>()->dead = dead;
       return o;
     };

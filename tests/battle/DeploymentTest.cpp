@@ -183,8 +183,8 @@ TEST_F(DeploymentTest, TheBombKillsEnemiesWithinHalfItsRangeAndNeverOwnUnits) {
   const glm::vec2 centre{float(Screen::width()) / 2, float(Screen::height()) / 2};
   open({{"startGold", 0}, {"BombRange", 10}}, {});
   GameObject* cam = f.scene().find("Main Camera");
-  cam->transform.localPosition = {0, 50, -5};
-  cam->transform.localRotation = Transform::fromEuler({90, 0, 0});
+  cam->transform.setLocalPosition({0, 50, -5});
+  cam->transform.setLocalRotation(Transform::fromEuler({90, 0, 0}));
   const glm::vec3 at = test::DeploymentField::rayAt(centre).point;
 
   struct Victim {
@@ -203,7 +203,7 @@ TEST_F(DeploymentTest, TheBombKillsEnemiesWithinHalfItsRangeAndNeverOwnUnits) {
   for (const Victim& v : victims) {
     GameObject* o = f.scene().createObject(v.name);
     o->setActive(false);
-    o->transform.localPosition = at + v.offset;
+    o->transform.setLocalPosition(at + v.offset);
     o->setTag(v.tag);
     auto* c = o->addComponent<Character>();
     c->setEnabled(false);  // asleep: the bomb only sets its health

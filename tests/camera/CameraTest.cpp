@@ -31,7 +31,7 @@ class CameraPoses : public ::testing::TestWithParam<Pose> {
   void SetUp() override {
     GameObject* o = te.scene().createObject("Main Camera");
     o->setTag("MainCamera");
-    o->transform.localPosition = GetParam().position;
+    o->transform.setLocalPosition(GetParam().position);
     o->transform.setLocalEulerAngles(GetParam().euler);
     cam = o->addComponent<Camera>();
     cam->fieldOfView = GetParam().fov;

@@ -197,10 +197,10 @@ TEST_F(Lifecycle, ComponentSearchesInChildrenAndParents) {
 
 TEST_F(Lifecycle, ReparentingKeepsWorldPosition) {
   GameObject* a = te.scene().createObject("A");
-  a->transform.localPosition = {10, 0, 0};
+  a->transform.setLocalPosition({10, 0, 0});
   a->transform.setLocalEulerAngles({0, 90, 0});
   GameObject* b = te.scene().createObject("B");
-  b->transform.localPosition = {1, 2, 3};
+  b->transform.setLocalPosition({1, 2, 3});
   b->setParent(a);
   const glm::vec3 p = b->transform.position();
   EXPECT_NEAR(p.x, 1, 1e-4);

@@ -253,7 +253,7 @@ TEST(NavReach, ADestinationThatCannotBeReachedEndsAtTheNearestPointThatCan) {
   f.ground(20.f, 20.f);
   // An island 4 units beyond the right edge.
   GameObject* island = f.ground(10.f, 10.f);
-  island->transform.localPosition.x = 17.f;
+  island->transform.setLocalPosition({17.f, island->transform.localPosition().y, island->transform.localPosition().z});
   ASSERT_TRUE(f.nav.build());
   NavAgent* a = f.agent({-5, 0, 0});
   ASSERT_TRUE(a->setDestination({17, 0, 0}));

@@ -44,7 +44,7 @@ TEST(NavMesh, UsesTheBoxColliderOfTheGroundInItsTransform) {
   // A collider box 10 x 10 shifted 20 to the right, on an object turned a quarter and raised 2.
   GameObject* g = f.te.scene().createObject("Ground");
   g->setTag("Battle ground");
-  g->transform.localPosition = {0, 2, 0};
+  g->transform.setLocalPosition({0, 2, 0});
   g->transform.setEulerAngles({0, 90, 0});
   auto* box = g->addComponent<BoxCollider>();
   box->center = {20, -0.5f, 0};

@@ -42,20 +42,20 @@ struct Field {
   GameObject* ground(float width = 40.f, float depth = 40.f, float top = 0.f) {
     GameObject* g = te.scene().createObject("Ground");
     g->setTag("Battle ground");
-    g->transform.localPosition = {0.f, top - 0.5f, 0.f};
-    g->transform.localScale = {width, 1.f, depth};
+    g->transform.setLocalPosition({0.f, top - 0.5f, 0.f});
+    g->transform.setLocalScale({width, 1.f, depth});
     return g;
   }
   NavMeshObstacle* obstacle(const glm::vec3& at, const glm::vec3& size) {
     GameObject* o = te.scene().createObject("Rock");
-    o->transform.localPosition = at;
+    o->transform.setLocalPosition(at);
     auto* ob = o->addComponent<NavMeshObstacle>();
     ob->size = size;
     return ob;
   }
   NavAgent* agent(const glm::vec3& at, const std::string& name = "Unit") {
     GameObject* o = te.scene().createObject(name);
-    o->transform.localPosition = at;
+    o->transform.setLocalPosition(at);
     return o->addComponent<NavAgent>();
   }
   /// Runs frames until `done` holds or `seconds` have passed; whether it held.

@@ -25,7 +25,7 @@ MATCHER_P2(Near, expected, tolerance, "") {
 
 inline GameObject* boxAt(Scene& scene, std::string name, glm::vec3 position, glm::vec3 size, bool trigger = false) {
   GameObject* o = scene.createObject(std::move(name));
-  o->transform.localPosition = position;
+  o->transform.setLocalPosition(position);
   auto* c = o->addComponent<BoxCollider>();
   c->size = size;
   c->isTrigger = trigger;
@@ -34,7 +34,7 @@ inline GameObject* boxAt(Scene& scene, std::string name, glm::vec3 position, glm
 
 inline GameObject* sphereAt(Scene& scene, std::string name, glm::vec3 position, float radius, bool trigger = false) {
   GameObject* o = scene.createObject(std::move(name));
-  o->transform.localPosition = position;
+  o->transform.setLocalPosition(position);
   auto* c = o->addComponent<SphereCollider>();
   c->radius = radius;
   c->isTrigger = trigger;
@@ -43,7 +43,7 @@ inline GameObject* sphereAt(Scene& scene, std::string name, glm::vec3 position, 
 
 inline GameObject* capsuleAt(Scene& scene, std::string name, glm::vec3 position, float radius, float height) {
   GameObject* o = scene.createObject(std::move(name));
-  o->transform.localPosition = position;
+  o->transform.setLocalPosition(position);
   auto* c = o->addComponent<CapsuleCollider>();
   c->radius = radius;
   c->height = height;

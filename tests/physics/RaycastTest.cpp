@@ -135,13 +135,13 @@ TEST_F(RaycastTest, TriggersArePassedThroughUnlessAsked) {
 TEST_F(RaycastTest, CollidersFollowTheirTransformsAndSizes) {
   ASSERT_EQ(firstHit(kDownTheRow), "Crate");
   // Moved out of the way: seen by the next frame's queries.
-  crate->transform.localPosition = {0, 1, 20};
+  crate->transform.setLocalPosition({0, 1, 20});
   te.frames(1);
   EXPECT_EQ(firstHit(kDownTheRow), "Ball");
 
   // Scaled up in front of the ball: the face comes nearer.
-  crate->transform.localPosition = {0, 1, 5};
-  crate->transform.localScale = {4, 4, 4};
+  crate->transform.setLocalPosition({0, 1, 5});
+  crate->transform.setLocalScale({4, 4, 4});
   Physics::syncTransforms();  // the same frame as the query above
   RaycastHit hit;
   ASSERT_TRUE(Physics::raycast(kDownTheRow, hit));
@@ -164,7 +164,7 @@ TEST_F(RaycastTest, CollidersFollowTheirTransformsAndSizes) {
   // A child collider follows its parent.
   GameObject* cart = te.scene().createObject("Cart");
   ball->setParent(cart);
-  cart->transform.localPosition = {0, 0, 30};
+  cart->transform.setLocalPosition({0, 0, 30});
   te.frames(1);
   ASSERT_TRUE(Physics::raycast({{0, 1, 50}, {0, 0, -1}}, hit));
   EXPECT_EQ(hit.gameObject.get(), ball);
@@ -172,7 +172,7 @@ TEST_F(RaycastTest, CollidersFollowTheirTransformsAndSizes) {
 }
 
 TEST_F(RaycastTest, WorldBoundsFollowTheTransform) {
-  pillar->transform.localScale = {2, 1, 2};  // radius 1, straight part 2
+  pillar->transform.setLocalScale({2, 1, 2});  // radius 1, straight part 2
   pillar->transform.setEulerAngles({90, 0, 0});  // lying along Z
   glm::vec3 lo, hi;
   pillar->getComponent<Collider>()->worldBounds(lo, hi);
@@ -187,7 +187,7 @@ TEST_F(RaycastTest, WorldBoundsFollowTheTransform) {
 TEST_F(RaycastTest, NegativeSizeIsReadAsItsAbsoluteValueOnceWarned) {
   test::PhysicsLog log;
   GameObject* wall = te.scene().createObject("Wall");
-  wall->transform.localPosition = {0, 1, 2};
+  wall->transform.setLocalPosition({0, 1, 2});
   wall->addComponent<BoxCollider>()->size = {4, -2, -1};
   RaycastHit hit;
   ASSERT_TRUE(Physics::raycast(kDownTheRow, hit));

@@ -132,7 +132,7 @@ TEST(Rigidbody, KinematicBodyIsMovedByItsTransformAndPushes) {
   test::addBody(crate, 1.f, false);
 
   for (int i = 0; i < 50; ++i) {
-    pusher->transform.localPosition.x += 0.1f;  // 5 m/s
+    pusher->transform.setLocalPosition(pusher->transform.localPosition() + glm::vec3(0.1f, 0.f, 0.f));  // 5 m/s
     te.frames(1, kStep);
   }
   EXPECT_NEAR(pusher->transform.position().x, 2.f, 1e-4f) << "gravity and contacts leave it where it is put";
@@ -150,7 +150,7 @@ TEST(Rigidbody, BodyIsNotPushedByItsOwnColliders) {
     GameObject* holder = cart;
     if (onChild) {
       holder = te.scene().createObject("Wheel", cart);
-      holder->transform.localPosition = {0.5f, 0, 0};
+      holder->transform.setLocalPosition({0.5f, 0, 0});
     }
     holder->addComponent<SphereCollider>()->radius = 0.8f;  // deep inside the cart's box
     te.frames(50, kStep);
@@ -162,7 +162,7 @@ TEST(Rigidbody, BodyIsNotPushedByItsOwnColliders) {
 TEST(Rigidbody, BodyKeepsItsMotionWhenItsColliderComesAndGoes) {
   test::TestEngine te;
   GameObject* shot = te.scene().createObject("Shot");
-  shot->transform.localPosition = {0, 100, 0};
+  shot->transform.setLocalPosition({0, 100, 0});
   Rigidbody* body = test::addBody(shot, 1.f, false);  // a point mass first
   body->setVelocity({5, 0, 0});
   te.frames(10, kStep);

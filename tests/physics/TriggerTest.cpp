@@ -40,7 +40,7 @@ struct TriggerScene {
   TriggerScene(bool gateTrigger, bool riderTrigger, Body body) {
     gate = test::boxAt(te.scene(), "Gate", {0, 0, 0}, {2, 2, 2}, gateTrigger);
     rider = te.scene().createObject("Rider");
-    rider->transform.localPosition = {-5, 0, 0};
+    rider->transform.setLocalPosition({-5, 0, 0});
     riderLog = rider->addComponent<TriggerLog>();
     if (body != Body::None) test::addBody(rider, 1.f, false)->isKinematic = body == Body::Kinematic;
     auto* ball = rider->addComponent<SphereCollider>();
@@ -49,7 +49,7 @@ struct TriggerScene {
     gateLog = gate->addComponent<TriggerLog>();
   }
   void moveTo(float x) {
-    rider->transform.localPosition = {x, 0, 0};
+    rider->transform.setLocalPosition({x, 0, 0});
     if (auto* b = rider->getComponent<Rigidbody>()) b->setVelocity(glm::vec3(0.f));
     te.frames(1, kStep);
   }

@@ -98,7 +98,7 @@ struct GlScene : TestEngine {
   GameObject* camera(glm::vec3 position, glm::vec3 target, float fov = 40.f) {
     GameObject* o = scene().createObject("Main Camera");
     o->setTag("MainCamera");
-    o->transform.localPosition = position;
+    o->transform.setLocalPosition(position);
     o->transform.lookAt(target);
     o->addComponent<Camera>()->fieldOfView = fov;
     return o;
@@ -108,7 +108,7 @@ struct GlScene : TestEngine {
   GameObject* ground(float size = 80.f) {
     GameObject* o = scene().createObject("Battle ground");
     o->setTag("Battle ground");
-    o->transform.localPosition = {0.f, -0.5f, 0.f};
+    o->transform.setLocalPosition({0.f, -0.5f, 0.f});
     o->addComponent<BoxCollider>()->size = {size, 1.f, size};
     return o;
   }

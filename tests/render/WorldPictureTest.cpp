@@ -16,7 +16,7 @@ namespace {
 GameObject* unit(Scene& scene, const std::string& name, ModelKind kind, glm::vec3 at, const std::string& tag) {
   GameObject* o = scene.createObject(name);
   o->setTag(tag);
-  o->transform.localPosition = at;
+  o->transform.setLocalPosition(at);
   o->addComponent<Stats>()->Name = name;
   o->addComponent<ModelLook>()->model = {LookModel::Unit, kind};
   return o;
@@ -94,7 +94,7 @@ TEST(WorldPicture, HealthBarShowsOnlyWhileTheHealthObjectIsActive) {
   s.camera({0.f, 3.f, -8.f}, {0.f, 1.5f, 0.f});
   GameObject* u = unit(s.scene(), "Knight", ModelKind::Swordsman, {0.f, 0.f, 0.f}, "Knight");
   GameObject* health = s.scene().createObject("Health", u);
-  health->transform.localPosition = {0.f, 2.6f, 0.f};
+  health->transform.setLocalPosition({0.f, 2.6f, 0.f});
   GameObject* bar = s.scene().createObject("Healthbar", health);
   auto* slider = bar->addComponent<Slider>();
   slider->maxValue = 100;
@@ -132,11 +132,11 @@ TEST(WorldPicture, LevelLabelShowsOverTheUnitAsOneLine) {
   s.camera({0.f, 4.f, -12.f}, {0.f, 2.f, 0.f});
   GameObject* u = unit(s.scene(), "Knight", ModelKind::Swordsman, {0.f, 0.f, 0.f}, "Enemy");
   GameObject* level = s.scene().createObject("Level", u);
-  level->transform.localPosition = {0.f, 3.1f, 0.f};
+  level->transform.setLocalPosition({0.f, 3.1f, 0.f});
   auto* first = s.scene().createObject("Text1", level)->addComponent<Text>();
   first->text = "等级 3";
   GameObject* second = s.scene().createObject("Text2", level);
-  second->transform.localPosition = {0.f, -0.35f, 0.f};
+  second->transform.setLocalPosition({0.f, -0.35f, 0.f});
   second->addComponent<Text>()->text = " 3";
   level->setActive(false);
   const Picture without = s.draw();
@@ -176,7 +176,7 @@ TEST(WorldPicture, CastleFillsItsColliderAndItsRuinSinksOutOfSight) {
   ruin->addComponent<Destruction>();
   const Picture fallen = s.draw();
   EXPECT_GT(fallen.differing(before, b.x0, b.y0, b.x1, b.y1), 200);
-  ruin->transform.localPosition.y = -20.f;
+  ruin->transform.setLocalPosition({ruin->transform.localPosition().x, -20.f, ruin->transform.localPosition().z});
   const Picture sunk = s.draw();
   EXPECT_LT(sunk.differing(before, b.x0, b.y0, b.x1, b.y1), 20);
 }

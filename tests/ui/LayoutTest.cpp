@@ -61,7 +61,7 @@ TEST(Layout, ChildrenFollowTheirParentsPivotAnchorsAndScale) {
   test::UiScene ui;
   ui.engine.setScreenSize(1920, 1080);  // 1.5 pixels per unit
   GameObject* panel = ui.element("Panel", {100, 100, 400, 200});
-  panel->transform.localScale = {2, 1, 1};
+  panel->transform.setLocalScale({2, 1, 1});
   auto* prt = panel->getComponent<RectTransform>();
   prt->pivot = {0, 0};
   // Filling the right half of the panel, with a 10-unit margin.

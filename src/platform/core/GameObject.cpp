@@ -75,9 +75,16 @@ void GameObject::setParent(GameObject* p, bool worldPositionStays) {
     transform.setPosition(pos);
     transform.setRotation(rot);
     const glm::vec3 ps = p ? p->transform.lossyScale() : glm::vec3(1.f);
-    transform.localScale = scale / glm::max(ps, glm::vec3(1e-6f));
+    transform.setLocalScale(scale / glm::max(ps, glm::vec3(1e-6f)));
   }
   refreshActiveInHierarchy(true);
+}
+
+void GameObject::moved(bool self) {
+  SpatialIndex& index = scene_.spatial();
+  if (self && spatialGroup_ >= 0) index.moved(*this);
+  if (index.tracksChildren())
+    for (GameObject* c : children_) c->moved(true);
 }
 
 GameObject* GameObject::root() {

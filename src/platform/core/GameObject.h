@@ -15,6 +15,7 @@ namespace cb {
 
 class Component;
 class Scene;
+class SpatialIndex;
 
 class GameObject final : public Object {
  public:
@@ -79,7 +80,11 @@ class GameObject final : public Object {
  private:
   friend class Scene;
   friend class Component;
+  friend class Transform;
+  friend class SpatialIndex;
   void refreshActiveInHierarchy(bool notify);
+  /// From Transform: the world position of this object (`self`) or only of its descendants changed.
+  void moved(bool self);
   void markDestroyed();
 
   Scene& scene_;
@@ -91,6 +96,12 @@ class GameObject final : public Object {
   bool freed_ = false;  // hooks ran; memory goes at the end of the flush
   bool persistent_ = false;
   bool built_ = false;  // false while a scene file or template is still wiring it up
+  // The scene's spatial index: the indexed tag this object carries (-1: none), the group whose
+  // list of recent changes holds it and that list's epoch, and whether the index ever held it.
+  std::int32_t spatialGroup_ = -1;
+  std::int32_t pendingGroup_ = -1;
+  std::uint32_t pendingEpoch_ = 0;
+  bool spatialHeld_ = false;
   GameObject* parent_ = nullptr;
   std::vector<GameObject*> children_;
   std::vector<std::unique_ptr<Component>> components_;

@@ -150,6 +150,7 @@ void Scene::flushDestroyed() {
         for (std::size_t i = 0; i < o->components_.size(); ++i)
           if (o->components_[i]->awoken_) o->components_[i]->onDestroy();
         engine_.notifyObjectFreed(*o);
+        spatial_.objectFreed(*o);
         o->freed_ = true;
       }
       if (GameObject* p = r->parent_) {
@@ -217,11 +218,28 @@ GameObject* Scene::findWithTag(std::string_view tag) const {
   return found;
 }
 
+std::size_t Scene::countWithTag(std::string_view tag, std::size_t limit) const {
+  std::size_t n = 0;
+  auto it = byTag_.find(std::string(tag));
+  if (it == byTag_.end()) return 0;
+  for (GameObject* o : it->second) {
+    if (n >= limit) break;
+    if (!o->destroyed_ && o->activeInHierarchy_) ++n;
+  }
+  return n;
+}
+
 // Tag index -----------------------------------------------------------------
+
+const std::vector<GameObject*>* Scene::tagList(const std::string& tag) const {
+  auto it = byTag_.find(tag);
+  return it == byTag_.end() ? nullptr : &it->second;
+}
 
 void Scene::indexTag(GameObject& o) {
   auto& list = byTag_[o.tag_];
   list.insert(std::lower_bound(list.begin(), list.end(), o.serial_, earlier), &o);
+  spatial_.tagIndexed(o);
 }
 
 void Scene::unindexTag(GameObject& o, const std::string& tag) {
@@ -230,6 +248,7 @@ void Scene::unindexTag(GameObject& o, const std::string& tag) {
   auto& list = it->second;
   auto pos = std::lower_bound(list.begin(), list.end(), o.serial_, earlier);
   if (pos != list.end() && *pos == &o) list.erase(pos);
+  spatial_.tagUnindexed(o, tag);
 }
 
 void Scene::tagChanged(GameObject& o, const std::string& oldTag) {
@@ -240,6 +259,7 @@ void Scene::tagChanged(GameObject& o, const std::string& oldTag) {
 void Scene::parentChanged(GameObject& o, GameObject* oldParent) {
   if (!oldParent) roots_.erase(std::remove(roots_.begin(), roots_.end(), &o), roots_.end());
   if (!o.parent_) roots_.push_back(&o);
+  spatial_.parentChanged(o);
 }
 
 void Scene::queueStart(Component& c) {

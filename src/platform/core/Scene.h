@@ -16,6 +16,7 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include "platform/core/GameObject.h"
+#include "platform/core/SpatialIndex.h"
 
 namespace cb {
 
@@ -55,6 +56,10 @@ class Scene {
   /// All live active objects with the tag, in creation order.
   std::vector<GameObject*> findAllWithTag(std::string_view tag) const;
   GameObject* findWithTag(std::string_view tag) const;
+  /// How many objects findAllWithTag would return, counting no further than `limit`.
+  std::size_t countWithTag(std::string_view tag, std::size_t limit) const;
+  /// Objects with a tag near a point, kept up to date as they move.
+  SpatialIndex& spatial() { return spatial_; }
   /// Visits the same objects as findAllWithTag without building a list. The
   /// visitor must not create or re-tag objects with this tag.
   template <class F>
@@ -90,6 +95,9 @@ class Scene {
   void parentChanged(GameObject& object, GameObject* oldParent);
 
  private:
+  friend class SpatialIndex;
+  /// The tag's list in creation order, live or not; nullptr when no object ever had the tag.
+  const std::vector<GameObject*>* tagList(const std::string& tag) const;
   void indexTag(GameObject& object);
   void unindexTag(GameObject& object, const std::string& tag);
   GameObject* newObject(std::string name, GameObject* parent, bool built);
@@ -110,6 +118,7 @@ class Scene {
     double at;
   };
   std::vector<DelayedDestroy> delayedDestroys_;
+  SpatialIndex spatial_{*this};  // declared last: it refers to the lists above
 };
 
 template <class F>

@@ -44,9 +44,27 @@ glm::vec3 Transform::toEuler(const glm::quat& qIn) {
   return {wrapDegrees(glm::degrees(x)), wrapDegrees(glm::degrees(y)), wrapDegrees(glm::degrees(z))};
 }
 
+void Transform::setLocalPosition(const glm::vec3& p) {
+  if (p == localPosition_) return;
+  localPosition_ = p;
+  owner_.moved(true);
+}
+
+void Transform::setLocalRotation(const glm::quat& q) {
+  if (q == localRotation_) return;
+  localRotation_ = q;
+  owner_.moved(false);
+}
+
+void Transform::setLocalScale(const glm::vec3& s) {
+  if (s == localScale_) return;
+  localScale_ = s;
+  owner_.moved(false);
+}
+
 glm::mat4 Transform::localMatrix() const {
-  glm::mat4 m = glm::translate(glm::mat4(1.f), localPosition) * glm::mat4_cast(localRotation);
-  return glm::scale(m, localScale);
+  glm::mat4 m = glm::translate(glm::mat4(1.f), localPosition_) * glm::mat4_cast(localRotation_);
+  return glm::scale(m, localScale_);
 }
 
 glm::mat4 Transform::localToWorld() const {
@@ -56,32 +74,32 @@ glm::mat4 Transform::localToWorld() const {
 
 glm::vec3 Transform::position() const {
   const Transform* p = parentOf(*this);
-  return p ? glm::vec3(p->localToWorld() * glm::vec4(localPosition, 1.f)) : localPosition;
+  return p ? glm::vec3(p->localToWorld() * glm::vec4(localPosition_, 1.f)) : localPosition_;
 }
 
 void Transform::setPosition(const glm::vec3& world) {
   const Transform* p = parentOf(*this);
-  localPosition = p ? glm::vec3(glm::inverse(p->localToWorld()) * glm::vec4(world, 1.f)) : world;
+  setLocalPosition(p ? glm::vec3(glm::inverse(p->localToWorld()) * glm::vec4(world, 1.f)) : world);
 }
 
 glm::quat Transform::rotation() const {
   const Transform* p = parentOf(*this);
-  return p ? p->rotation() * localRotation : localRotation;
+  return p ? p->rotation() * localRotation_ : localRotation_;
 }
 
 void Transform::setRotation(const glm::quat& world) {
   const Transform* p = parentOf(*this);
-  localRotation = p ? glm::inverse(p->rotation()) * world : world;
+  setLocalRotation(p ? glm::inverse(p->rotation()) * world : world);
 }
 
 glm::vec3 Transform::eulerAngles() const { return toEuler(rotation()); }
 void Transform::setEulerAngles(const glm::vec3& d) { setRotation(fromEuler(d)); }
-glm::vec3 Transform::localEulerAngles() const { return toEuler(localRotation); }
-void Transform::setLocalEulerAngles(const glm::vec3& d) { localRotation = fromEuler(d); }
+glm::vec3 Transform::localEulerAngles() const { return toEuler(localRotation_); }
+void Transform::setLocalEulerAngles(const glm::vec3& d) { setLocalRotation(fromEuler(d)); }
 
 glm::vec3 Transform::lossyScale() const {
   const Transform* p = parentOf(*this);
-  return p ? p->lossyScale() * localScale : localScale;
+  return p ? p->lossyScale() * localScale_ : localScale_;
 }
 
 glm::vec3 Transform::transformPoint(const glm::vec3& local) const {

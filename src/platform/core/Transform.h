@@ -1,6 +1,11 @@
 #pragma once
 // Position, rotation and scale of a GameObject, local to its parent.
 //
+// The local values change only through the setters, so that whatever indexes
+// objects by place (the scene's SpatialIndex) hears of every move: a new local
+// position moves the object and its descendants; a new rotation or scale moves
+// only the descendants.
+//
 // Axes: +X right, +Y up, +Z forward. Euler angles are in degrees and apply
 // roll (Z), then pitch (X), then yaw (Y); positive yaw turns forward toward +X,
 // positive pitch tilts forward downward.
@@ -17,9 +22,12 @@ class Transform {
   explicit Transform(GameObject& owner) : owner_(owner) {}
 
   // Local values, relative to the parent.
-  glm::vec3 localPosition{0.f};
-  glm::quat localRotation{1.f, 0.f, 0.f, 0.f};
-  glm::vec3 localScale{1.f};
+  const glm::vec3& localPosition() const { return localPosition_; }
+  void setLocalPosition(const glm::vec3& p);
+  const glm::quat& localRotation() const { return localRotation_; }
+  void setLocalRotation(const glm::quat& q);
+  const glm::vec3& localScale() const { return localScale_; }
+  void setLocalScale(const glm::vec3& s);
 
   // World values.
   glm::vec3 position() const;
@@ -54,6 +62,9 @@ class Transform {
 
  private:
   GameObject& owner_;
+  glm::vec3 localPosition_{0.f};
+  glm::quat localRotation_{1.f, 0.f, 0.f, 0.f};
+  glm::vec3 localScale_{1.f};
 };
 
 }  // namespace cb

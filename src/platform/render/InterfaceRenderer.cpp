@@ -159,7 +159,7 @@ void InterfaceRenderer::collect(GameObject& o, const UiFrame& frame, float alpha
     }
   for (GameObject* child : o.children()) {
     const RectTransform* rt = child->getComponent<RectTransform>();
-    collect(*child, rt ? frame.child(*rt, glm::vec2(child->transform.localScale)) : frame, alpha, innerClipped, innerClip,
+    collect(*child, rt ? frame.child(*rt, glm::vec2(child->transform.localScale())) : frame, alpha, innerClipped, innerClip,
             items);
   }
 }

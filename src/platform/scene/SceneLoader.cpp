@@ -87,9 +87,21 @@ class Builder {
   void transform(GameObject& o, const json& t, const std::string& path) {
     if (!t.is_object()) ctx_.fail(path, "expected an object with position, rotation and scale");
     rejectUnknownKeys(t, kTransformKeys, ctx_, path, "transform");
-    if (t.contains("position")) FieldCodec<glm::vec3>::read(o.transform.localPosition, t["position"], ctx_, path + "/position");
-    if (t.contains("rotation")) FieldCodec<glm::quat>::read(o.transform.localRotation, t["rotation"], ctx_, path + "/rotation");
-    if (t.contains("scale")) FieldCodec<glm::vec3>::read(o.transform.localScale, t["scale"], ctx_, path + "/scale");
+    if (t.contains("position")) {
+      glm::vec3 v = o.transform.localPosition();
+      FieldCodec<glm::vec3>::read(v, t["position"], ctx_, path + "/position");
+      o.transform.setLocalPosition(v);
+    }
+    if (t.contains("rotation")) {
+      glm::quat q = o.transform.localRotation();
+      FieldCodec<glm::quat>::read(q, t["rotation"], ctx_, path + "/rotation");
+      o.transform.setLocalRotation(q);
+    }
+    if (t.contains("scale")) {
+      glm::vec3 v = o.transform.localScale();
+      FieldCodec<glm::vec3>::read(v, t["scale"], ctx_, path + "/scale");
+      o.transform.setLocalScale(v);
+    }
   }
 
   void component(GameObject& o, const json& c, const std::string& path) {

@@ -125,7 +125,7 @@ void EventSystem::visit(GameObject& o, const UiFrame& frame, bool blocks, const 
   for (std::size_t i = 0; i < o.children().size(); ++i) {
     GameObject* child = o.children()[i];
     const RectTransform* rt = child->getComponent<RectTransform>();
-    visit(*child, rt ? frame.child(*rt, glm::vec2(child->transform.localScale)) : frame, blocks, innerClip,
+    visit(*child, rt ? frame.child(*rt, glm::vec2(child->transform.localScale())) : frame, blocks, innerClip,
           innerClipped);
   }
 }

@@ -69,7 +69,7 @@ std::optional<UiFrame> UiFrame::of(const GameObject& object) {
   std::optional<UiFrame> f = of(*parent);
   if (!f) return std::nullopt;
   if (const RectTransform* rt = object.getComponent<RectTransform>())
-    return f->child(*rt, glm::vec2(object.transform.localScale));
+    return f->child(*rt, glm::vec2(object.transform.localScale()));
   return f;
 }
 
@@ -87,7 +87,7 @@ UiFrame RectTransform::frame() const {
   screen.size = glm::vec2(float(gameObject().scene().engine().screenWidth()),
                           float(gameObject().scene().engine().screenHeight()));
   screen.origin = screen.size * 0.5f;
-  return screen.child(*this, glm::vec2(gameObject().transform.localScale));
+  return screen.child(*this, glm::vec2(gameObject().transform.localScale()));
 }
 
 glm::vec2 RectTransform::size() const { return frame().size; }
@@ -107,7 +107,7 @@ glm::vec3 RectTransform::position() const { return glm::vec3(frame().toScreen({0
 void RectTransform::setPosition(const glm::vec3& screen) {
   const UiFrame f = frame();
   // The pivot moves by the screen offset, expressed in the parent's units.
-  const glm::vec2 parentScale = f.scale / glm::vec2(gameObject().transform.localScale);
+  const glm::vec2 parentScale = f.scale / glm::vec2(gameObject().transform.localScale());
   const glm::vec2 offsetPixels = glm::vec2(screen) - f.toScreen({0.f, 0.f});
   glm::vec2 units = offsetPixels / f.pixelsPerUnit;
   if (parentScale.x != 0.f && std::isfinite(parentScale.x)) units.x /= parentScale.x;

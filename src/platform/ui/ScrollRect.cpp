@@ -34,7 +34,7 @@ bool ScrollRect::areas(Areas& out) const {
   if (!cf || !vf) return false;
   out.view = vf->canvasRect();
   out.content = cf->canvasRect();
-  const glm::vec2 own(c->gameObject().transform.localScale);
+  const glm::vec2 own(c->gameObject().transform.localScale());
   out.contentParentScale = glm::vec2(own.x != 0.f ? cf->scale.x / own.x : 1.f, own.y != 0.f ? cf->scale.y / own.y : 1.f);
   out.pixelsPerUnit = cf->pixelsPerUnit;
   return true;

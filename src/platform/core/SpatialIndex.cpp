@@ -1,0 +1,231 @@
+#include "platform/core/SpatialIndex.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "platform/core/GameObject.h"
+#include "platform/core/Scene.h"
+
+namespace cb {
+
+namespace {
+
+constexpr std::uint32_t kLeafSize = 8;
+constexpr float kInfinity = std::numeric_limits<float>::infinity();
+
+/// A distance bound from one axis, shrunk a hair so that rounding in glm::distance (which may
+/// come out a few ulps below the exact value) can never prune an object that would win.
+float lowerBound(float axisGap) { return axisGap * (1.f - 1e-5f) - 1e-5f; }
+
+}  // namespace
+
+// Bookkeeping -----------------------------------------------------------------
+
+SpatialIndex::Group* SpatialIndex::group(std::string_view tag) {
+  const std::string key(tag);
+  if (auto it = ids_.find(key); it != ids_.end()) return &groups_[std::size_t(it->second)];
+  const auto id = std::int32_t(groups_.size());
+  ids_.emplace(key, id);
+  groups_.push_back(Group{key, {}, {}, {}, 1, true});
+  // Everything that already carries the tag belongs to the group from now on.
+  if (const auto* list = scene_.tagList(key))
+    for (GameObject* o : *list) {
+      o->spatialGroup_ = id;
+      if (o->parent_) tracksChildren_ = true;
+    }
+  return &groups_.back();
+}
+
+bool SpatialIndex::pendingIn(const GameObject& o, std::int32_t id, const Group& g) {
+  return o.pendingGroup_ == id && o.pendingEpoch_ == g.epoch;
+}
+
+bool SpatialIndex::live(const GameObject& o, std::int32_t id) {
+  return o.spatialGroup_ == id && !o.destroyed_ && o.activeInHierarchy_;
+}
+
+void SpatialIndex::markPending(std::int32_t id, Group& g, GameObject& o) {
+  if (pendingIn(o, id, g)) return;
+  o.pendingGroup_ = id;
+  o.pendingEpoch_ = g.epoch;
+  o.spatialHeld_ = true;
+  g.pending.push_back(&o);
+}
+
+void SpatialIndex::tagIndexed(GameObject& o) {
+  auto it = ids_.find(o.tag_);
+  if (it == ids_.end()) return;
+  o.spatialGroup_ = it->second;
+  if (o.parent_) tracksChildren_ = true;
+  markPending(it->second, groups_[std::size_t(it->second)], o);
+}
+
+void SpatialIndex::tagUnindexed(GameObject& o, const std::string&) {
+  // The tree may still hold it; queries skip it because its group no longer matches.
+  o.spatialGroup_ = -1;
+}
+
+void SpatialIndex::moved(GameObject& o) {
+  if (o.spatialGroup_ < 0) return;
+  markPending(o.spatialGroup_, groups_[std::size_t(o.spatialGroup_)], o);
+}
+
+void SpatialIndex::parentChanged(GameObject& o) {
+  if (o.spatialGroup_ < 0) return;
+  if (o.parent_) tracksChildren_ = true;
+  moved(o);
+}
+
+void SpatialIndex::objectFreed(GameObject& o) {
+  // The tree or a list may point at it: rebuild from the scene's lists before the next query.
+  if (!o.spatialHeld_) return;
+  for (Group& g : groups_) g.dirty = true;
+}
+
+// Tree ------------------------------------------------------------------------
+
+void SpatialIndex::refresh(std::int32_t id, Group& g) {
+  if (g.dirty || g.pending.size() > 32 + g.entries.size() / 8) rebuild(id, g);
+}
+
+void SpatialIndex::rebuild(std::int32_t, Group& g) {
+  ++rebuilds_;
+  ++g.epoch;  // every pending mark is void from now on
+  g.pending.clear();
+  g.entries.clear();
+  g.nodes.clear();
+  g.dirty = false;
+  if (const auto* list = scene_.tagList(g.tag)) {
+    g.entries.reserve(list->size());
+    for (GameObject* o : *list) {
+      o->spatialHeld_ = true;
+      g.entries.push_back({o->transform.position(), o, o->serial_});
+    }
+  }
+  if (!g.entries.empty()) {
+    g.nodes.reserve(2 * (g.entries.size() / kLeafSize + 1));
+    buildNode(g, 0, std::uint32_t(g.entries.size()));
+  }
+}
+
+std::int32_t SpatialIndex::buildNode(Group& g, std::uint32_t begin, std::uint32_t end) {
+  const auto index = std::int32_t(g.nodes.size());
+  g.nodes.push_back({});
+  if (end - begin <= kLeafSize) {
+    g.nodes[std::size_t(index)].begin = begin;
+    g.nodes[std::size_t(index)].end = end;
+    return index;
+  }
+  // Split across the widest extent at the median.
+  glm::vec3 lo(kInfinity), hi(-kInfinity);
+  for (std::uint32_t i = begin; i < end; ++i) {
+    lo = glm::min(lo, g.entries[i].position);
+    hi = glm::max(hi, g.entries[i].position);
+  }
+  const glm::vec3 extent = hi - lo;
+  std::uint8_t axis = 0;
+  if (extent.y > extent[axis]) axis = 1;
+  if (extent.z > extent[axis]) axis = 2;
+  const std::uint32_t mid = begin + (end - begin) / 2;
+  std::nth_element(g.entries.begin() + begin, g.entries.begin() + mid, g.entries.begin() + end,
+                   [axis](const Entry& a, const Entry& b) { return a.position[axis] < b.position[axis]; });
+  const float split = g.entries[mid].position[axis];
+  const std::int32_t left = buildNode(g, begin, mid);
+  const std::int32_t right = buildNode(g, mid, end);
+  Node& n = g.nodes[std::size_t(index)];
+  n.split = split;
+  n.axis = axis;
+  n.left = left;
+  n.right = right;
+  return index;
+}
+
+// Queries ---------------------------------------------------------------------
+
+void SpatialIndex::within(std::string_view tag, const glm::vec3& point, float radius, std::vector<GameObject*>& out) {
+  out.clear();
+  Group* g = group(tag);
+  const auto id = std::int32_t(g - groups_.data());
+  refresh(id, *g);
+
+  if (!g->nodes.empty()) {
+    stack_.clear();
+    stack_.push_back({0, 0.f});
+    while (!stack_.empty()) {
+      const Node& n = g->nodes[std::size_t(stack_.back().node)];
+      stack_.pop_back();
+      if (n.left < 0) {
+        for (std::uint32_t i = n.begin; i < n.end; ++i) {
+          const Entry& e = g->entries[i];
+          if (!live(*e.object, id) || pendingIn(*e.object, id, *g)) continue;
+          if (glm::distance(point, e.position) <= radius) out.push_back(e.object);
+        }
+        continue;
+      }
+      const float gap = point[n.axis] - n.split;
+      // Points left of the split lie at or below it, points right at or above it.
+      if (!(gap > 0.f && lowerBound(gap) > radius)) stack_.push_back({n.left, 0.f});
+      if (!(gap < 0.f && lowerBound(-gap) > radius)) stack_.push_back({n.right, 0.f});
+    }
+  }
+  for (GameObject* o : g->pending)
+    if (live(*o, id) && pendingIn(*o, id, *g) && glm::distance(point, o->transform.position()) <= radius)
+      out.push_back(o);
+
+  std::sort(out.begin(), out.end(), [](const GameObject* a, const GameObject* b) { return a->serial_ < b->serial_; });
+  // A list entry may repeat when an object left the tag and came back within one epoch.
+  out.erase(std::unique(out.begin(), out.end()), out.end());
+}
+
+GameObject* SpatialIndex::nearest(std::string_view tag, const glm::vec3& point) {
+  Group* g = group(tag);
+  const auto id = std::int32_t(g - groups_.data());
+  refresh(id, *g);
+
+  GameObject* best = nullptr;
+  float bestDistance = kInfinity;
+  std::uint64_t bestSerial = 0;
+  auto consider = [&](GameObject* o, const glm::vec3& at, std::uint64_t serial) {
+    const float d = glm::distance(point, at);
+    if (!(d < kInfinity)) return;  // unreachable by the strictly-nearer walk
+    if (d < bestDistance || (d == bestDistance && serial < bestSerial)) {
+      best = o;
+      bestDistance = d;
+      bestSerial = serial;
+    }
+  };
+
+  // The list first: it gives a bound that prunes the tree.
+  for (GameObject* o : g->pending)
+    if (live(*o, id) && pendingIn(*o, id, *g)) consider(o, o->transform.position(), o->serial_);
+
+  if (!g->nodes.empty()) {
+    // Depth first, nearer side first; each stacked far side carries its bound.
+    auto& stack = stack_;
+    stack.clear();
+    stack.push_back({0, 0.f});
+    while (!stack.empty()) {
+      const StackItem item = stack.back();
+      stack.pop_back();
+      if (item.bound > bestDistance) continue;
+      const Node& n = g->nodes[std::size_t(item.node)];
+      if (n.left < 0) {
+        for (std::uint32_t i = n.begin; i < n.end; ++i) {
+          const Entry& e = g->entries[i];
+          if (live(*e.object, id) && !pendingIn(*e.object, id, *g)) consider(e.object, e.position, e.serial);
+        }
+        continue;
+      }
+      const float gap = point[n.axis] - n.split;
+      const float farBound = std::max(item.bound, std::isnan(gap) ? 0.f : lowerBound(std::abs(gap)));
+      const std::int32_t nearSide = gap > 0.f ? n.right : n.left;
+      const std::int32_t farSide = gap > 0.f ? n.left : n.right;
+      stack.push_back({farSide, farBound});
+      stack.push_back({nearSide, item.bound});
+    }
+  }
+  return best;
+}
+
+}  // namespace cb

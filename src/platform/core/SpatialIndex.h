@@ -1,0 +1,101 @@
+#pragma once
+// SpatialIndex: the scene's answer to "which live objects with tag T are near
+// point P", without walking every object with the tag.
+//
+// A tag is indexed from its first query on. For each indexed tag the index
+// keeps a k-d tree of the tagged objects' world positions plus a short list of
+// the objects that moved, came or were re-tagged since the tree was built; a
+// query searches the tree (skipping objects on the list) and scans the list.
+// The tree is rebuilt, at the next query, once the list has grown past a
+// fraction of the tree (after a physics step that moved every unit, say) or
+// when an object it held was freed. Moves are heard from Transform's setters
+// (an object moves when its own position or any ancestor's transform changes).
+//
+// Every query sees exactly the objects findAllWithTag would return at that
+// moment (live, active in the hierarchy, carrying the tag) and measures them
+// with glm::distance from the query point to the object's world position, so
+// results agree bit for bit with a walk over that list. "In creation order"
+// means by GameObject::serial(), the order of that list.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+namespace cb {
+
+class GameObject;
+class Scene;
+
+class SpatialIndex {
+ public:
+  explicit SpatialIndex(Scene& scene) : scene_(scene) {}
+  SpatialIndex(const SpatialIndex&) = delete;
+  SpatialIndex& operator=(const SpatialIndex&) = delete;
+
+  /// The objects with `tag` whose distance to `point` is at most `radius`, in creation order.
+  /// `out` is cleared first (pass the same vector each time to avoid allocations).
+  void within(std::string_view tag, const glm::vec3& point, float radius, std::vector<GameObject*>& out);
+  /// The object with `tag` nearest `point`; among equally near ones the earliest created.
+  /// Nullptr when there is none or none lies at a finite distance.
+  GameObject* nearest(std::string_view tag, const glm::vec3& point);
+
+  /// Tags indexed so far.
+  std::size_t indexedTags() const { return groups_.size(); }
+  /// Tree rebuilds so far (for tests and benchmarks).
+  std::uint64_t rebuilds() const { return rebuilds_; }
+
+  // Called by the scene and by objects.
+  void tagIndexed(GameObject& object);                            // object got a tag (created or re-tagged)
+  void tagUnindexed(GameObject& object, const std::string& tag);  // object lost a tag
+  void moved(GameObject& object);                                 // world position may have changed
+  void parentChanged(GameObject& object);
+  void objectFreed(GameObject& object);
+  /// Whether any indexed object has a parent: only then must a moving object tell its descendants.
+  bool tracksChildren() const { return tracksChildren_; }
+
+ private:
+  struct Entry {
+    glm::vec3 position;
+    GameObject* object;
+    std::uint64_t serial;
+  };
+  struct Node {
+    float split = 0.f;
+    std::int32_t left = -1, right = -1;  // -1 for a leaf
+    std::uint32_t begin = 0, end = 0;    // entries of a leaf
+    std::uint8_t axis = 0;
+  };
+  struct Group {
+    std::string tag;
+    std::vector<Entry> entries;  // tree order
+    std::vector<Node> nodes;     // nodes[0] is the root when entries exist
+    std::vector<GameObject*> pending;
+    std::uint32_t epoch = 1;  // bumped by every rebuild: pending marks of older epochs are void
+    bool dirty = true;
+  };
+
+  Group* group(std::string_view tag);  // creates the group on first use
+  void refresh(std::int32_t id, Group& g);
+  void rebuild(std::int32_t id, Group& g);
+  std::int32_t buildNode(Group& g, std::uint32_t begin, std::uint32_t end);
+  void markPending(std::int32_t id, Group& g, GameObject& o);
+  static bool pendingIn(const GameObject& o, std::int32_t id, const Group& g);
+  static bool live(const GameObject& o, std::int32_t id);
+
+  Scene& scene_;
+  std::vector<Group> groups_;
+  std::unordered_map<std::string, std::int32_t> ids_;
+  bool tracksChildren_ = false;
+  std::uint64_t rebuilds_ = 0;
+  struct StackItem {
+    std::int32_t node;
+    float bound;  // no object below lies nearer than this
+  };
+  std::vector<StackItem> stack_;  // query scratch
+};
+
+}  // namespace cb

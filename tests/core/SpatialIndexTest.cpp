@@ -1,0 +1,173 @@
+// The scene's spatial index against a walk over findAllWithTag: the same
+// objects near a point in the same order, the same nearest object with ties
+// to the earliest, while objects move, come, change tags, change parents, go
+// inactive and are destroyed and freed between and during queries.
+
+#include <algorithm>
+#include <limits>
+#include <random>
+
+#include <gtest/gtest.h>
+
+#include "support/TestEngine.h"
+
+namespace cb {
+namespace {
+
+std::vector<GameObject*> walkWithin(Scene& scene, const std::string& tag, const glm::vec3& p, float r) {
+  std::vector<GameObject*> out;
+  for (GameObject* o : scene.findAllWithTag(tag))
+    if (glm::distance(p, o->transform.position()) <= r) out.push_back(o);
+  return out;
+}
+
+GameObject* walkNearest(Scene& scene, const std::string& tag, const glm::vec3& p) {
+  GameObject* best = nullptr;
+  float bestDistance = std::numeric_limits<float>::infinity();
+  for (GameObject* o : scene.findAllWithTag(tag)) {
+    const float d = glm::distance(p, o->transform.position());
+    if (d < bestDistance) {
+      bestDistance = d;
+      best = o;
+    }
+  }
+  return best;
+}
+
+/// A field of objects on a coarse grid (so that equal distances happen), changed at random.
+struct Field {
+  test::TestEngine te;
+  std::mt19937 rng;
+  std::vector<Ref<GameObject>> objects;
+  const std::vector<std::string> tags{"Knight", "Enemy", "Untagged"};
+
+  explicit Field(unsigned seed) : rng(seed) {}
+
+  float coord(float span) { return float(int(rng() % unsigned(span * 2 + 1))) * 0.5f - span / 2.f; }
+  glm::vec3 point(float span = 40.f) { return {coord(span), float(rng() % 3) * 0.5f, coord(span)}; }
+  GameObject* pick() {
+    std::vector<GameObject*> alive;
+    for (const Ref<GameObject>& r : objects)
+      if (r) alive.push_back(r.get());
+    return alive.empty() ? nullptr : alive[rng() % alive.size()];
+  }
+
+  void create() {
+    GameObject* parent = rng() % 6 == 0 ? pick() : nullptr;
+    GameObject* o = te.scene().createObject("o", parent);
+    o->setTag(tags[rng() % 2]);
+    o->transform.setPosition(point());
+    objects.emplace_back(o);
+  }
+
+  void change() {
+    GameObject* o = pick();
+    if (!o) return create();
+    switch (rng() % 9) {
+      case 0: case 1: case 2: o->transform.setPosition(point()); break;
+      case 3: o->transform.setRotation(Transform::fromEuler({0.f, float(rng() % 360), 0.f})); break;  // moves children
+      case 4: o->setTag(tags[rng() % tags.size()]); break;
+      case 5: o->setActive(!o->activeSelf()); break;
+      case 6: te.scene().destroy(o); break;
+      case 7: o->setParent(rng() % 2 ? nullptr : pick()); break;
+      default: create(); break;
+    }
+  }
+
+  void expectAgreement(int round) {
+    Scene& s = te.scene();
+    for (int q = 0; q < 12; ++q) {
+      const std::string& tag = tags[rng() % 2];
+      const glm::vec3 p = point(50.f);
+      const float r = float(rng() % 12) * 0.5f;
+      std::vector<GameObject*> got;
+      s.spatial().within(tag, p, r, got);
+      ASSERT_EQ(got, walkWithin(s, tag, p, r)) << "round " << round << " within " << r << " of " << tag;
+      ASSERT_EQ(s.spatial().nearest(tag, p), walkNearest(s, tag, p)) << "round " << round << " nearest " << tag;
+    }
+  }
+};
+
+TEST(SpatialIndex, AgreesWithTheTagWalkWhileTheSceneChanges) {
+  for (unsigned seed = 1; seed <= 12; ++seed) {
+    SCOPED_TRACE(seed);
+    Field f(seed);
+    for (int i = 0; i < 150; ++i) f.create();
+    for (int round = 0; round < 60; ++round) {
+      // A few changes between queries (the list of recent changes), many at once now and then
+      // (a rebuild), and frames so that destroyed objects are freed.
+      const int changes = round % 10 == 9 ? 200 : int(f.rng() % 6);
+      for (int c = 0; c < changes; ++c) f.change();
+      f.expectAgreement(round);
+      if (round % 4 == 3) f.te.frames(1);
+      if (HasFatalFailure()) return;
+    }
+  }
+}
+
+TEST(SpatialIndex, SeesMovesOfChildrenThroughTheirParents) {
+  test::TestEngine te;
+  GameObject* cart = te.scene().createObject("Cart");
+  GameObject* rider = te.scene().createObject("Rider", cart);
+  rider->setTag("Enemy");
+  rider->transform.setLocalPosition({1.f, 0.f, 0.f});
+  std::vector<GameObject*> near;
+  te.scene().spatial().within("Enemy", {1.f, 0.f, 0.f}, 0.5f, near);
+  EXPECT_EQ(near, std::vector<GameObject*>{rider});
+  // Turning the parent swings the child to -x, moving it (+20 on z) takes it away.
+  cart->transform.setEulerAngles({0.f, 180.f, 0.f});
+  te.scene().spatial().within("Enemy", {-1.f, 0.f, 0.f}, 0.5f, near);
+  EXPECT_EQ(near, std::vector<GameObject*>{rider});
+  cart->transform.setPosition({0.f, 0.f, 20.f});
+  EXPECT_EQ(te.scene().spatial().nearest("Enemy", {0.f, 0.f, 20.f}), rider);
+  te.scene().spatial().within("Enemy", {-1.f, 0.f, 0.f}, 0.5f, near);
+  EXPECT_TRUE(near.empty());
+}
+
+TEST(SpatialIndex, EqualDistancesGoToTheEarliestObject) {
+  test::TestEngine te;
+  std::vector<GameObject*> ring;
+  for (int i = 0; i < 40; ++i) {
+    GameObject* o = te.scene().createObject("o");
+    o->setTag("Knight");
+    const float x = i % 4 == 0 ? 3.f : i % 4 == 1 ? -3.f : 0.f;
+    const float z = i % 4 == 2 ? 3.f : i % 4 == 3 ? -3.f : 0.f;
+    o->transform.setPosition({x, 0.f, z + float(i / 4) * 100.f});
+    ring.push_back(o);
+  }
+  // Four at exactly 3 from the origin: the first created wins, also after it moves away and back.
+  EXPECT_EQ(te.scene().spatial().nearest("Knight", glm::vec3(0.f)), ring[0]);
+  ring[0]->transform.setPosition({500.f, 0.f, 0.f});
+  EXPECT_EQ(te.scene().spatial().nearest("Knight", glm::vec3(0.f)), ring[1]);
+  ring[0]->transform.setPosition({3.f, 0.f, 0.f});
+  EXPECT_EQ(te.scene().spatial().nearest("Knight", glm::vec3(0.f)), ring[0]);
+}
+
+TEST(SpatialIndex, RebuildsOnlyWhenManyObjectsChanged) {
+  test::TestEngine te;
+  std::vector<GameObject*> all;
+  for (int i = 0; i < 1000; ++i) {
+    GameObject* o = te.scene().createObject("o");
+    o->setTag("Enemy");
+    o->transform.setPosition({float(i % 40), 0.f, float(i / 40)});
+    all.push_back(o);
+  }
+  SpatialIndex& index = te.scene().spatial();
+  index.nearest("Enemy", glm::vec3(0.f));
+  const auto built = index.rebuilds();
+  // A handful of moves and turns between queries are looked up in the list of changes.
+  for (int i = 0; i < 20; ++i) {
+    all[std::size_t(i * 37)]->transform.setPosition({-5.f, 0.f, float(i)});
+    all[std::size_t(i * 11)]->transform.setEulerAngles({0.f, 90.f, 0.f});
+    EXPECT_EQ(index.nearest("Enemy", {-5.f, 0.f, float(i)}), all[std::size_t(i * 37)]);
+  }
+  EXPECT_EQ(index.rebuilds(), built);
+  // Everyone walking (a physics step) rebuilds once, at the next query.
+  for (GameObject* o : all) o->transform.setPosition(o->transform.position() + glm::vec3(0.f, 0.f, 0.5f));
+  index.nearest("Enemy", glm::vec3(0.f));
+  index.nearest("Enemy", glm::vec3(10.f));
+  EXPECT_EQ(index.rebuilds(), built + 1);
+}
+
+}  // namespace
+}  // namespace cb
