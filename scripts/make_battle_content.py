@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Writes the battle's content: unit templates of both sides, castles, effects,
-the arrow, and the battle scene (scenes/battle.json) with its interface,
-cameras, roster and campaign levels.
+the arrow, the roster of the player's unit types (templates/roster.json, which
+the battle and the menu scenes place) and the battle scene (scenes/battle.json)
+with its interface, cameras and campaign levels.
 
 The files it writes are committed; change the tables here and run it again
 rather than editing the output by hand:
@@ -862,13 +863,18 @@ def manager():
 
 
 def roster():
+    # Its own template, so that every screen that shows unit cards can place it: the first copy
+    # lives for the whole run and later copies go (GameCharacters).
     return obj("GameCharacters", [comp("GameCharacters",
                                        PlayerCharacters=["templates/units/%s.json" % k for k in UNIT_KEYS],
                                        cardxLevel=CARDS_PER_LEVEL)])
 
 
+ROSTER_TEMPLATE = "templates/roster.json"
+
+
 def battle_scene():
-    objects = [roster(), manager()] + world() + cameras() + [canvas(), obj("Levels", children=[
+    objects = [{"name": "GameCharacters", "template": ROSTER_TEMPLATE}, manager()] + world() + cameras() + [canvas(), obj("Levels", children=[
         level_object(i) for i in range(LEVEL_COUNT)])]
     return {"objects": objects}
 
@@ -895,6 +901,7 @@ def all_files():
             for key in waves["kinds"]:
                 files["templates/enemies/levels/%s-%d.json" % (key, enemy_level(i))] = levelled_enemy(
                     key, enemy_level(i))
+    files[ROSTER_TEMPLATE] = roster()
     files["scenes/battle.json"] = battle_scene()
     return files
 

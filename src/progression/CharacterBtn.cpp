@@ -42,6 +42,7 @@ CB_COMPONENT(CharacterBtn, t) {
   t.field("RangeText", &CharacterBtn::RangeText);
   t.field("DmgText", &CharacterBtn::DmgText);
   t.field("SpeedText", &CharacterBtn::SpeedText);
+  t.field("_mstat", &CharacterBtn::_mstat);
   t.field("StatsOBJ", &CharacterBtn::StatsOBJ);
   t.method("UpdateInfo", &CharacterBtn::UpdateInfo);
 }

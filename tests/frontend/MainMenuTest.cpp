@@ -205,7 +205,7 @@ TEST(FirstTimeFlags, BattleAndNextButtonsSetTheirFlagOnce) {
   }
 }
 
-TEST(MainMenu, ScreensNotBuiltYetSayComingSoonAndLeadBack) {
+TEST(MainMenu, CardAndCharacterButtonsOpenTheirScreensAndLeadBack) {
   MenuScenes m;
   m.profile().setInt("firstTimeReward", 1);
   m.enter(test::kMainMenuScene);
@@ -213,7 +213,6 @@ TEST(MainMenu, ScreensNotBuiltYetSayComingSoonAndLeadBack) {
 
   m.click("Cards button");
   ASSERT_TRUE(m.shown("/Canvas/Upgrade cards panel"));
-  EXPECT_EQ(m.text("/Canvas/Upgrade cards panel/Box/Coming soon"), "Coming soon");
   m.click("Upgrade cards close");
   EXPECT_FALSE(m.shown("/Canvas/Upgrade cards panel"));
 
@@ -221,7 +220,7 @@ TEST(MainMenu, ScreensNotBuiltYetSayComingSoonAndLeadBack) {
   EXPECT_TRUE(m.shown("/Canvas/Loading"));
   ASSERT_TRUE(m.runUntilScene(test::kCharacterScene, 1.f));
   m.frames(1);
-  EXPECT_EQ(m.text("/Canvas/Coming soon panel/Coming soon"), "Coming soon");
+  EXPECT_NE(m.scene().find("Character view"), nullptr);
   EXPECT_TRUE(m.shown("/Canvas/Loading")) << "the character scene opens behind its loading overlay";
   m.run(2.1f);
   EXPECT_FALSE(m.shown("/Canvas/Loading"));
