@@ -339,12 +339,10 @@ GameObject* Character::chooseTarget(const std::vector<GameObject*>& candidates, 
 // a finite distance leaves the target as it was.
 GameObject* Character::chooseTargetIndexed(Scene& scene, const std::string& tag, const glm::vec3& from,
                                            GameObject* current) {
-  const std::size_t count = scene.countWithTag(tag, 2);
+  GameObject* only = nullptr;
+  const std::size_t count = scene.spatial().count(tag, 2, &only);
   if (count == 0) return nullptr;
-  if (count == 1) {
-    GameObject* only = scene.findWithTag(tag);
-    return isDead(only) ? nullptr : only;
-  }
+  if (count == 1) return isDead(only) ? nullptr : only;
   if (!isDead(current) && glm::distance(from, current->transform.position()) <= 2.f) return current;
 
   thread_local std::vector<GameObject*> close;

@@ -1,6 +1,6 @@
 // The scene's spatial index against a walk over findAllWithTag: the same
 // objects near a point in the same order, the same nearest object with ties
-// to the earliest, while objects move, come, change tags, change parents, go
+// to the earliest, the same count, while objects move, come, change tags, change parents, go
 // inactive and are destroyed and freed between and during queries.
 
 #include <algorithm>
@@ -84,6 +84,12 @@ struct Field {
       s.spatial().within(tag, p, r, got);
       ASSERT_EQ(got, walkWithin(s, tag, p, r)) << "round " << round << " within " << r << " of " << tag;
       ASSERT_EQ(s.spatial().nearest(tag, p), walkNearest(s, tag, p)) << "round " << round << " nearest " << tag;
+      const std::vector<GameObject*> all = s.findAllWithTag(tag);
+      for (std::size_t limit : {1u, 2u, 1000u}) {
+        GameObject* first = nullptr;
+        ASSERT_EQ(s.spatial().count(tag, limit, &first), std::min(limit, all.size())) << "round " << round;
+        if (all.size() == 1) ASSERT_EQ(first, all.front()) << "round " << round;
+      }
     }
   }
 };

@@ -30,6 +30,7 @@ void GameObject::refreshActiveInHierarchy(bool notify) {
   const bool now = built_ && !destroyed_ && activeSelf_ && (!parent_ || parent_->activeInHierarchy_);
   if (now != activeInHierarchy_) {
     activeInHierarchy_ = now;
+    if (spatialGroup_ >= 0) scene_.spatial().activationChanged(*this);
     if (notify && now) {
       // Hooks may add components, so walk by index.
       for (std::size_t i = 0; i < components_.size() && activeInHierarchy_; ++i) {

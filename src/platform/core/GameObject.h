@@ -101,6 +101,7 @@ class GameObject final : public Object {
   std::int32_t spatialGroup_ = -1;
   std::int32_t pendingGroup_ = -1;
   std::uint32_t pendingEpoch_ = 0;
+  std::uint32_t pendingStamp_ = 0;  // which of its entries in that list counts
   bool spatialHeld_ = false;
   GameObject* parent_ = nullptr;
   std::vector<GameObject*> children_;

@@ -27,7 +27,8 @@ SpatialIndex::Group* SpatialIndex::group(std::string_view tag) {
   if (auto it = ids_.find(key); it != ids_.end()) return &groups_[std::size_t(it->second)];
   const auto id = std::int32_t(groups_.size());
   ids_.emplace(key, id);
-  groups_.push_back(Group{key, {}, {}, {}, 1, true});
+  groups_.emplace_back();
+  groups_.back().tag = key;
   // Everything that already carries the tag belongs to the group from now on.
   if (const auto* list = scene_.tagList(key))
     for (GameObject* o : *list) {
@@ -45,12 +46,16 @@ bool SpatialIndex::live(const GameObject& o, std::int32_t id) {
   return o.spatialGroup_ == id && !o.destroyed_ && o.activeInHierarchy_;
 }
 
+bool SpatialIndex::current(const Group::Listed& l, std::int32_t id, const Group& g) {
+  return live(*l.object, id) && pendingIn(*l.object, id, g) && l.object->pendingStamp_ == l.stamp;
+}
+
 void SpatialIndex::markPending(std::int32_t id, Group& g, GameObject& o) {
   if (pendingIn(o, id, g)) return;
   o.pendingGroup_ = id;
   o.pendingEpoch_ = g.epoch;
   o.spatialHeld_ = true;
-  g.pending.push_back(&o);
+  g.pending.push_back({&o, ++o.pendingStamp_});
 }
 
 void SpatialIndex::tagIndexed(GameObject& o) {
@@ -62,8 +67,20 @@ void SpatialIndex::tagIndexed(GameObject& o) {
 }
 
 void SpatialIndex::tagUnindexed(GameObject& o, const std::string&) {
-  // The tree may still hold it; queries skip it because its group no longer matches.
+  // The tree may still hold it; queries skip it because its group no longer matches, and a
+  // tree with many such entries is rebuilt.
+  if (o.spatialGroup_ < 0) return;
+  ++groups_[std::size_t(o.spatialGroup_)].left;
   o.spatialGroup_ = -1;
+}
+
+void SpatialIndex::activationChanged(GameObject& o) {
+  // The tree holds only active objects: one that wakes up is looked at through the list.
+  Group& g = groups_[std::size_t(o.spatialGroup_)];
+  if (o.activeInHierarchy_)
+    markPending(o.spatialGroup_, g, o);
+  else
+    ++g.left;
 }
 
 void SpatialIndex::moved(GameObject& o) {
@@ -86,7 +103,7 @@ void SpatialIndex::objectFreed(GameObject& o) {
 // Tree ------------------------------------------------------------------------
 
 void SpatialIndex::refresh(std::int32_t id, Group& g) {
-  if (g.dirty || g.pending.size() > 32 + g.entries.size() / 8) rebuild(id, g);
+  if (g.dirty || g.pending.size() + g.left > 32 + g.entries.size() / 8) rebuild(id, g);
 }
 
 void SpatialIndex::rebuild(std::int32_t, Group& g) {
@@ -95,10 +112,14 @@ void SpatialIndex::rebuild(std::int32_t, Group& g) {
   g.pending.clear();
   g.entries.clear();
   g.nodes.clear();
+  g.left = 0;
   g.dirty = false;
+  // Only what a query can find: objects that are destroyed or inactive (a level's army waiting
+  // in an inactive layout) stay out, and come in through the list when they wake up.
   if (const auto* list = scene_.tagList(g.tag)) {
     g.entries.reserve(list->size());
     for (GameObject* o : *list) {
+      if (o->destroyed_ || !o->activeInHierarchy_) continue;
       o->spatialHeld_ = true;
       g.entries.push_back({o->transform.position(), o, o->serial_});
     }
@@ -169,13 +190,34 @@ void SpatialIndex::within(std::string_view tag, const glm::vec3& point, float ra
       if (!(gap < 0.f && lowerBound(-gap) > radius)) stack_.push_back({n.right, 0.f});
     }
   }
-  for (GameObject* o : g->pending)
-    if (live(*o, id) && pendingIn(*o, id, *g) && glm::distance(point, o->transform.position()) <= radius)
-      out.push_back(o);
+  for (const Group::Listed& l : g->pending)
+    if (current(l, id, *g) && glm::distance(point, l.object->transform.position()) <= radius) out.push_back(l.object);
 
   std::sort(out.begin(), out.end(), [](const GameObject* a, const GameObject* b) { return a->serial_ < b->serial_; });
-  // A list entry may repeat when an object left the tag and came back within one epoch.
-  out.erase(std::unique(out.begin(), out.end()), out.end());
+}
+
+std::size_t SpatialIndex::count(std::string_view tag, std::size_t limit, GameObject** first) {
+  Group* g = group(tag);
+  const auto id = std::int32_t(g - groups_.data());
+  refresh(id, *g);
+  // Each object counts once: a listed object's tree entry is void, and so are its older entries
+  // in the list.
+  std::size_t n = 0;
+  GameObject* earliest = nullptr;
+  auto take = [&](GameObject* o) {
+    if (!earliest || o->serial_ < earliest->serial_) earliest = o;
+    ++n;
+  };
+  for (const Group::Listed& l : g->pending) {
+    if (n > limit) break;
+    if (current(l, id, *g)) take(l.object);
+  }
+  for (const Entry& e : g->entries) {
+    if (n > limit) break;
+    if (live(*e.object, id) && !pendingIn(*e.object, id, *g)) take(e.object);
+  }
+  if (first) *first = earliest;
+  return std::min(n, limit);
 }
 
 GameObject* SpatialIndex::nearest(std::string_view tag, const glm::vec3& point) {
@@ -197,8 +239,8 @@ GameObject* SpatialIndex::nearest(std::string_view tag, const glm::vec3& point) 
   };
 
   // The list first: it gives a bound that prunes the tree.
-  for (GameObject* o : g->pending)
-    if (live(*o, id) && pendingIn(*o, id, *g)) consider(o, o->transform.position(), o->serial_);
+  for (const Group::Listed& l : g->pending)
+    if (current(l, id, *g)) consider(l.object, l.object->transform.position(), l.object->serial_);
 
   if (!g->nodes.empty()) {
     // Depth first, nearer side first; each stacked far side carries its bound.

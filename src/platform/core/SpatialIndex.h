@@ -42,6 +42,9 @@ class SpatialIndex {
   /// The object with `tag` nearest `point`; among equally near ones the earliest created.
   /// Nullptr when there is none or none lies at a finite distance.
   GameObject* nearest(std::string_view tag, const glm::vec3& point);
+  /// How many objects carry `tag`, counting no further than `limit`; `first` (when given) gets
+  /// one of them, the earliest created when the count is 1.
+  std::size_t count(std::string_view tag, std::size_t limit, GameObject** first = nullptr);
 
   /// Tags indexed so far.
   std::size_t indexedTags() const { return groups_.size(); }
@@ -52,6 +55,7 @@ class SpatialIndex {
   void tagIndexed(GameObject& object);                            // object got a tag (created or re-tagged)
   void tagUnindexed(GameObject& object, const std::string& tag);  // object lost a tag
   void moved(GameObject& object);                                 // world position may have changed
+  void activationChanged(GameObject& object);                     // became active or inactive in the hierarchy
   void parentChanged(GameObject& object);
   void objectFreed(GameObject& object);
   /// Whether any indexed object has a parent: only then must a moving object tell its descendants.
@@ -73,8 +77,13 @@ class SpatialIndex {
     std::string tag;
     std::vector<Entry> entries;  // tree order
     std::vector<Node> nodes;     // nodes[0] is the root when entries exist
-    std::vector<GameObject*> pending;
+    struct Listed {
+      GameObject* object;
+      std::uint32_t stamp;  // an older entry of the same object (it left the group and came back) is void
+    };
+    std::vector<Listed> pending;
     std::uint32_t epoch = 1;  // bumped by every rebuild: pending marks of older epochs are void
+    std::size_t left = 0;     // objects that lost the tag since the rebuild (their entries are void)
     bool dirty = true;
   };
 
@@ -84,6 +93,7 @@ class SpatialIndex {
   std::int32_t buildNode(Group& g, std::uint32_t begin, std::uint32_t end);
   void markPending(std::int32_t id, Group& g, GameObject& o);
   static bool pendingIn(const GameObject& o, std::int32_t id, const Group& g);
+  static bool current(const Group::Listed& l, std::int32_t id, const Group& g);
   static bool live(const GameObject& o, std::int32_t id);
 
   Scene& scene_;
