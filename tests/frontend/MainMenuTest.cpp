@@ -151,7 +151,8 @@ TEST(MainMenu, DailyRewardPanelOpensHalfASecondAfterEveryEntry) {
   EXPECT_FALSE(m.shown("/Canvas/Daily rewards"));
   m.runUntil(entered, 0.52);
   EXPECT_TRUE(m.shown("/Canvas/Daily rewards"));
-  EXPECT_EQ(m.text("/Canvas/Daily rewards/Box/Coming soon"), "Coming soon");
+  m.frames(1);
+  EXPECT_TRUE(m.shown("/Canvas/Daily rewards/Box/Claim button")) << "a fresh profile can claim day 1";
 
   // Back from level selection: the panel opens again.
   m.click("Daily rewards close");

@@ -1,0 +1,92 @@
+#include "progression/DailyReward.h"
+
+#include <spdlog/spdlog.h>
+
+#include "battle/GameCharacters.h"
+#include "platform/core/GameObject.h"
+#include "platform/scene/Registry.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Outline.h"
+#include "platform/ui/Text.h"
+
+namespace cb {
+
+namespace {
+
+const glm::vec4 kWhite{1.f, 1.f, 1.f, 1.f};
+const glm::vec4 kYellow{1.f, 0.92f, 0.016f, 1.f};
+
+void show(const Ref<GameObject>& o, bool on) {
+  if (o) o->setActive(on);
+}
+
+}  // namespace
+
+void DailyReward::start() {
+  if (dayText) dayText->text = "第" + std::to_string(id + 1) + "天";
+  if (rewardText) rewardText->text = "+" + std::to_string(rewardCount);
+  if (!avatarImg) return;
+  if (_rewardtype == RewardType::cash) {
+    avatarImg->sprite = spCash;
+    return;
+  }
+  const Stats* type = GameCharacters::instance ? GameCharacters::instance->templateStats(rewardId) : nullptr;
+  if (type)
+    avatarImg->sprite = type->avatar;
+  else if (GameCharacters::instance)
+    spdlog::warn("daily reward '{}': unit type {} is not in the roster; its picture is not shown", gameObject().path(),
+                 rewardId);
+}
+
+void DailyReward::UpdateInfo(int availableReward) {
+  if (auto* outline = gameObject().getComponent<Outline>()) {
+    outline->effectColor = kWhite;
+    outline->effectDistance = {-2.f, -2.f};
+  }
+  if (id == availableReward)
+    Available();
+  else if (id < availableReward)
+    Claimed();
+  else
+    Locked();
+}
+
+void DailyReward::Available() {
+  if (auto* outline = gameObject().getComponent<Outline>()) {
+    outline->effectColor = kYellow;
+    outline->effectDistance = {-3.f, -3.f};
+  }
+  show(xlock, false);
+  show(hint, true);
+  show(tickmark, false);
+}
+
+void DailyReward::Claimed() {
+  show(xlock, false);
+  show(hint, false);
+  show(tickmark, true);
+}
+
+void DailyReward::Locked() {
+  show(xlock, true);
+  show(hint, false);
+  show(tickmark, false);
+}
+
+CB_COMPONENT(DailyReward, t) {
+  t.field("rewardText", &DailyReward::rewardText);
+  t.field("dayText", &DailyReward::dayText);
+  t.field("avatarImg", &DailyReward::avatarImg);
+  t.field("rewardId", &DailyReward::rewardId).atLeast(0);
+  t.field("rewardCount", &DailyReward::rewardCount).atLeast(0);
+  t.field("id", &DailyReward::id).atLeast(0);
+  t.field("xlock", &DailyReward::xlock);
+  t.field("hint", &DailyReward::hint);
+  t.field("tickmark", &DailyReward::tickmark);
+  t.field("sp", &DailyReward::sp);
+  t.field("spCash", &DailyReward::spCash);
+  t.field("_rewardtype", &DailyReward::_rewardtype);
+  t.method("UpdateInfo", &DailyReward::UpdateInfo);
+}
+
+}  // namespace cb

@@ -1,0 +1,17 @@
+#include "progression/XpLevel.h"
+
+#include "platform/core/GameObject.h"
+#include "platform/scene/Registry.h"
+
+namespace cb {
+
+void xpLevel::start() {
+  if (hint) hint->setActive(false);
+}
+
+CB_COMPONENT(xpLevel, t) {
+  t.field("cards", &xpLevel::cards);
+  t.field("hint", &xpLevel::hint);
+}
+
+}  // namespace cb
