@@ -107,11 +107,11 @@ struct CardScreens : MenuScenes {
 
   // ---- The character scene -----------------------------------------------------------------
 
-  /// The character scene entered directly, after its opening (0.2 s).
+  /// The character scene entered directly, once its loading overlay has gone (2 s).
   void openCharacters() {
     enter(kCharacterScene);
     frames(1);
-    run(0.5f);
+    run(2.1f);
   }
   CharacterView& view() { return *scene().findObjectOfType<CharacterView>(); }
 };
