@@ -84,7 +84,8 @@ void GameObject::setParent(GameObject* p, bool worldPositionStays) {
 void GameObject::moved(bool self) {
   SpatialIndex& index = scene_.spatial();
   if (self && spatialGroup_ >= 0) index.moved(*this);
-  if (index.tracksChildren())
+  // Descendants move along; only those with indexed objects below need telling.
+  if (trackedBelow_ > 0)
     for (GameObject* c : children_) c->moved(true);
 }
 
@@ -155,6 +156,7 @@ bool GameObject::sendMessage(const std::string& method, const std::string& arg) 
 
 void GameObject::markDestroyed() {
   destroyed_ = true;
+  if (spatialGroup_ >= 0) scene_.spatial().destroyed(*this);
   kill();
   for (auto& c : components_) c->kill();
 }

@@ -102,6 +102,8 @@ class GameObject final : public Object {
   std::int32_t pendingGroup_ = -1;
   std::uint32_t pendingEpoch_ = 0;
   std::uint32_t pendingStamp_ = 0;  // which of its entries in that list counts
+  std::int32_t spatialEntry_ = -1;  // its entry in its group's tree, -1 when none or void
+  std::int32_t trackedBelow_ = 0;   // descendants that carry an indexed tag
   bool spatialHeld_ = false;
   GameObject* parent_ = nullptr;
   std::vector<GameObject*> children_;

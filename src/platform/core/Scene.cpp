@@ -259,7 +259,7 @@ void Scene::tagChanged(GameObject& o, const std::string& oldTag) {
 void Scene::parentChanged(GameObject& o, GameObject* oldParent) {
   if (!oldParent) roots_.erase(std::remove(roots_.begin(), roots_.end(), &o), roots_.end());
   if (!o.parent_) roots_.push_back(&o);
-  spatial_.parentChanged(o);
+  spatial_.parentChanged(o, oldParent);
 }
 
 void Scene::queueStart(Component& c) {

@@ -31,26 +31,37 @@ SpatialIndex::Group* SpatialIndex::group(std::string_view tag) {
   groups_.back().tag = key;
   // Everything that already carries the tag belongs to the group from now on.
   if (const auto* list = scene_.tagList(key))
-    for (GameObject* o : *list) {
-      o->spatialGroup_ = id;
-      if (o->parent_) tracksChildren_ = true;
-    }
+    for (GameObject* o : *list) setGroup(*o, id);
   return &groups_.back();
+}
+
+void SpatialIndex::setGroup(GameObject& o, std::int32_t id) {
+  const bool was = o.spatialGroup_ >= 0, is = id >= 0;
+  o.spatialGroup_ = id;
+  if (was != is)
+    for (GameObject* a = o.parent_; a; a = a->parent_) a->trackedBelow_ += is ? 1 : -1;
+}
+
+void SpatialIndex::voidEntry(GameObject& o) {
+  if (o.spatialEntry_ < 0) return;
+  Group& g = groups_[std::size_t(o.spatialGroup_)];
+  g.entries[std::size_t(o.spatialEntry_)].object = nullptr;
+  ++g.voided;
+  o.spatialEntry_ = -1;
 }
 
 bool SpatialIndex::pendingIn(const GameObject& o, std::int32_t id, const Group& g) {
   return o.pendingGroup_ == id && o.pendingEpoch_ == g.epoch;
 }
 
-bool SpatialIndex::live(const GameObject& o, std::int32_t id) {
-  return o.spatialGroup_ == id && !o.destroyed_ && o.activeInHierarchy_;
-}
-
 bool SpatialIndex::current(const Group::Listed& l, std::int32_t id, const Group& g) {
-  return live(*l.object, id) && pendingIn(*l.object, id, g) && l.object->pendingStamp_ == l.stamp;
+  const GameObject& o = *l.object;
+  return o.spatialGroup_ == id && !o.destroyed_ && o.activeInHierarchy_ && pendingIn(o, id, g) &&
+         o.pendingStamp_ == l.stamp;
 }
 
 void SpatialIndex::markPending(std::int32_t id, Group& g, GameObject& o) {
+  voidEntry(o);
   if (pendingIn(o, id, g)) return;
   o.pendingGroup_ = id;
   o.pendingEpoch_ = g.epoch;
@@ -61,26 +72,26 @@ void SpatialIndex::markPending(std::int32_t id, Group& g, GameObject& o) {
 void SpatialIndex::tagIndexed(GameObject& o) {
   auto it = ids_.find(o.tag_);
   if (it == ids_.end()) return;
-  o.spatialGroup_ = it->second;
-  if (o.parent_) tracksChildren_ = true;
+  setGroup(o, it->second);
   markPending(it->second, groups_[std::size_t(it->second)], o);
 }
 
 void SpatialIndex::tagUnindexed(GameObject& o, const std::string&) {
-  // The tree may still hold it; queries skip it because its group no longer matches, and a
-  // tree with many such entries is rebuilt.
   if (o.spatialGroup_ < 0) return;
-  ++groups_[std::size_t(o.spatialGroup_)].left;
-  o.spatialGroup_ = -1;
+  voidEntry(o);
+  setGroup(o, -1);
 }
 
 void SpatialIndex::activationChanged(GameObject& o) {
   // The tree holds only active objects: one that wakes up is looked at through the list.
-  Group& g = groups_[std::size_t(o.spatialGroup_)];
   if (o.activeInHierarchy_)
-    markPending(o.spatialGroup_, g, o);
+    markPending(o.spatialGroup_, groups_[std::size_t(o.spatialGroup_)], o);
   else
-    ++g.left;
+    voidEntry(o);
+}
+
+void SpatialIndex::destroyed(GameObject& o) {
+  if (o.spatialGroup_ >= 0) voidEntry(o);
 }
 
 void SpatialIndex::moved(GameObject& o) {
@@ -88,31 +99,39 @@ void SpatialIndex::moved(GameObject& o) {
   markPending(o.spatialGroup_, groups_[std::size_t(o.spatialGroup_)], o);
 }
 
-void SpatialIndex::parentChanged(GameObject& o) {
-  if (o.spatialGroup_ < 0) return;
-  if (o.parent_) tracksChildren_ = true;
-  moved(o);
+void SpatialIndex::parentChanged(GameObject& o, GameObject* oldParent) {
+  const std::int32_t amount = (o.spatialGroup_ >= 0 ? 1 : 0) + o.trackedBelow_;
+  if (amount == 0) return;
+  for (GameObject* a = oldParent; a; a = a->parent_) a->trackedBelow_ -= amount;
+  for (GameObject* a = o.parent_; a; a = a->parent_) a->trackedBelow_ += amount;
+  o.moved(true);
 }
 
 void SpatialIndex::objectFreed(GameObject& o) {
-  // The tree or a list may point at it: rebuild from the scene's lists before the next query.
-  if (!o.spatialHeld_) return;
-  for (Group& g : groups_) g.dirty = true;
+  if (o.spatialGroup_ >= 0) {
+    voidEntry(o);
+    setGroup(o, -1);
+  }
+  // A list may still point at it: rebuild from the scene's lists before the next query.
+  if (o.spatialHeld_)
+    for (Group& g : groups_) g.dirty = true;
 }
 
 // Tree ------------------------------------------------------------------------
 
 void SpatialIndex::refresh(std::int32_t id, Group& g) {
-  if (g.dirty || g.pending.size() + g.left > 32 + g.entries.size() / 8) rebuild(id, g);
+  if (g.dirty || g.pending.size() + g.voided > 32 + g.entries.size() / 8) rebuild(g);
 }
 
-void SpatialIndex::rebuild(std::int32_t, Group& g) {
+void SpatialIndex::rebuild(Group& g) {
   ++rebuilds_;
   ++g.epoch;  // every pending mark is void from now on
   g.pending.clear();
+  for (const Entry& e : g.entries)
+    if (e.object) e.object->spatialEntry_ = -1;
   g.entries.clear();
   g.nodes.clear();
-  g.left = 0;
+  g.voided = 0;
   g.dirty = false;
   // Only what a query can find: objects that are destroyed or inactive (a level's army waiting
   // in an inactive layout) stay out, and come in through the list when they wake up.
@@ -128,6 +147,7 @@ void SpatialIndex::rebuild(std::int32_t, Group& g) {
     g.nodes.reserve(2 * (g.entries.size() / kLeafSize + 1));
     buildNode(g, 0, std::uint32_t(g.entries.size()));
   }
+  for (std::size_t i = 0; i < g.entries.size(); ++i) g.entries[i].object->spatialEntry_ = std::int32_t(i);
 }
 
 std::int32_t SpatialIndex::buildNode(Group& g, std::uint32_t begin, std::uint32_t end) {
@@ -179,8 +199,7 @@ void SpatialIndex::within(std::string_view tag, const glm::vec3& point, float ra
       if (n.left < 0) {
         for (std::uint32_t i = n.begin; i < n.end; ++i) {
           const Entry& e = g->entries[i];
-          if (!live(*e.object, id) || pendingIn(*e.object, id, *g)) continue;
-          if (glm::distance(point, e.position) <= radius) out.push_back(e.object);
+          if (e.object && glm::distance(point, e.position) <= radius) out.push_back(e.object);
         }
         continue;
       }
@@ -214,7 +233,7 @@ std::size_t SpatialIndex::count(std::string_view tag, std::size_t limit, GameObj
   }
   for (const Entry& e : g->entries) {
     if (n > limit) break;
-    if (live(*e.object, id) && !pendingIn(*e.object, id, *g)) take(e.object);
+    if (e.object) take(e.object);
   }
   if (first) *first = earliest;
   return std::min(n, limit);
@@ -255,7 +274,7 @@ GameObject* SpatialIndex::nearest(std::string_view tag, const glm::vec3& point) 
       if (n.left < 0) {
         for (std::uint32_t i = n.begin; i < n.end; ++i) {
           const Entry& e = g->entries[i];
-          if (live(*e.object, id) && !pendingIn(*e.object, id, *g)) consider(e.object, e.position, e.serial);
+          if (e.object) consider(e.object, e.position, e.serial);
         }
         continue;
       }

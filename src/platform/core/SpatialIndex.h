@@ -56,12 +56,14 @@ class SpatialIndex {
   void tagUnindexed(GameObject& object, const std::string& tag);  // object lost a tag
   void moved(GameObject& object);                                 // world position may have changed
   void activationChanged(GameObject& object);                     // became active or inactive in the hierarchy
-  void parentChanged(GameObject& object);
+  void destroyed(GameObject& object);                             // destroy() was called
+  void parentChanged(GameObject& object, GameObject* oldParent);
   void objectFreed(GameObject& object);
-  /// Whether any indexed object has a parent: only then must a moving object tell its descendants.
-  bool tracksChildren() const { return tracksChildren_; }
 
  private:
+  // A tree entry stays valid while its object is unchanged: the object knows its entry
+  // (GameObject::spatialEntry_) and voids it (object = nullptr) when it moves, leaves the tag, goes
+  // inactive or is destroyed, so that searching the tree never touches the objects themselves.
   struct Entry {
     glm::vec3 position;
     GameObject* object;
@@ -83,23 +85,23 @@ class SpatialIndex {
     };
     std::vector<Listed> pending;
     std::uint32_t epoch = 1;  // bumped by every rebuild: pending marks of older epochs are void
-    std::size_t left = 0;     // objects that lost the tag since the rebuild (their entries are void)
+    std::size_t voided = 0;   // entries voided since the rebuild
     bool dirty = true;
   };
 
   Group* group(std::string_view tag);  // creates the group on first use
   void refresh(std::int32_t id, Group& g);
-  void rebuild(std::int32_t id, Group& g);
+  void rebuild(Group& g);
+  void setGroup(GameObject& o, std::int32_t id);  // keeps the ancestors' counts of indexed descendants
+  void voidEntry(GameObject& o);
   std::int32_t buildNode(Group& g, std::uint32_t begin, std::uint32_t end);
   void markPending(std::int32_t id, Group& g, GameObject& o);
   static bool pendingIn(const GameObject& o, std::int32_t id, const Group& g);
   static bool current(const Group::Listed& l, std::int32_t id, const Group& g);
-  static bool live(const GameObject& o, std::int32_t id);
 
   Scene& scene_;
   std::vector<Group> groups_;
   std::unordered_map<std::string, std::int32_t> ids_;
-  bool tracksChildren_ = false;
   std::uint64_t rebuilds_ = 0;
   struct StackItem {
     std::int32_t node;
