@@ -272,8 +272,11 @@ int ScaleBattle::searchAllTargets(Scene& scene) {
     for (GameObject* o : scene.findAllWithTag(tag)) {
       const Character* c = o->getComponent<Character>();
       if (!c || c->dead) continue;
+      const glm::vec3 from = o->transform.position();
       const GameObject* target =
-          Character::chooseTarget(scene.findAllWithTag(c->attackTag), o->transform.position(), c->currentTarget.get());
+          Character::targetSearch == Character::TargetSearch::Indexed
+              ? Character::chooseTargetIndexed(scene, c->attackTag, from, c->currentTarget.get())
+              : Character::chooseTarget(scene.findAllWithTag(c->attackTag), from, c->currentTarget.get());
       found += target != nullptr;
     }
   return found;

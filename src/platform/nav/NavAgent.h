@@ -82,6 +82,7 @@ class NavAgent : public Component {
   int crowdIndex_ = -1;  // slot in the crowd, -1 while not on the mesh
   int listIndex_ = -1;   // slot in the navigation's agent list, -1 while disabled
   glm::vec3 written_{0.f};      // transform position after the last step, to see moves by hand
+  glm::vec3 crowdAt_{0.f};      // the crowd's position that written_ was set from
   glm::vec3 placeFailedAt_{0.f};
   bool placeFailed_ = false;    // no mesh was near placeFailedAt_; retried once it moves or the mesh changes
 

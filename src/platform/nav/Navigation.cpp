@@ -291,7 +291,8 @@ bool Navigation::place(NavAgent& a, const glm::vec3& position) {
   a.placeFailed_ = false;
   a.moving_ = a.arrived_ = false;
   a.requestDue_ = a.hasDestination_;
-  a.transform().setPosition(vec(nearest) + glm::vec3(0.f, a.baseOffset, 0.f));
+  a.crowdAt_ = vec(nearest) + glm::vec3(0.f, a.baseOffset, 0.f);
+  a.transform().setPosition(a.crowdAt_);
   a.written_ = a.transform().position();
   return true;
 }
@@ -495,8 +496,14 @@ float Navigation::straightDistance(const dtCrowdAgent& ag, const glm::vec3& to, 
 void Navigation::writeBack(NavAgent& a, float dt) {
   const dtCrowdAgent& ag = *in_->crowd->getAgent(a.crowdIndex_);
   Transform& t = a.transform();
-  t.setPosition(vec(ag.npos) + glm::vec3(0.f, a.baseOffset, 0.f));
-  a.written_ = t.position();
+  // An agent the crowd left where it was (most of a fight stands) keeps its transform as it is:
+  // no round trip through its parent's matrix, and nothing that tracks moves hears of it.
+  const glm::vec3 at = vec(ag.npos) + glm::vec3(0.f, a.baseOffset, 0.f);
+  if (at != a.crowdAt_) {
+    t.setPosition(at);
+    a.written_ = t.position();
+    a.crowdAt_ = at;
+  }
   if (!a.updateRotation) return;
   const float vx = ag.vel[0], vz = ag.vel[2];
   if (vx * vx + vz * vz < kTurnMinSpeed * kTurnMinSpeed) return;

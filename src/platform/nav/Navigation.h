@@ -32,7 +32,9 @@
 //     ground it costs a ray cast per agent per step for nothing;
 //   - agents that stand (arrived, stopped, no destination) leave the crowd's
 //     path following and steering and only keep their place among the others:
-//     5,000 standing agents cost under 3 ms a step.
+//     5,000 standing agents cost under 3 ms a step; the crowd leaves them where
+//     they are and so are their transforms (no write, no move heard by the
+//     scene's spatial index, whose trees then stay valid through a fight).
 // Each agent brakes so as to halt at its stopping distance and has arrived once
 // at rest within it; a destination moved by less than a unit (a unit chasing
 // another) slides the end of the path instead of a new search.

@@ -133,12 +133,27 @@ struct PhysicsWorld::Contact {
   bool sameAs(const Contact& o) const { return a == o.a && b == o.b; }
 };
 
+/// Bullet's world, less the bounds of what the game places: static colliders and kinematic bodies
+/// move only when their transforms do, and refresh() updates their bounds right then. Bullet
+/// would update the bounds of every awake body again inside each step, and kinematic bodies are
+/// always awake (see build()): with thousands of units that is a second bounds update of every
+/// unit per step, and a first one of every unit standing still.
+struct SteppedWorld final : btDiscreteDynamicsWorld {
+  using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+  void updateAabbs() override {
+    for (int i = 0; i < m_collisionObjects.size(); ++i) {
+      btCollisionObject* o = m_collisionObjects[i];
+      if (!o->isStaticOrKinematicObject() && (getForceUpdateAllAabbs() || o->isActive())) updateSingleAabb(o);
+    }
+  }
+};
+
 struct PhysicsWorld::Impl {
   btDefaultCollisionConfiguration config;
   btCollisionDispatcher dispatcher{&config};
   btDbvtBroadphase broadphase;
   btSequentialImpulseConstraintSolver solver;
-  btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+  SteppedWorld world{&dispatcher, &broadphase, &solver, &config};
   PairRule pairRule;
 
   std::vector<std::unique_ptr<PhysicsProxy>> proxies;

@@ -6,7 +6,9 @@
 //
 // Each physics step (after fixedUpdate):
 //   1. colliders follow their transforms and size fields (only those that
-//      changed are touched, so thousands of standing units cost little);
+//      changed are touched, so thousands of standing units cost little); the
+//      bounds of static and kinematic ones are updated right then, and only
+//      simulated bodies get new bounds inside the step;
 //   2. the forces due are applied and the world advances one fixed step;
 //   3. rigid bodies write their position and rotation back to their transforms;
 //   4. trigger contacts that began in this step are delivered.
