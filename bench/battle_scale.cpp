@@ -13,6 +13,7 @@
 // headless clock's fixed 1/60 s (all hooks, routines, delayed calls, navigation, physics, the
 // profile commit), and the benchmark's time is the frame's.
 //
+// Times are the benchmark thread's CPU time (pin the run to one core, as below).
 // Counters (milliseconds, medians over the measured frames):
 //   median_ms    the whole frame
 //   search_ms    every live unit's target search, timed on its own on the state the frame starts
@@ -23,8 +24,8 @@
 //   save_ms      the profile commit at the end of the frame
 //   other_ms     the frame less all of the above (the rest of update, animation, interface, ...)
 //   kib_per_unit the process's peak resident size after the case, less the peak after a battle
-//                of no units, over 2N (an upper bound: the peak also holds what earlier, smaller
-//                cases left in the allocator)
+//                of no units, over 2N (an upper bound: the peak also holds what earlier cases
+//                left in the allocator; run one case alone for its own figure)
 //
 // Cases: N = 100, 500, 1,000, 2,500 and 5,000 for each search. The number of frames is Google
 // Benchmark's choice (--benchmark_min_time); the literal walk at 2,500 and 5,000 runs a fixed 8
@@ -37,6 +38,7 @@
 #include <algorithm>
 #include <chrono>
 #include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -45,6 +47,7 @@
 #include <string>
 #include <vector>
 
+#include <time.h>
 #include <unistd.h>
 
 #include <benchmark/benchmark.h>
@@ -57,7 +60,17 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+/// The benchmark thread's CPU time: on a shared machine other processes on the same core do not
+/// count, and the run stays comparable from one measurement to the next.
+struct Clock {
+  using duration = std::chrono::nanoseconds;
+  using time_point = std::chrono::time_point<Clock, duration>;
+  static time_point now() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return time_point(duration(std::int64_t(t.tv_sec) * 1'000'000'000 + t.tv_nsec));
+  }
+};
 
 double ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
@@ -251,12 +264,17 @@ void cases(benchmark::internal::Benchmark* b) {
   b->ArgNames({"N", "literal"})->UseManualTime()->Unit(benchmark::kMillisecond);
 }
 
-BENCHMARK(BM_BattleFrame)->Apply(cases)->Args({100, 0})->Args({100, 1});
-BENCHMARK(BM_BattleFrame)->Apply(cases)->Args({500, 0})->Args({500, 1});
-BENCHMARK(BM_BattleFrame)->Apply(cases)->Args({1000, 0})->Args({1000, 1});
-BENCHMARK(BM_BattleFrame)->Apply(cases)->Args({2500, 0});
+// Every indexed case before every literal one: the literal walk leaves each unit holding a list
+// of every enemy, and what it leaves in the allocator would count against the next case's peak.
+BENCHMARK(BM_BattleFrame)
+    ->Apply(cases)
+    ->Args({100, 0})
+    ->Args({500, 0})
+    ->Args({1000, 0})
+    ->Args({2500, 0})
+    ->Args({5000, 0});
+BENCHMARK(BM_BattleFrame)->Apply(cases)->Args({100, 1})->Args({500, 1})->Args({1000, 1});
 BENCHMARK(BM_BattleFrame)->Apply(cases)->Args({2500, 1})->Iterations(8);
-BENCHMARK(BM_BattleFrame)->Apply(cases)->Args({5000, 0});
 BENCHMARK(BM_BattleFrame)->Apply(cases)->Args({5000, 1})->Iterations(4);
 
 void printTable() {

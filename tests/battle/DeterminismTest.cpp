@@ -5,7 +5,6 @@
 // unit's place, health and target).
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 #include <string>
 #include <tuple>
@@ -76,7 +75,7 @@ INSTANTIATE_TEST_SUITE_P(Levels, CampaignDeterminism,
                          ::testing::Values(LevelCase{0, 1, 20}, LevelCase{2, 5, 20}, LevelCase{5, 9, 20}),
                          [](const auto& info) { return "Level" + std::to_string(info.param.level); });
 
-// ---- A generated 500 against 500 battle ------------------------------------------------------
+// ---- A generated 500 against 500 battle (120 against 120 under the sanitizers) ---------------
 
 /// How every unit stands, in creation order: place, heading, health and target.
 struct Snapshot {
@@ -86,7 +85,13 @@ struct Snapshot {
   bool operator==(const Snapshot&) const = default;
 };
 
+// The literal walk costs every unit a look at every enemy each frame; the sanitizer build fights
+// smaller armies so that the file runs in tens of seconds there.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int kPerSide = 120;
+#else
 constexpr int kPerSide = 500;
+#endif
 constexpr float kGap = 4.f;            // front rows in reach: the fight starts at once
 constexpr float kFightSeconds = 3.f;   // long enough for the first kills on both sides
 
@@ -126,7 +131,6 @@ void expectSame(const Snapshot& a, const Snapshot& b) {
 
 TEST(GeneratedBattleDeterminism, IndexedSearchPlaysAsTheLiteralWalkAndTheSameTwice) {
   const Snapshot indexed = generatedBattle(3, Search::Indexed);
-  std::fprintf(stderr, "%s\n", indexed.standing.describe().c_str());
   // Units fell on both sides, so dead targets and new choices were part of what matched.
   EXPECT_GT(indexed.standing.enemiesKilled, 0) << indexed.standing.describe();
   EXPECT_GT(indexed.standing.playersKilled, 0) << indexed.standing.describe();
