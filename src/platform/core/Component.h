@@ -15,12 +15,17 @@
 //   onDisable  when the component stops being enabled and active (also before onDestroy).
 //   onDestroy  when the object (or the component) is freed at the end of the frame.
 // Only enabled components on active objects get the per-frame hooks.
+// A component that does not override one of fixedUpdate, update, lateUpdate
+// and onGUI runs the base version once, which marks it, and is left out of
+// that pass from then on (so thousands of objects that have no per-frame
+// work cost the frame nothing).
 //
 // Routines and delayed calls belong to the component: deactivating or
 // destroying its object stops its routines; destroying it cancels its delayed
 // calls. Methods called by name (delayed calls, button bindings, messages)
 // are the ones registered for the component type (platform/scene/Registry.h).
 
+#include <cstdint>
 #include <string>
 
 #include "platform/core/Ref.h"
@@ -50,10 +55,10 @@ class Component : public Object {
   virtual void awake() {}
   virtual void onEnable() {}
   virtual void start() {}
-  virtual void update() {}
-  virtual void lateUpdate() {}
-  virtual void fixedUpdate() {}
-  virtual void onGUI() {}
+  virtual void update() { unhooked_ |= kNoUpdate; }
+  virtual void lateUpdate() { unhooked_ |= kNoLateUpdate; }
+  virtual void fixedUpdate() { unhooked_ |= kNoFixedUpdate; }
+  virtual void onGUI() { unhooked_ |= kNoGUI; }
   virtual void onTriggerEnter(Collider& /*other*/) {}
   virtual void onDisable() {}
   virtual void onDestroy() {}
@@ -76,7 +81,11 @@ class Component : public Object {
  private:
   friend class GameObject;
   friend class Scene;
+  // Per-frame hooks found not overridden (see above).
+  static constexpr unsigned char kNoFixedUpdate = 1, kNoUpdate = 2, kNoLateUpdate = 4, kNoGUI = 8, kNoHooks = 15;
   GameObject* object_ = nullptr;
+  std::uint64_t seq_ = 0;  // order of adding, scene-wide: within an object it is the components' order
+  unsigned char unhooked_ = 0;
   bool enabled_ = true;
   bool awoken_ = false;
   bool started_ = false;

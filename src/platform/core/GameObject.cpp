@@ -127,6 +127,7 @@ bool GameObject::isChildOf(const GameObject& ancestor) const {
 Component* GameObject::addComponent(std::unique_ptr<Component> c) {
   Component* raw = c.get();
   raw->object_ = this;
+  raw->seq_ = scene_.nextComponentSeq_++;
   components_.push_back(std::move(c));
   if (activeInHierarchy_) {
     raw->awoken_ = true;

@@ -115,8 +115,11 @@ void Scene::runDelayedDestroys(double now) {
 }
 
 void Scene::flushDestroyed() {
-  // onDestroy may destroy more; loop until nothing is left.
+  // onDestroy may destroy more; loop until nothing is left. The passes' list lets go of what is
+  // about to be freed first.
+  compactHooked();
   while (!doomed_.empty() || !doomedComponents_.empty()) {
+    compactHooked();
     auto comps = std::move(doomedComponents_);
     doomedComponents_.clear();
     for (Component* c : comps) {
@@ -270,20 +273,39 @@ void Scene::queueStart(Component& c) {
 
 // Hooks ---------------------------------------------------------------------
 
+bool Scene::runsBefore(const Component* a, const Component* b) {
+  const std::uint64_t sa = a->object_->serial_, sb = b->object_->serial_;
+  return sa != sb ? sa < sb : a->seq_ < b->seq_;
+}
+
 template <class F>
-void Scene::forEachRunnable(F&& call) {
-  // Objects created during the pass are not started and so are skipped;
-  // nothing is freed before the end of the frame, so indices stay valid.
-  const std::size_t n = objects_.size();
-  for (std::size_t i = 0; i < n; ++i) {
-    GameObject* o = objects_[i].get();
-    if (o->destroyed_ || !o->activeInHierarchy_) continue;
-    for (std::size_t k = 0; k < o->components_.size(); ++k) {
-      Component* c = o->components_[k].get();
-      if (c->live_ && c->started_ && !c->removed_) call(*c);
-      if (o->destroyed_ || !o->activeInHierarchy_) break;
-    }
+void Scene::forEachRunnable(unsigned char skip, F&& call) {
+  // Components started since the last pass join in their place.
+  if (!joining_.empty()) {
+    std::sort(joining_.begin(), joining_.end(), runsBefore);
+    const std::ptrdiff_t middle = std::ptrdiff_t(hooked_.size());
+    hooked_.insert(hooked_.end(), joining_.begin(), joining_.end());
+    std::inplace_merge(hooked_.begin(), hooked_.begin() + middle, hooked_.end(), runsBefore);
+    joining_.clear();
   }
+  // Components started during the pass wait for the next one; nothing is freed before the end of
+  // the frame, so the pointers stay valid.
+  const std::size_t n = hooked_.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    Component* c = hooked_[i];
+    if (c->unhooked_ & skip) continue;
+    const GameObject* o = c->object_;
+    if (o->destroyed_ || !o->activeInHierarchy_ || !c->live_ || !c->started_ || c->removed_) continue;
+    call(*c);
+  }
+}
+
+void Scene::compactHooked() {
+  auto gone = [](const Component* c) {
+    return c->removed_ || c->object_->destroyed_ || (c->unhooked_ & Component::kNoHooks) == Component::kNoHooks;
+  };
+  hooked_.erase(std::remove_if(hooked_.begin(), hooked_.end(), gone), hooked_.end());
+  joining_.erase(std::remove_if(joining_.begin(), joining_.end(), gone), joining_.end());
 }
 
 void Scene::runStarts() {
@@ -296,14 +318,15 @@ void Scene::runStarts() {
       c->startQueued_ = false;
       if (c->started_ || !c->isActiveAndEnabled()) continue;
       c->started_ = true;
+      joining_.push_back(c);
       c->start();
     }
   }
 }
 
-void Scene::fixedUpdate() { forEachRunnable([](Component& c) { c.fixedUpdate(); }); }
-void Scene::update() { forEachRunnable([](Component& c) { c.update(); }); }
-void Scene::lateUpdate() { forEachRunnable([](Component& c) { c.lateUpdate(); }); }
-void Scene::onGUI() { forEachRunnable([](Component& c) { c.onGUI(); }); }
+void Scene::fixedUpdate() { forEachRunnable(Component::kNoFixedUpdate, [](Component& c) { c.fixedUpdate(); }); }
+void Scene::update() { forEachRunnable(Component::kNoUpdate, [](Component& c) { c.update(); }); }
+void Scene::lateUpdate() { forEachRunnable(Component::kNoLateUpdate, [](Component& c) { c.lateUpdate(); }); }
+void Scene::onGUI() { forEachRunnable(Component::kNoGUI, [](Component& c) { c.onGUI(); }); }
 
 }  // namespace cb

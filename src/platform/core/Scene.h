@@ -96,13 +96,16 @@ class Scene {
 
  private:
   friend class SpatialIndex;
+  friend class GameObject;  // numbers its components
   /// The tag's list in creation order, live or not; nullptr when no object ever had the tag.
   const std::vector<GameObject*>* tagList(const std::string& tag) const;
   void indexTag(GameObject& object);
   void unindexTag(GameObject& object, const std::string& tag);
   GameObject* newObject(std::string name, GameObject* parent, bool built);
   template <class F>
-  void forEachRunnable(F&& call);
+  void forEachRunnable(unsigned char skip, F&& call);
+  void compactHooked();
+  static bool runsBefore(const Component* a, const Component* b);
 
   Engine& engine_;
   std::uint64_t nextSerial_ = 1;
@@ -111,6 +114,12 @@ class Scene {
   std::unordered_map<std::string, std::vector<GameObject*>> byTag_;  // creation order
   std::unordered_set<std::string> staleTags_;  // tag lists holding freed objects
   std::vector<Ref<Component>> pendingStart_;
+  // Started components that may have per-frame hooks, by (object serial, component order): the
+  // order in which the passes run them. Started ones join at the next pass; removed ones and
+  // ones found to have no hooks leave at the end of the frame.
+  std::vector<Component*> hooked_;
+  std::vector<Component*> joining_;
+  std::uint64_t nextComponentSeq_ = 1;
   std::vector<GameObject*> doomed_;  // destroyed, freed at the end of the frame
   std::vector<Component*> doomedComponents_;
   struct DelayedDestroy {
