@@ -208,11 +208,17 @@ void Character::unitLogic() {
   }
 
   // 7. Walking dust, while not attacking.
+  // Only a change is passed on: play and stop walk the effect's children each time.
   if (dustEffect) {
-    if (firstAttacking())
-      dustEffect->stop();
-    else
-      dustEffect->play();
+    const bool walking = !firstAttacking();
+    if (!dustKnown_ || walking != dustOn_) {
+      if (walking)
+        dustEffect->play();
+      else
+        dustEffect->stop();
+      dustOn_ = walking;
+      dustKnown_ = true;
+    }
   }
 
   // 8. Move orders.

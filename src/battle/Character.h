@@ -81,6 +81,7 @@ class Character : public Component {
   void chooseNearestCastle();
 
  private:
+  bool dustKnown_ = false, dustOn_ = false;  // what the walking dust was last told
   void unitLogic();
   void findCurrentTarget();
   void die();
