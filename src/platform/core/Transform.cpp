@@ -12,6 +12,17 @@ const Transform* parentOf(const Transform& t) {
   GameObject* p = t.gameObject().parent();
   return p ? &p->transform : nullptr;
 }
+
+/// Whether a transform and all its ancestors leave positions as they are (a container at the
+/// origin, such as the object that holds a battle's units): then world and local values are the
+/// same and the matrix work can be skipped.
+bool identityChain(const Transform* t) {
+  for (; t; t = parentOf(*t))
+    if (t->localPosition() != glm::vec3(0.f) || t->localRotation() != glm::quat(1.f, 0.f, 0.f, 0.f) ||
+        t->localScale() != glm::vec3(1.f))
+      return false;
+  return true;
+}
 float wrapDegrees(float d) {
   d = std::fmod(d, 360.f);
   if (d < 0) d += 360.f;
@@ -74,22 +85,22 @@ glm::mat4 Transform::localToWorld() const {
 
 glm::vec3 Transform::position() const {
   const Transform* p = parentOf(*this);
-  return p ? glm::vec3(p->localToWorld() * glm::vec4(localPosition_, 1.f)) : localPosition_;
+  return p && !identityChain(p) ? glm::vec3(p->localToWorld() * glm::vec4(localPosition_, 1.f)) : localPosition_;
 }
 
 void Transform::setPosition(const glm::vec3& world) {
   const Transform* p = parentOf(*this);
-  setLocalPosition(p ? glm::vec3(glm::inverse(p->localToWorld()) * glm::vec4(world, 1.f)) : world);
+  setLocalPosition(p && !identityChain(p) ? glm::vec3(glm::inverse(p->localToWorld()) * glm::vec4(world, 1.f)) : world);
 }
 
 glm::quat Transform::rotation() const {
   const Transform* p = parentOf(*this);
-  return p ? p->rotation() * localRotation_ : localRotation_;
+  return p && !identityChain(p) ? p->rotation() * localRotation_ : localRotation_;
 }
 
 void Transform::setRotation(const glm::quat& world) {
   const Transform* p = parentOf(*this);
-  setLocalRotation(p ? glm::inverse(p->rotation()) * world : world);
+  setLocalRotation(p && !identityChain(p) ? glm::inverse(p->rotation()) * world : world);
 }
 
 glm::vec3 Transform::eulerAngles() const { return toEuler(rotation()); }
