@@ -12,11 +12,16 @@ namespace cb {
 namespace {
 
 constexpr std::uint32_t kLeafSize = 8;
+constexpr std::size_t kListLimit = 32;
 constexpr float kInfinity = std::numeric_limits<float>::infinity();
 
-/// A distance bound from one axis, shrunk a hair so that rounding in glm::distance (which may
-/// come out a few ulps below the exact value) can never prune an object that would win.
-float lowerBound(float axisGap) { return axisGap * (1.f - 1e-5f) - 1e-5f; }
+/// The distance from a point to a node's box, shrunk a hair so that rounding in glm::distance
+/// (which may come out a few ulps below the exact value) can never prune an object that would win.
+/// A box with non-finite corners gives NaN or 0, which prunes nothing.
+float lowerBound(const glm::vec3& p, const glm::vec3& lo, const glm::vec3& hi) {
+  const glm::vec3 d = glm::max(glm::max(lo - p, p - hi), glm::vec3(0.f));
+  return std::sqrt(glm::dot(d, d)) * (1.f - 1e-5f) - 1e-5f;
+}
 
 }  // namespace
 
@@ -119,8 +124,10 @@ void SpatialIndex::objectFreed(GameObject& o) {
 
 // Tree ------------------------------------------------------------------------
 
-void SpatialIndex::refresh(std::int32_t id, Group& g) {
-  if (g.dirty || g.pending.size() + g.voided > 32 + g.entries.size() / 8) rebuild(g);
+void SpatialIndex::refresh(std::int32_t, Group& g) {
+  // Every query scans the whole list, so a list longer than a few dozen costs more over a frame of
+  // queries than one rebuild; voided entries only cost skipping.
+  if (g.dirty || g.pending.size() > kListLimit || g.voided > g.entries.size() / 2) rebuild(g);
 }
 
 void SpatialIndex::rebuild(Group& g) {
@@ -153,17 +160,19 @@ void SpatialIndex::rebuild(Group& g) {
 std::int32_t SpatialIndex::buildNode(Group& g, std::uint32_t begin, std::uint32_t end) {
   const auto index = std::int32_t(g.nodes.size());
   g.nodes.push_back({});
+  glm::vec3 lo(kInfinity), hi(-kInfinity);
+  for (std::uint32_t i = begin; i < end; ++i) {
+    lo = glm::min(lo, g.entries[i].position);
+    hi = glm::max(hi, g.entries[i].position);
+  }
+  g.nodes[std::size_t(index)].lo = lo;
+  g.nodes[std::size_t(index)].hi = hi;
   if (end - begin <= kLeafSize) {
     g.nodes[std::size_t(index)].begin = begin;
     g.nodes[std::size_t(index)].end = end;
     return index;
   }
   // Split across the widest extent at the median.
-  glm::vec3 lo(kInfinity), hi(-kInfinity);
-  for (std::uint32_t i = begin; i < end; ++i) {
-    lo = glm::min(lo, g.entries[i].position);
-    hi = glm::max(hi, g.entries[i].position);
-  }
   const glm::vec3 extent = hi - lo;
   std::uint8_t axis = 0;
   if (extent.y > extent[axis]) axis = 1;
@@ -171,12 +180,9 @@ std::int32_t SpatialIndex::buildNode(Group& g, std::uint32_t begin, std::uint32_
   const std::uint32_t mid = begin + (end - begin) / 2;
   std::nth_element(g.entries.begin() + begin, g.entries.begin() + mid, g.entries.begin() + end,
                    [axis](const Entry& a, const Entry& b) { return a.position[axis] < b.position[axis]; });
-  const float split = g.entries[mid].position[axis];
   const std::int32_t left = buildNode(g, begin, mid);
   const std::int32_t right = buildNode(g, mid, end);
   Node& n = g.nodes[std::size_t(index)];
-  n.split = split;
-  n.axis = axis;
   n.left = left;
   n.right = right;
   return index;
@@ -203,10 +209,10 @@ void SpatialIndex::within(std::string_view tag, const glm::vec3& point, float ra
         }
         continue;
       }
-      const float gap = point[n.axis] - n.split;
-      // Points left of the split lie at or below it, points right at or above it.
-      if (!(gap > 0.f && lowerBound(gap) > radius)) stack_.push_back({n.left, 0.f});
-      if (!(gap < 0.f && lowerBound(-gap) > radius)) stack_.push_back({n.right, 0.f});
+      for (const std::int32_t child : {n.left, n.right}) {
+        const Node& c = g->nodes[std::size_t(child)];
+        if (!(lowerBound(point, c.lo, c.hi) > radius)) stack_.push_back({child, 0.f});
+      }
     }
   }
   for (const Group::Listed& l : g->pending)
@@ -278,12 +284,17 @@ GameObject* SpatialIndex::nearest(std::string_view tag, const glm::vec3& point) 
         }
         continue;
       }
-      const float gap = point[n.axis] - n.split;
-      const float farBound = std::max(item.bound, std::isnan(gap) ? 0.f : lowerBound(std::abs(gap)));
-      const std::int32_t nearSide = gap > 0.f ? n.right : n.left;
-      const std::int32_t farSide = gap > 0.f ? n.left : n.right;
-      stack.push_back({farSide, farBound});
-      stack.push_back({nearSide, item.bound});
+      // The nearer box is searched first (pushed last); NaN bounds sort as "not nearer".
+      const Node& l = g->nodes[std::size_t(n.left)];
+      const Node& r = g->nodes[std::size_t(n.right)];
+      const float bl = lowerBound(point, l.lo, l.hi), br = lowerBound(point, r.lo, r.hi);
+      if (br < bl) {
+        stack.push_back({n.left, bl});
+        stack.push_back({n.right, br});
+      } else {
+        stack.push_back({n.right, br});
+        stack.push_back({n.left, bl});
+      }
     }
   }
   return best;

@@ -6,9 +6,9 @@
 // keeps a k-d tree of the tagged objects' world positions plus a short list of
 // the objects that moved, came or were re-tagged since the tree was built; a
 // query searches the tree (skipping objects on the list) and scans the list.
-// The tree is rebuilt, at the next query, once the list has grown past a
-// fraction of the tree (after a physics step that moved every unit, say) or
-// when an object it held was freed. Moves are heard from Transform's setters
+// The tree is rebuilt, at the next query, once the list holds more than a few
+// dozen objects (after a physics step that moved the walking units, say), half
+// of its entries are void, or an object it held was freed. Moves are heard from Transform's setters
 // (an object moves when its own position or any ancestor's transform changes).
 //
 // Every query sees exactly the objects findAllWithTag would return at that
@@ -70,10 +70,9 @@ class SpatialIndex {
     std::uint64_t serial;
   };
   struct Node {
-    float split = 0.f;
+    glm::vec3 lo{0.f}, hi{0.f};          // the box around the node's entries
     std::int32_t left = -1, right = -1;  // -1 for a leaf
     std::uint32_t begin = 0, end = 0;    // entries of a leaf
-    std::uint8_t axis = 0;
   };
   struct Group {
     std::string tag;
