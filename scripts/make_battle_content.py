@@ -914,22 +914,28 @@ def main():
     ap = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     ap.add_argument("--check", action="store_true", help="only check that assets/ matches this script")
     args = ap.parse_args()
+    return sync(all_files(), args.check, "scripts/make_battle_content.py", "assets")
+
+
+def sync(files, check, script, what):
+    """Writes the files (paths under assets/) that differ from what is on disk, or with check
+    only reports them; returns the exit status."""
     stale = []
-    for rel, data in sorted(all_files().items()):
+    for rel, data in sorted(files.items()):
         path = os.path.join(ASSETS, rel)
         out = render(data)
         old = open(path, encoding="utf-8").read() if os.path.exists(path) else None
         if old == out:
             continue
         stale.append(rel)
-        if not args.check:
+        if not check:
             os.makedirs(os.path.dirname(path), exist_ok=True)
             with open(path, "w", encoding="utf-8") as f:
                 f.write(out)
-    if args.check and stale:
-        print("assets are out of date (run scripts/make_battle_content.py): " + ", ".join(stale), file=sys.stderr)
+    if check and stale:
+        print("%s are out of date (run %s): %s" % (what, script, ", ".join(stale)), file=sys.stderr)
         return 1
-    if not args.check:
+    if not check:
         print("wrote %d file(s)" % len(stale))
     return 0
 

@@ -23,7 +23,6 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import make_battle_content as battle  # noqa: E402  (the roster table and the interface helpers)
 from make_battle_content import button, call, comp, image, obj, rect, set_active, stretch, text  # noqa: E402
 
-ASSETS = battle.ASSETS
 UNIT_NAMES = [u[1] for u in battle.UNITS]
 UNIT_IDS = {u[0]: i for i, u in enumerate(battle.UNITS)}
 
@@ -342,24 +341,7 @@ def main():
     ap = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     ap.add_argument("--check", action="store_true", help="only check that the templates match this script")
     args = ap.parse_args()
-    stale = []
-    for rel, data in sorted(all_files().items()):
-        path = os.path.join(ASSETS, rel)
-        out = battle.render(data)
-        old = open(path, encoding="utf-8").read() if os.path.exists(path) else None
-        if old == out:
-            continue
-        stale.append(rel)
-        if not args.check:
-            os.makedirs(os.path.dirname(path), exist_ok=True)
-            with open(path, "w", encoding="utf-8") as f:
-                f.write(out)
-    if args.check and stale:
-        print("templates are out of date (run scripts/make_menu_panels.py): " + ", ".join(stale), file=sys.stderr)
-        return 1
-    if not args.check:
-        print("wrote %d file(s)" % len(stale))
-    return 0
+    return battle.sync(all_files(), args.check, "scripts/make_menu_panels.py", "templates")
 
 
 if __name__ == "__main__":

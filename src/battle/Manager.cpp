@@ -29,6 +29,7 @@
 #include "platform/store/ProfileStore.h"
 #include "platform/ui/GUI.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/Optional.h"
 #include "platform/ui/Text.h"
 #include "progression/Level.h"
 #include "progression/LevelManager.h"
@@ -56,13 +57,7 @@ constexpr int kMaxStars = 3;
 constexpr int kDefeatCoins = 50;
 constexpr int kDefeatXp = 10;
 
-void show(const Ref<GameObject>& o, bool on) {
-  if (o) o->setActive(on);
-}
 bool shown(const Ref<GameObject>& o) { return o && o->activeInHierarchy(); }
-void setText(const Ref<Text>& t, std::string s) {
-  if (t) t->text = std::move(s);
-}
 
 }  // namespace
 
@@ -217,9 +212,9 @@ void Manager::update() {
   // 7. Spectator switch when one side has run out of units during the fight.
   if (canStart && !gameOver && !victory && (k == 0 || e == 0) && pausecam && !pausecam->activeSelf()) {
     pausecam->setActive(true);
-    show(cam, false);
-    show(CamJoystick, false);
-    if (CharacterManager* cm = deployment()) show(cm->characterList, false);
+    setActive(cam, false);
+    setActive(CamJoystick, false);
+    if (CharacterManager* cm = deployment()) setActive(cm->characterList, false);
   }
 
   // 8.
@@ -236,29 +231,29 @@ void Manager::onGUI() {
 // ---- Buttons --------------------------------------------------------------------------------
 
 void Manager::startGame() {
-  show(SpawnArea, false);
+  setActive(SpawnArea, false);
   if (StartMenu)
     for (GameObject* child : StartMenu->children()) child->setActive(false);
   Time::setTimeScale(1.f);
 }
 
-void Manager::openMissionPanel() { show(missionPanel, true); }
+void Manager::openMissionPanel() { setActive(missionPanel, true); }
 
 void Manager::PauseGame() {
   if (vCam2) vCam2->gameObject().setActive(false);
-  show(pausecam, true);
-  show(cam, false);
+  setActive(pausecam, true);
+  setActive(cam, false);
   Time::setTimeScale(0.f);
-  show(pauseDialogue, true);
+  setActive(pauseDialogue, true);
   keys::markFirstTime(store(), keys::pauseBtnAd());
 }
 
 void Manager::ResumeGame() {
   if (vCam2) vCam2->gameObject().setActive(true);
-  show(pausecam, false);
-  show(cam, true);
+  setActive(pausecam, false);
+  setActive(cam, true);
   Time::setTimeScale(1.f);
-  show(pauseDialogue, false);
+  setActive(pauseDialogue, false);
 }
 
 void Manager::endGame() { Application::quit(); }
@@ -319,24 +314,24 @@ void Manager::MainMenu() {
 
 Routine Manager::opening() {
   // 1. The fly-over of the field.
-  show(blendlist, true);
-  show(CamJoystick, false);
+  setActive(blendlist, true);
+  setActive(CamJoystick, false);
   co_await wait(1.75f);
   // 2.
-  show(_FadeBox, false);
+  setActive(_FadeBox, false);
   co_await wait(5.25f);
   // 3. Into the deployment: the deployment view, the camera stick, the unit list and the tutorial.
   if (vCam1) vCam1->priority = 20;
-  show(blendlist, false);
-  show(CamJoystick, true);
+  setActive(blendlist, false);
+  setActive(CamJoystick, true);
   if (CharacterManager* cm = deployment()) {
-    show(cm->characterList, true);
-    show(_tutorialFade, true);
-    show(_Tutorial, true);
+    setActive(cm->characterList, true);
+    setActive(_tutorialFade, true);
+    setActive(_Tutorial, true);
     cm->startRoutine(cm->UpdateCardsDelay());
   } else {
-    show(_tutorialFade, true);
-    show(_Tutorial, true);
+    setActive(_tutorialFade, true);
+    setActive(_Tutorial, true);
   }
 }
 
@@ -349,15 +344,15 @@ Routine Manager::defeatSequence() {
   keys::coins(keys::CoinsReader::BattleEnd).add(profile, kDefeatCoins);
   keys::xp().add(profile, kDefeatXp);
   profile.save();
-  show(GamePanel, false);
-  show(GameOverMenu, true);
-  show(RewardsPanel, true);
+  setActive(GamePanel, false);
+  setActive(GameOverMenu, true);
+  setActive(RewardsPanel, true);
   starsvalue = 1;
   if (keys::levelStars(id).raiseTo(profile, 1)) profile.save();
   // 3. The stars, one by one.
   for (int i = 0; i < starsvalue; ++i) {
     co_await wait(0.5f);
-    if (std::size_t(i) < trophies.size()) show(trophies[std::size_t(i)], true);
+    if (std::size_t(i) < trophies.size()) setActive(trophies[std::size_t(i)], true);
   }
   // 4-5. The credits counted up, one step per frame.
   for (int c = 0; c <= kDefeatCoins; ++c) {
@@ -399,8 +394,8 @@ Routine Manager::victorySequence() {
   if (keys::ulevels(keys::UnlockedLevelsReader::BattleEnd).raiseTo(profile, id + 2)) profile.save();
 
   // 3.
-  show(GamePanel, false);
-  show(VictoryMenu, true);
+  setActive(GamePanel, false);
+  setActive(VictoryMenu, true);
 
   // 4. The first victory in a level hands out unit cards through the reward box, as many as the
   //    level's experience reward. Without a box the reward is not marked as given, so it is not lost.
@@ -420,7 +415,7 @@ Routine Manager::victorySequence() {
   }
 
   // 5. Stars: one per living player unit, at most three.
-  show(RewardsPanel, true);
+  setActive(RewardsPanel, true);
   int living = 0;
   gameObject().scene().forEachWithTag("Knight", [&](GameObject*) { ++living; });
   starsvalue = std::clamp(living, 0, kMaxStars);
@@ -429,7 +424,7 @@ Routine Manager::victorySequence() {
   // 6.
   for (int i = 0; i < starsvalue; ++i) {
     co_await wait(0.5f);
-    if (std::size_t(i) < trophies.size()) show(trophies[std::size_t(i)], true);
+    if (std::size_t(i) < trophies.size()) setActive(trophies[std::size_t(i)], true);
   }
 
   // 7. Coins and experience counted up together. The coins set the pace; when they are done
@@ -452,7 +447,7 @@ Routine Manager::victorySequence() {
     x += victoryXpStep(xpreward - x);
     setText(xprewardText, std::to_string(x));
   }
-  show(VictoryBtns, true);
+  setActive(VictoryBtns, true);
 }
 
 // ---- Registration ---------------------------------------------------------------------------

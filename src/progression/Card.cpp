@@ -13,6 +13,7 @@
 #include "platform/store/ProfileText.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/Optional.h"
 #include "platform/ui/Text.h"
 #include "progression/ProfileKeys.h"
 
@@ -22,9 +23,6 @@ namespace {
 constexpr float kFillStep = 0.01f;     // bar fill added each frame
 constexpr float kFillPauseSeconds = 0.1f;
 
-void setActive(const Ref<GameObject>& o, bool on) {
-  if (o) o->setActive(on);
-}
 }  // namespace
 
 void Card::onEnable() { UpdateInfo(); }
@@ -78,12 +76,29 @@ Routine Card::fillBar() {
   const float target = std::clamp(float(found) / float(CardsNeeded), 0.f, 1.f);
   if (found >= CardsNeeded) setActive(Hint, true);
   // 3. The bar runs up to it.
+  co_await runBar(FillBar, target);
+}
+
+Routine Card::runBar(Ref<Image> bar, float target) {
   for (float fill = 0.f; fill < target;) {
     fill += kFillStep;
-    if (FillBar) FillBar->setFillAmount(std::min(fill, target));
+    setFill(bar, std::min(fill, target));
     co_await nextFrame();
   }
   co_await wait(kFillPauseSeconds);
+}
+
+void Card::showValues(const Stats& s, const Ref<Text>& damage, const Ref<Text>& health, const Ref<Text>& range,
+                      const Ref<Text>& speed, const Ref<Image>& damageBar, const Ref<Image>& healthBar,
+                      const Ref<Image>& rangeBar, const Ref<Image>& speedBar) {
+  setText(damage, valueText(s.dmg));
+  setText(health, valueText(s.health));
+  setText(range, valueText(s.range));
+  setText(speed, valueText(s.movSpeed));
+  setFill(damageBar, s.dmg / kBarDamage);
+  setFill(healthBar, s.health / kBarHealth);
+  setFill(rangeBar, s.range / kBarRange);
+  setFill(speedBar, s.movSpeed / kBarSpeed);
 }
 
 std::string Card::valueText(float v) { return formatFloat(std::round(v * 100.f) / 100.f); }

@@ -66,6 +66,13 @@ class Card : public Component {
   /// Gives card k the roster's unit type k (its identity and base values) and refreshes it, for
   /// every k below both the card count and the roster length. Logs when there is no roster.
   static void copyRoster(const std::vector<Ref<Card>>& cards, const std::string& screen);
+  /// Runs a cards bar from where it stands up to `target`, a hundredth a frame, then pauses a
+  /// tenth of a second: the bar every card screen plays.
+  static Routine runBar(Ref<Image> bar, float target);
+  /// Shows a unit type's damage, health, range and speed as numbers and as stat bars.
+  static void showValues(const Stats& s, const Ref<Text>& damage, const Ref<Text>& health, const Ref<Text>& range,
+                         const Ref<Text>& speed, const Ref<Image>& damageBar, const Ref<Image>& healthBar,
+                         const Ref<Image>& rangeBar, const Ref<Image>& speedBar);
 
  private:
   Routine fillBar();

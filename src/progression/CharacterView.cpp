@@ -15,6 +15,7 @@
 #include "platform/scene/SceneManager.h"
 #include "platform/store/ProfileStore.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/Optional.h"
 #include "platform/ui/Outline.h"
 #include "platform/ui/Scrollbar.h"
 #include "platform/ui/Text.h"
@@ -26,20 +27,9 @@ namespace cb {
 namespace {
 constexpr float kAdDelaySeconds = 0.7f;
 constexpr float kOpeningSeconds = 0.2f;
-constexpr float kFillStep = 0.01f;
-constexpr float kFillPauseSeconds = 0.1f;
 constexpr glm::vec4 kCardOutline{0.f, 1.f, 1.f, 1.f};         // cyan
 constexpr glm::vec4 kChosenOutline{1.f, 0.92f, 0.016f, 1.f};  // yellow
 
-void setActive(const Ref<GameObject>& o, bool on) {
-  if (o) o->setActive(on);
-}
-void setText(const Ref<Text>& t, std::string s) {
-  if (t) t->text = std::move(s);
-}
-void setFill(const Ref<Image>& i, float v) {
-  if (i) i->setFillAmount(v);
-}
 }  // namespace
 
 ProfileStore& CharacterView::store() const { return gameObject().scene().engine().profile(); }
@@ -120,14 +110,8 @@ void CharacterView::UpdateInfo() {
   setText(LevelText, std::to_string(s->level));
   if (AvatarImg) AvatarImg->sprite = s->avatar;
   setText(CardNameText, s->Name);
-  setText(DamageText, Card::valueText(s->dmg));
-  setText(HealthText, Card::valueText(s->health));
-  setText(RangeText, Card::valueText(s->range));
-  setText(SpeedText, Card::valueText(s->movSpeed));
-  setFill(DmgFillBar, s->dmg / Card::kBarDamage);
-  setFill(HealthFillBar, s->health / Card::kBarHealth);
-  setFill(RangeFillBar, s->range / Card::kBarRange);
-  setFill(SpeedFillBar, s->movSpeed / Card::kBarSpeed);
+  Card::showValues(*s, DamageText, HealthText, RangeText, SpeedText, DmgFillBar, HealthFillBar, RangeFillBar,
+                   SpeedFillBar);
   setText(CostText, std::to_string(s->price));
   if (fill_) stopRoutine(fill_);
   fill_ = startRoutine(fillBar(s->id));
@@ -145,12 +129,7 @@ Routine CharacterView::fillBar(int id) {
   const float target = std::clamp(float(found) / float(n), 0.f, 1.f);
   if (unlocked && found >= n) setActive(Hint, true);
   // 2. The bar runs up.
-  for (float fill = 0.f; fill < target;) {
-    fill += kFillStep;
-    setFill(FillBar, std::min(fill, target));
-    co_await nextFrame();
-  }
-  co_await wait(kFillPauseSeconds);
+  co_await Card::runBar(FillBar, target);
 }
 
 // ---- Buying and leaving ---------------------------------------------------------------------

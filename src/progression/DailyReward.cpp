@@ -6,6 +6,7 @@
 #include "platform/core/GameObject.h"
 #include "platform/scene/Registry.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/Optional.h"
 #include "platform/ui/Outline.h"
 #include "platform/ui/Text.h"
 
@@ -16,9 +17,6 @@ namespace {
 const glm::vec4 kWhite{1.f, 1.f, 1.f, 1.f};
 const glm::vec4 kYellow{1.f, 0.92f, 0.016f, 1.f};
 
-void show(const Ref<GameObject>& o, bool on) {
-  if (o) o->setActive(on);
-}
 
 }  // namespace
 
@@ -56,21 +54,21 @@ void DailyReward::Available() {
     outline->effectColor = kYellow;
     outline->effectDistance = {-3.f, -3.f};
   }
-  show(xlock, false);
-  show(hint, true);
-  show(tickmark, false);
+  setActive(xlock, false);
+  setActive(hint, true);
+  setActive(tickmark, false);
 }
 
 void DailyReward::Claimed() {
-  show(xlock, false);
-  show(hint, false);
-  show(tickmark, true);
+  setActive(xlock, false);
+  setActive(hint, false);
+  setActive(tickmark, true);
 }
 
 void DailyReward::Locked() {
-  show(xlock, true);
-  show(hint, false);
-  show(tickmark, false);
+  setActive(xlock, true);
+  setActive(hint, false);
+  setActive(tickmark, false);
 }
 
 CB_COMPONENT(DailyReward, t) {

@@ -12,6 +12,7 @@
 #include "platform/core/GameObject.h"
 #include "platform/scene/Registry.h"
 #include "platform/store/ProfileStore.h"
+#include "platform/ui/Optional.h"
 #include "platform/ui/Text.h"
 #include "progression/DailyReward.h"
 #include "progression/RewardBox.h"
@@ -22,9 +23,6 @@ namespace {
 
 constexpr double kSecondsPerDay = 86400.0;
 
-void show(const Ref<GameObject>& o, bool on) {
-  if (o) o->setActive(on);
-}
 
 }  // namespace
 
@@ -50,9 +48,9 @@ void DailyRewardManager::fixedUpdate() { refresh(); }
 void DailyRewardManager::refresh() {
   UpdateInfo();
   const bool available = isRewardAvailable();
-  show(ClaimBtn, available);
-  show(DoubleClaimBtn, available);
-  show(reaminigTime, !available);
+  setActive(ClaimBtn, available);
+  setActive(DoubleClaimBtn, available);
+  setActive(reaminigTime, !available);
 }
 
 void DailyRewardManager::UpdateInfo() {

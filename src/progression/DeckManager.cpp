@@ -14,6 +14,7 @@
 #include "platform/scene/Registry.h"
 #include "platform/store/ProfileStore.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Optional.h"
 #include "platform/ui/Outline.h"
 #include "platform/ui/Text.h"
 #include "progression/Card.h"
@@ -26,9 +27,6 @@ constexpr float kAdDelaySeconds = 0.7f;
 constexpr glm::vec4 kSlotOutline{0.f, 1.f, 1.f, 1.f};          // cyan
 constexpr glm::vec4 kChangingOutline{1.f, 0.92f, 0.016f, 1.f};  // yellow
 
-void setActive(const Ref<GameObject>& o, bool on) {
-  if (o) o->setActive(on);
-}
 void setOutline(const Ref<Card>& c, const glm::vec4& color) {
   if (c)
     if (Outline* o = c->gameObject().getComponent<Outline>()) o->effectColor = color;

@@ -14,6 +14,7 @@
 #include "platform/scene/Registry.h"
 #include "platform/store/ProfileStore.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/Optional.h"
 #include "platform/ui/Outline.h"
 #include "platform/ui/ScrollRect.h"
 #include "platform/ui/Slider.h"
@@ -26,9 +27,6 @@ namespace cb {
 
 namespace {
 
-void setText(const Ref<Text>& t, std::string s) {
-  if (t) t->text = std::move(s);
-}
 
 void setOutline(GameObject* o, bool on) {
   if (!o) return;

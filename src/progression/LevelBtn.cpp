@@ -9,18 +9,13 @@
 #include "platform/core/GameObject.h"
 #include "platform/scene/Registry.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Optional.h"
 #include "platform/ui/Text.h"
 #include "progression/LevelManager.h"
 #include "progression/LevelRewards.h"
 #include "progression/ProfileKeys.h"
 
 namespace cb {
-
-namespace {
-void setActive(const Ref<GameObject>& object, bool active) {
-  if (object) object->setActive(active);
-}
-}  // namespace
 
 void LevelBtn::start() {
   const ProfileStore& store = gameObject().scene().engine().profile();

@@ -13,6 +13,7 @@
 #include "platform/scene/Registry.h"
 #include "platform/scene/SceneManager.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/Optional.h"
 #include "platform/ui/Outline.h"
 #include "platform/ui/Text.h"
 #include "progression/ProfileKeys.h"
@@ -36,9 +37,6 @@ constexpr float kStarBarDelaySeconds = 0.5f;
 // The bars count in whole percent so that labels never drift off whole numbers.
 float fillOf(int percent) { return float(percent) / 100.f; }
 
-void setText(const Ref<Text>& text, const std::string& value) {
-  if (text) text->text = value;
-}
 
 }  // namespace
 

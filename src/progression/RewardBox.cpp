@@ -10,6 +10,7 @@
 #include "platform/scene/Registry.h"
 #include "platform/store/ProfileStore.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/Optional.h"
 #include "platform/ui/Text.h"
 #include "progression/ProfileKeys.h"
 
@@ -17,14 +18,8 @@ namespace cb {
 
 namespace {
 
-void show(const Ref<GameObject>& o, bool on) {
-  if (o) o->setActive(on);
-}
 void showText(const Ref<Text>& t, bool on) {
   if (t) t->gameObject().setActive(on);
-}
-void setText(const Ref<Text>& t, std::string s) {
-  if (t) t->text = std::move(s);
 }
 
 }  // namespace
@@ -97,11 +92,11 @@ Routine RewardBox::countUp(int amount, bool cards) {
 
 Routine RewardBox::UnlockChest() {
   // 1. Nothing to press while the reward is handed out.
-  show(OkBtn, false);
-  show(DoubleBtn, false);
-  show(nextBtn, false);
-  show(CharacterCard, false);
-  show(CoinsCard, false);
+  setActive(OkBtn, false);
+  setActive(DoubleBtn, false);
+  setActive(nextBtn, false);
+  setActive(CharacterCard, false);
+  setActive(CoinsCard, false);
   co_await endOfFrame();
   // 2. The caller's fields are read from here on.
   setText(cardsFoundText, "");
@@ -113,7 +108,7 @@ Routine RewardBox::UnlockChest() {
 }
 
 Routine RewardBox::GiveCash() {
-  show(CoinsCard, true);
+  setActive(CoinsCard, true);
   const keys::IntKey coins = keys::coins(keys::CoinsReader::Other);
   // 1. The balance before the reward.
   showText(cardsFoundText, false);
@@ -126,23 +121,23 @@ Routine RewardBox::GiveCash() {
   // 3.
   co_await countUp(Cashtogive, false);
   // 4.
-  show(highlightCash, true);
+  setActive(highlightCash, true);
   setText(TotalCashText, "+" + std::to_string(Cashtogive));
   co_await wait(1.2f);
   // 5. Credited onto the balance as it stands now, so a change made while the box was counting
   //    is kept.
   setText(TotalCashText2, std::to_string(before + Cashtogive));
-  show(highlightCash, false);
+  setActive(highlightCash, false);
   coins.add(store(), Cashtogive);
   store().save();
   co_await wait(0.1f);
   // 6.
-  show(OkBtn, true);
-  show(DoubleBtn, true);
+  setActive(OkBtn, true);
+  setActive(DoubleBtn, true);
 }
 
 Routine RewardBox::GiveXP() {
-  show(XpCard, true);
+  setActive(XpCard, true);
   // 1.
   showText(cardsFoundText, false);
   co_await wait(0.1f);
@@ -156,8 +151,8 @@ Routine RewardBox::GiveXP() {
   store().save();
   co_await wait(0.1f);
   // 5.
-  show(OkBtn, true);
-  show(DoubleBtn, true);
+  setActive(OkBtn, true);
+  setActive(DoubleBtn, true);
 }
 
 Routine RewardBox::UnlockCards() {
@@ -165,13 +160,13 @@ Routine RewardBox::UnlockCards() {
   if (cardId < 0) {
     spdlog::error("reward box: card reward for unit type {}; unit type ids start at 0. Nothing was handed out.",
                   cardId);
-    show(OkBtn, true);
+    setActive(OkBtn, true);
     co_return;
   }
   const Stats* type = GameCharacters::instance ? GameCharacters::instance->templateStats(cardId) : nullptr;
   if (!type) spdlog::warn("reward box: unit type {} is not in the roster; its cards are stored without a picture", cardId);
   // 1. A card of a locked unit type unlocks it.
-  show(CharacterCard, true);
+  setActive(CharacterCard, true);
   if (keys::uCard(cardId).read(profile) != keys::kFlagSet) keys::uCard(cardId).write(profile, keys::kFlagSet);
   // 2.
   if (AvatarImg && type) AvatarImg->sprite = type->avatar;
@@ -187,7 +182,7 @@ Routine RewardBox::fillBar() {
   const GameCharacters* roster = GameCharacters::instance;
   const Stats* type = roster ? roster->templateStats(cardId) : nullptr;
   // 1.
-  show(Hint, false);
+  setActive(Hint, false);
   showText(cardsFoundText, false);
   float fill = 0.f;
   if (FillBar) FillBar->setFillAmount(fill);
@@ -202,7 +197,7 @@ Routine RewardBox::fillBar() {
   // A type that needs no cards (0 in the table) is as good as full.
   const float target =
       CardsNeeded > 0 ? std::clamp(float(collected) / float(CardsNeeded), 0.f, 1.f) : 1.f;
-  if (collected >= CardsNeeded) show(Hint, true);
+  if (collected >= CardsNeeded) setActive(Hint, true);
   co_await wait(0.5f);
   // 3.
   showText(cardsFoundText, true);
@@ -216,11 +211,11 @@ Routine RewardBox::fillBar() {
   co_await wait(0.1f);
   // 5. After the doubled cards only the next button remains.
   if (IsDouble) {
-    show(nextBtn, true);
+    setActive(nextBtn, true);
     IsDouble = false;
   } else {
-    show(OkBtn, true);
-    show(DoubleBtn, true);
+    setActive(OkBtn, true);
+    setActive(DoubleBtn, true);
   }
 }
 

@@ -14,6 +14,7 @@
 #include "platform/store/ProfileStore.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/Optional.h"
 #include "platform/ui/Text.h"
 #include "progression/Card.h"
 #include "progression/ProfileKeys.h"
@@ -23,18 +24,7 @@ namespace cb {
 namespace {
 constexpr float kRevealSeconds = 0.05f;  // before the first card, and between cards
 constexpr float kAdDelaySeconds = 0.7f;
-constexpr float kFillStep = 0.01f;
-constexpr float kFillPauseSeconds = 0.1f;
 
-void setActive(const Ref<GameObject>& o, bool on) {
-  if (o) o->setActive(on);
-}
-void setText(const Ref<Text>& t, std::string s) {
-  if (t) t->text = std::move(s);
-}
-void setFill(const Ref<Image>& i, float v) {
-  if (i) i->setFillAmount(v);
-}
 }  // namespace
 
 ProfileStore& UpgradeManager::store() const { return gameObject().scene().engine().profile(); }
@@ -91,14 +81,8 @@ void UpgradeManager::UpdateInfo() {
   setText(LevelText, "等级 " + std::to_string(s->level));
   if (AvatarImg) AvatarImg->sprite = s->avatar;
   setText(CardNameText, s->Name);
-  setText(DamageText, Card::valueText(s->dmg));
-  setText(HealthText, Card::valueText(s->health));
-  setText(RangeText, Card::valueText(s->range));
-  setText(SpeedText, Card::valueText(s->movSpeed));
-  setFill(DmgFillBar, s->dmg / Card::kBarDamage);
-  setFill(HealthFillBar, s->health / Card::kBarHealth);
-  setFill(RangeFillBar, s->range / Card::kBarRange);
-  setFill(SpeedFillBar, s->movSpeed / Card::kBarSpeed);
+  Card::showValues(*s, DamageText, HealthText, RangeText, SpeedText, DmgFillBar, HealthFillBar, RangeFillBar,
+                   SpeedFillBar);
   // The next level's values, by the same scaling one level up.
   const Stats::Effective next = Stats::atLevel(*s, s->level + 1);
   setText(DamageText2, "+" + Card::valueText(next.dmg - s->dmg));
@@ -131,12 +115,7 @@ Routine UpgradeManager::fillBar(int id) {
     setActive(Hint, true);
   }
   // 3. The bar runs up.
-  for (float fill = 0.f; fill < target;) {
-    fill += kFillStep;
-    setFill(FillBar, std::min(fill, target));
-    co_await nextFrame();
-  }
-  co_await wait(kFillPauseSeconds);
+  co_await Card::runBar(FillBar, target);
 }
 
 // ---- Upgrading ------------------------------------------------------------------------------

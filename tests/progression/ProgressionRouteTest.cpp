@@ -11,10 +11,6 @@
 // Nothing is seeded: every coin, card and point of experience comes from play. What a screen
 // shows is read by loading the profile a leg left behind into the same scenes in this process.
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -32,41 +28,14 @@
 #include "progression/LevelRewards.h"
 #include "progression/ProfileKeys.h"
 #include "store/StoreTestSupport.h"
-
-extern char** environ;
+#include "support/GameBinary.h"
 
 namespace cb {
 namespace {
 
 using nlohmann::json;
-
-struct GameRun {
-  int code = -1;
-  std::string log;  // standard output and error
-};
-
-// Runs the game binary with these arguments, its output into a file of `dir`.
-GameRun game(std::vector<std::string> args, const std::filesystem::path& dir) {
-  const std::filesystem::path logFile = dir / "run.log";
-  args.insert(args.begin(), CB_GAME_BINARY);
-  std::vector<char*> argv;
-  for (std::string& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t files;
-  posix_spawn_file_actions_init(&files);
-  posix_spawn_file_actions_addopen(&files, 1, logFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_adddup2(&files, 1, 2);
-  pid_t pid = -1;
-  GameRun r;
-  if (posix_spawn(&pid, CB_GAME_BINARY, &files, nullptr, argv.data(), environ) == 0) {
-    int status = 0;
-    waitpid(pid, &status, 0);
-    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
-  posix_spawn_file_actions_destroy(&files);
-  r.log = test::readFile(logFile);
-  return r;
-}
+using test::game;
+using test::GameRun;
 
 json clickOn(double t, const std::string& element) { return {{"time", t}, {"clickOn", element}}; }
 json clickAt(double t, glm::vec2 p) { return {{"time", t}, {"click", {p.x, p.y}}}; }

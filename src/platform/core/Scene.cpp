@@ -221,17 +221,6 @@ GameObject* Scene::findWithTag(std::string_view tag) const {
   return found;
 }
 
-std::size_t Scene::countWithTag(std::string_view tag, std::size_t limit) const {
-  std::size_t n = 0;
-  auto it = byTag_.find(std::string(tag));
-  if (it == byTag_.end()) return 0;
-  for (GameObject* o : it->second) {
-    if (n >= limit) break;
-    if (!o->destroyed_ && o->activeInHierarchy_) ++n;
-  }
-  return n;
-}
-
 // Tag index -----------------------------------------------------------------
 
 const std::vector<GameObject*>* Scene::tagList(const std::string& tag) const {

@@ -56,8 +56,6 @@ class Scene {
   /// All live active objects with the tag, in creation order.
   std::vector<GameObject*> findAllWithTag(std::string_view tag) const;
   GameObject* findWithTag(std::string_view tag) const;
-  /// How many objects findAllWithTag would return, counting no further than `limit`.
-  std::size_t countWithTag(std::string_view tag, std::size_t limit) const;
   /// Objects with a tag near a point, kept up to date as they move.
   SpatialIndex& spatial() { return spatial_; }
   /// Visits the same objects as findAllWithTag without building a list. The
