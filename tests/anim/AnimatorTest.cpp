@@ -1,11 +1,13 @@
 // Animators: normalized time, bool and trigger transitions, exit times,
-// cross-fades, and controllers read from scene files.
+// cross-fades, controllers read from scene files, and one controller shared by
+// the copies of a template.
 
 #include <gtest/gtest.h>
 
 #include "platform/anim/Animator.h"
 #include "platform/core/Scene.h"
 #include "platform/scene/FieldCodec.h"
+#include "platform/scene/Template.h"
 #include "support/TestEngine.h"
 
 namespace cb {
@@ -192,6 +194,89 @@ TEST(Animator, ScenesWithBrokenControllersAreRejectedWithThePath) {
       EXPECT_NE(std::string(e.what()).find("/objects/0/components/0/controller"), std::string::npos) << e.what();
     }
   }
+}
+
+// A unit template as the battle places it: the animator is on the model child.
+Template unitTemplate(const std::string& controllerJson) {
+  return Template::fromJson("templates/units/test-unit.json",
+                            nlohmann::json::parse(R"({"name": "Unit", "children": [{"name": "Model",
+                              "components": [{"type": "Animator", "controller": )" +
+                                                  controllerJson + "}]}]}"));
+}
+
+Animator* place(test::TestEngine& te, const Template& t) {
+  return te.scene().instantiate(t)->findChild("Model")->getComponent<Animator>();
+}
+
+TEST(Animator, CopiesOfATemplateShareOneControllerAndKeepTheirOwnState) {
+  test::TestEngine te;
+  const Template unit = unitTemplate(kUnitController);
+  Animator* a = place(te, unit);
+  Animator* b = place(te, unit);
+  ASSERT_TRUE(a->controller);
+  EXPECT_EQ(a->controller.get(), b->controller.get()) << "equal JSON, one controller";
+
+  a->setTrigger("Start");
+  a->setBool("Attacking", true);
+  te.run(0.5f);
+  EXPECT_EQ(a->currentStateName(), "Attack");
+  EXPECT_EQ(b->currentStateName(), "Idle") << "the other copy's state did not move";
+  EXPECT_FALSE(b->getBool("Attacking"));
+  EXPECT_FALSE(b->getBool("Start"));
+
+  // A controller that differs in one clip length is a controller of its own.
+  std::string slower = kUnitController;
+  const std::string attack = R"({"name": "Attack", "length": 0.5})";
+  slower.replace(slower.find(attack), attack.size(), R"({"name": "Attack", "length": 0.6})");
+  Animator* c = place(te, unitTemplate(slower));
+  EXPECT_NE(c->controller.get(), a->controller.get());
+  EXPECT_FLOAT_EQ(c->controller->states[std::size_t(c->controller->findState("Attack"))].length, 0.6f);
+  EXPECT_FLOAT_EQ(a->controller->states[std::size_t(a->controller->findState("Attack"))].length, 0.5f);
+}
+
+TEST(Animator, ASharedControllerGoesWithTheLastAnimatorUsingIt) {
+  const Template unit = unitTemplate(kUnitController);
+  std::weak_ptr<const AnimatorController> shared;
+  {
+    test::TestEngine te;
+    Animator* a = place(te, unit);
+    place(te, unit);
+    shared = a->controller;
+  }
+  EXPECT_TRUE(shared.expired()) << "the animators are gone; nothing else may hold their controller";
+
+  // The same JSON is read again, and plays.
+  test::TestEngine te;
+  Animator* a = place(te, unit);
+  a->setTrigger("Start");
+  te.frames(1);
+  EXPECT_EQ(a->currentStateName(), "Walk");
+}
+
+TEST(Animator, ManyParametersKeepTheirOwnValues) {
+  // More parameters than a unit's controller has, each with its own value.
+  const auto name = [](int i) { return "P" + std::to_string(i); };
+  std::string params;
+  for (int i = 0; i < 9; ++i)
+    params += (i ? ", \"" : "\"") + name(i) + R"(": {"type": "float", "default": )" + std::to_string(i) + "}";
+  AnimRig r((R"({"parameters": {)" + params + R"(},
+    "states": [{"name": "A"}, {"name": "B"}],
+    "transitions": [{"from": "A", "to": "B", "conditions": [{"parameter": "P8", "less": 0}]}]})")
+                .c_str());
+  for (int i = 0; i < 9; ++i) EXPECT_FLOAT_EQ(r.anim->getFloat(name(i)), float(i)) << "default of P" << i;
+  for (int i = 0; i < 9; ++i) r.anim->setFloat(name(i), -10.f * float(i));
+  for (int i = 0; i < 9; ++i) EXPECT_FLOAT_EQ(r.anim->getFloat(name(i)), -10.f * float(i));
+  r.te.frames(1);
+  EXPECT_EQ(r.anim->currentStateName(), "B") << "the transition read the last parameter";
+
+  // A smaller controller set in code replaces them all.
+  LoadContext ctx;
+  ctx.file = "code";
+  r.anim->controller = AnimatorController::parse(nlohmann::json::parse(kUnitController), ctx, "");
+  EXPECT_EQ(r.anim->currentStateName(), "Idle");
+  EXPECT_FALSE(r.anim->getBool("Attacking"));
+  r.anim->setBool("Attacking", true);
+  EXPECT_TRUE(r.anim->getBool("Attacking"));
 }
 
 }  // namespace

@@ -32,12 +32,14 @@ void Animator::onDisable() { gameObject().scene().engine().system<AnimationSyste
 
 void Animator::bind() const {
   bound_ = controller.get();
-  values_.clear();
+  moreValues_.reset();
   state_ = -1;
   next_ = -1;
   time_ = 0;
   if (!bound_) return;
-  for (const AnimatorParameter& p : bound_->parameters) values_.push_back(p.defaultValue);
+  const std::size_t n = bound_->parameters.size();
+  if (n > kInlineValues) moreValues_ = std::make_unique<float[]>(n);
+  for (std::size_t i = 0; i < n; ++i) valueAt(int(i)) = bound_->parameters[i].defaultValue;
   state_ = bound_->defaultState;
 }
 
@@ -78,11 +80,11 @@ int Animator::parameter(const std::string& name, AnimatorParameterType type) con
 
 float Animator::value(const std::string& name, AnimatorParameterType type) const {
   const int i = parameter(name, type);
-  return i < 0 ? 0.f : values_[std::size_t(i)];
+  return i < 0 ? 0.f : valueAt(i);
 }
 
 void Animator::set(const std::string& name, AnimatorParameterType type, float v) {
-  if (const int i = parameter(name, type); i >= 0) values_[std::size_t(i)] = v;
+  if (const int i = parameter(name, type); i >= 0) valueAt(i) = v;
 }
 
 void Animator::setBool(const std::string& name, bool v) { set(name, AnimatorParameterType::Bool, v ? 1.f : 0.f); }
@@ -138,7 +140,7 @@ double Animator::rate(int s) const {
 
 bool Animator::conditionsHold(const AnimatorTransition& t) const {
   for (const AnimatorCondition& c : t.conditions) {
-    const float v = values_[std::size_t(c.parameter)];
+    const float v = valueAt(c.parameter);
     bool ok = false;
     switch (c.mode) {
       case AnimatorCondition::Mode::If: ok = v != 0.f; break;
@@ -192,7 +194,7 @@ void Animator::advance(float seconds) {
     if (!exitTimeReached(t, before, time_) || !conditionsHold(t)) continue;
     for (const AnimatorCondition& c : t.conditions)
       if (bound_->parameters[std::size_t(c.parameter)].type == AnimatorParameterType::Trigger)
-        values_[std::size_t(c.parameter)] = 0.f;
+        valueAt(c.parameter) = 0.f;
     if (t.duration <= 0.f) {
       state_ = t.to;
       time_ = 0;

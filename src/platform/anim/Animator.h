@@ -16,8 +16,10 @@
 // once (per object name) and otherwise ignored, so a typo in content shows in
 // the log without stopping the battle.
 
+#include <array>
+#include <cstddef>
+#include <memory>
 #include <string>
-#include <vector>
 
 #include "platform/anim/AnimatorController.h"
 #include "platform/core/Component.h"
@@ -72,10 +74,19 @@ class Animator : public Component {
   bool exitTimeReached(const AnimatorTransition& t, double before, double now) const;
   double rate(int state) const;
   void warnOnce(const std::string& what) const;
+  float& valueAt(int parameter) const {
+    return moreValues_ ? moreValues_[std::size_t(parameter)] : inlineValues_[std::size_t(parameter)];
+  }
+
+  // Parameter values by the controller's parameter index, held in the animator
+  // itself while they fit (a unit's controller has five): the animation system
+  // reads them for thousands of units a frame.
+  static constexpr std::size_t kInlineValues = 6;
 
   // Bound lazily, so a controller assigned after the component was added takes effect.
   mutable const AnimatorController* bound_ = nullptr;
-  mutable std::vector<float> values_;
+  mutable std::array<float, kInlineValues> inlineValues_{};
+  mutable std::unique_ptr<float[]> moreValues_;  // instead, for a controller with more parameters
   mutable int state_ = -1;
   mutable double time_ = 0;  // normalized, not clamped
   mutable int next_ = -1;    // cross-fade target, or -1

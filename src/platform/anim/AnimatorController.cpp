@@ -1,6 +1,7 @@
 #include "platform/anim/AnimatorController.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 namespace cb {
 
@@ -90,6 +91,19 @@ AnimatorCondition readCondition(const AnimatorController& c, const nlohmann::jso
     }
   }
   return cond;
+}
+
+// Controllers read so far, by the JSON they were read from. An entry holds no
+// controller alive: once the last animator using it is gone, equal JSON is read
+// afresh. The JSON is kept to tell apart different controllers with one hash.
+struct CachedController {
+  nlohmann::json source;
+  std::weak_ptr<const AnimatorController> controller;
+};
+
+std::unordered_multimap<std::size_t, CachedController>& controllerCache() {
+  static std::unordered_multimap<std::size_t, CachedController> cache;
+  return cache;
 }
 
 }  // namespace
@@ -205,6 +219,26 @@ std::shared_ptr<const AnimatorController> AnimatorController::parse(const nlohma
     c->transitions = std::move(anyState);
     c->transitions.insert(c->transitions.end(), fromState.begin(), fromState.end());
   }
+  return c;
+}
+
+std::shared_ptr<const AnimatorController> AnimatorController::shared(const nlohmann::json& j, LoadContext& ctx,
+                                                                     const std::string& path) {
+  auto& cache = controllerCache();
+  const std::size_t key = std::hash<nlohmann::json>{}(j);
+  auto [first, last] = cache.equal_range(key);
+  for (auto it = first; it != last; ++it) {
+    if (it->second.source != j) continue;
+    if (auto c = it->second.controller.lock()) return c;
+    auto c = parse(j, ctx, path);
+    it->second.controller = c;
+    return c;
+  }
+  auto c = parse(j, ctx, path);  // a fault throws before anything is cached
+  // Drop the entries no animator uses any more, so scenes loaded one after
+  // another do not pile up the JSON of controllers long gone.
+  for (auto it = cache.begin(); it != cache.end();) it = it->second.controller.expired() ? cache.erase(it) : std::next(it);
+  cache.emplace(key, CachedController{j, c});
   return c;
 }
 

@@ -1,7 +1,10 @@
 #pragma once
 // The state machine an Animator runs: parameters, states with their clip
 // lengths, and the transitions between them. It is content: each unit
-// template carries its own in the Animator's "controller" field.
+// template carries its own in the Animator's "controller" field. A controller
+// is immutable once read, so every Animator read from the same JSON shares one
+// (a battle of thousands of archers holds one archer controller); what each
+// animator owns is its parameter values and where it is in the states.
 //
 //   "controller": {
 //     "parameters": {"Idle": "bool", "Attacking": "bool", "Start": "trigger",
@@ -79,6 +82,9 @@ struct AnimatorController {
   /// Reads the JSON form above; throws SceneError naming the file and path of the first fault.
   static std::shared_ptr<const AnimatorController> parse(const nlohmann::json& j, LoadContext& ctx,
                                                          const std::string& path);
+  /// As parse, but JSON equal to one read before (and still in use) gives that same controller.
+  static std::shared_ptr<const AnimatorController> shared(const nlohmann::json& j, LoadContext& ctx,
+                                                          const std::string& path);
 };
 
 using AnimatorControllerPtr = std::shared_ptr<const AnimatorController>;
@@ -87,7 +93,7 @@ template <>
 struct FieldCodec<AnimatorControllerPtr> {
   static const char* kind() { return "animator controller"; }
   static void read(AnimatorControllerPtr& v, const nlohmann::json& j, LoadContext& ctx, const std::string& p) {
-    v = j.is_null() ? nullptr : AnimatorController::parse(j, ctx, p);
+    v = j.is_null() ? nullptr : AnimatorController::shared(j, ctx, p);
   }
 };
 
