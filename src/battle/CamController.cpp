@@ -73,15 +73,23 @@ void CamController::start() {
 }
 
 void CamController::update() {
-  const Scene& scene = gameObject().scene();
-  const bool mobile = scene.find("Mobile") != nullptr;
-  const bool mobileMultiplayer = scene.find("Mobile multiplayer") != nullptr;
+  const bool mobile = present("Mobile", mobile_);
+  const bool mobileMultiplayer = present("Mobile multiplayer", mobileMultiplayer_);
   if (!mobile && !mobileMultiplayer) {
     desktopCamera();
     return;
   }
   const bool multiplayerCam = multiplayerCamEnabled ? multiplayerCamEnabled() : true;
   if ((mobile && Mobile::camEnabled) || (mobileMultiplayer && multiplayerCam)) touchCamera();
+}
+
+bool CamController::present(const char* name, Ref<GameObject>& last) const {
+  // Still live, active and so named: the scene holds one, whichever object a search would
+  // return first.
+  if (const GameObject* o = last.get(); o && !o->destroyed() && o->activeInHierarchy() && o->name == name)
+    return true;
+  last = gameObject().scene().find(name);
+  return bool(last);
 }
 
 void CamController::desktopCamera() {

@@ -14,6 +14,7 @@
 #include <glm/glm.hpp>
 
 #include "platform/core/Component.h"
+#include "platform/core/Ref.h"
 
 namespace cb {
 
@@ -51,6 +52,11 @@ class CamController : public Component {
  private:
   void desktopCamera();
   void touchCamera();
+  /// Whether a live, active object called `name` is in the scene, as Scene::find tells; the
+  /// object last found is checked first, so the scene is walked only while there is none.
+  bool present(const char* name, Ref<GameObject>& last) const;
+
+  Ref<GameObject> mobile_, mobileMultiplayer_;
 };
 
 }  // namespace cb

@@ -111,6 +111,29 @@ TEST(ParticleSystem, ParticlesFlyAlongTheEmitterAndFallWithGravity) {
   EXPECT_NEAR(p->worldPosition(p->particles()[0]).x, 100.f, 1e-3f);
 }
 
+TEST(ParticleSystem, LocalParticlesFallDownwardInTheWorldUnderATurnedParent) {
+  // The emitter's local axes are turned by its parent: gravity still pulls toward world -Y.
+  test::TestEngine te;
+  GameObject* parent = te.scene().createObject("Rig");
+  parent->transform.setEulerAngles({0, 0, 90});
+  ParticleSystem* p = makeEffect(te);
+  p->gameObject().setParent(parent, false);
+  p->transform().setLocalEulerAngles({-90, 0, 0});
+  p->stop(true);
+  p->shape = ParticleShape::Box;
+  p->boxSize = glm::vec3(0.f);
+  p->startSpeed = 0.f;
+  p->startLifetime = 5.f;
+  p->gravityModifier = 1.f;
+  p->emit(1);
+  const glm::vec3 from = p->worldPosition(p->particles()[0]);
+  te.run(1.f);
+  const glm::vec3 to = p->worldPosition(p->particles()[0]);
+  EXPECT_NEAR(to.y - from.y, -0.5f * 9.81f, 0.15f);
+  EXPECT_NEAR(to.x, from.x, 1e-3f);
+  EXPECT_NEAR(to.z, from.z, 1e-3f);
+}
+
 TEST(ParticleSystem, TheSameRunReleasesTheSameParticles) {
   auto positions = [](unsigned seed, int extraObjectsFirst) {
     test::TestEngine te(seed);

@@ -140,13 +140,22 @@ void ParticleSystem::simulate(float dt) {
     return;
   }
 
-  // 1. Age, pull down and move the particles out; those whose life is over go.
-  glm::vec3 gravity(0.f, -9.81f * gravityModifier, 0.f);
-  if (simulationSpace == ParticleSpace::Local) gravity = glm::inverse(transform().rotation()) * gravity;
-  for (Particle& p : particles_) {
-    p.age += dt;
-    p.velocity += gravity * dt;
-    p.position += p.velocity * dt;
+  // 1. Age, pull down and move the particles out; those whose life is over go. Without gravity
+  //    (most effects) the emitter's world rotation is not needed, and reading it walks the
+  //    parent chain.
+  if (gravityModifier != 0.f) {
+    glm::vec3 gravity(0.f, -9.81f * gravityModifier, 0.f);
+    if (simulationSpace == ParticleSpace::Local) gravity = glm::inverse(transform().rotation()) * gravity;
+    for (Particle& p : particles_) {
+      p.age += dt;
+      p.velocity += gravity * dt;
+      p.position += p.velocity * dt;
+    }
+  } else {
+    for (Particle& p : particles_) {
+      p.age += dt;
+      p.position += p.velocity * dt;
+    }
   }
   particles_.erase(std::remove_if(particles_.begin(), particles_.end(),
                                   [](const Particle& p) { return p.age >= p.lifetime; }),
@@ -184,7 +193,10 @@ void ParticleSystem::simulate(float dt) {
 void ParticleSystem::spawn(int count) {
   seedIfNeeded();
   count = std::min(count, std::max(maxParticles - int(particles_.size()), 0));
-  const glm::quat rot = transform().rotation();
+  if (count <= 0) return;
+  // Only world-space particles need the emitter's place in the world.
+  const bool world = simulationSpace == ParticleSpace::World;
+  const glm::quat rot = world ? transform().rotation() : glm::quat(1.f, 0.f, 0.f, 0.f);
   for (int i = 0; i < count; ++i) {
     glm::vec3 pos(0.f), dir(0.f, 0.f, 1.f);
     switch (shape) {
@@ -215,7 +227,7 @@ void ParticleSystem::spawn(int count) {
     p.lifetime = std::max(startLifetime, 1e-3f);
     p.size = startSize;
     p.color = startColor;
-    if (simulationSpace == ParticleSpace::World) {
+    if (world) {
       p.position = transform().transformPoint(pos);
       p.velocity = rot * dir * startSpeed;
     } else {

@@ -13,6 +13,7 @@ Transform& Component::transform() const { return object_->transform; }
 void Component::setEnabled(bool on) {
   if (enabled_ == on) return;
   enabled_ = on;
+  refreshActiveAndEnabled();
   if (!object_ || !object_->activeInHierarchy() || removed_) return;
   if (on && !live_) {
     live_ = true;
@@ -24,8 +25,8 @@ void Component::setEnabled(bool on) {
   }
 }
 
-bool Component::isActiveAndEnabled() const {
-  return enabled_ && !removed_ && alive() && object_ && object_->activeInHierarchy();
+void Component::refreshActiveAndEnabled() {
+  activeAndEnabled_ = enabled_ && !removed_ && alive() && object_ && object_->activeInHierarchy();
 }
 
 RoutineHandle Component::startRoutine(Routine routine) {

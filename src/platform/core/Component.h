@@ -49,7 +49,7 @@ class Component : public Object {
   bool enabled() const { return enabled_; }
   void setEnabled(bool on);
   /// Enabled, on an object active in the hierarchy, and not destroyed.
-  bool isActiveAndEnabled() const;
+  bool isActiveAndEnabled() const { return activeAndEnabled_; }
 
   // Hooks.
   virtual void awake() {}
@@ -83,6 +83,9 @@ class Component : public Object {
   friend class Scene;
   // Per-frame hooks found not overridden (see above).
   static constexpr unsigned char kNoFixedUpdate = 1, kNoUpdate = 2, kNoLateUpdate = 4, kNoGUI = 8, kNoHooks = 15;
+  /// Re-reads isActiveAndEnabled from its parts; called wherever one of them changes (enabled,
+  /// removed, alive, the object's activeInHierarchy), since the engine's passes ask it so often.
+  void refreshActiveAndEnabled();
   GameObject* object_ = nullptr;
   std::uint64_t seq_ = 0;  // order of adding, scene-wide: within an object it is the components' order
   unsigned char unhooked_ = 0;
@@ -91,6 +94,7 @@ class Component : public Object {
   bool started_ = false;
   bool live_ = false;      // onEnable ran and onDisable has not
   bool removed_ = false;   // destroyed on its own or with its object
+  bool activeAndEnabled_ = false;
   bool startQueued_ = false;
 };
 

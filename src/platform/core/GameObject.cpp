@@ -30,6 +30,7 @@ void GameObject::refreshActiveInHierarchy(bool notify) {
   const bool now = built_ && !destroyed_ && activeSelf_ && (!parent_ || parent_->activeInHierarchy_);
   if (now != activeInHierarchy_) {
     activeInHierarchy_ = now;
+    for (const auto& c : components_) c->refreshActiveAndEnabled();
     if (spatialGroup_ >= 0) scene_.spatial().activationChanged(*this);
     if (notify && now) {
       // Hooks may add components, so walk by index.
@@ -128,6 +129,7 @@ Component* GameObject::addComponent(std::unique_ptr<Component> c) {
   Component* raw = c.get();
   raw->object_ = this;
   raw->seq_ = scene_.nextComponentSeq_++;
+  raw->refreshActiveAndEnabled();
   components_.push_back(std::move(c));
   if (activeInHierarchy_) {
     raw->awoken_ = true;
@@ -159,7 +161,10 @@ void GameObject::markDestroyed() {
   destroyed_ = true;
   if (spatialGroup_ >= 0) scene_.spatial().destroyed(*this);
   kill();
-  for (auto& c : components_) c->kill();
+  for (auto& c : components_) {
+    c->kill();
+    c->activeAndEnabled_ = false;
+  }
 }
 
 }  // namespace cb

@@ -18,6 +18,11 @@ class Scene;
 class SpatialIndex;
 
 class GameObject final : public Object {
+  // Read by every search and every pass over the components' hooks: kept at the front, in the
+  // same cache line as the name.
+  bool activeInHierarchy_ = false;  // set once the scene activates the object
+  bool destroyed_ = false;
+
  public:
   GameObject(Scene& scene, std::string name, std::uint64_t serial);
   ~GameObject() override;
@@ -91,8 +96,6 @@ class GameObject final : public Object {
   std::uint64_t serial_;
   std::string tag_ = "Untagged";
   bool activeSelf_ = true;
-  bool activeInHierarchy_ = false;  // set once the scene activates the object
-  bool destroyed_ = false;
   bool freed_ = false;  // hooks ran; memory goes at the end of the flush
   bool persistent_ = false;
   bool built_ = false;  // false while a scene file or template is still wiring it up

@@ -94,6 +94,8 @@ void Scene::destroy(Component* c) {
   if (!c || c->removed_) return;
   c->removed_ = true;
   c->kill();
+  c->activeAndEnabled_ = false;
+  engine_.scheduler().ownerDestroyed(*c);
   doomedComponents_.push_back(c);
 }
 
@@ -186,8 +188,9 @@ void Scene::unloadNonPersistent() {
 
 GameObject* Scene::find(std::string_view nameOrPath) const {
   if (nameOrPath.find('/') != std::string_view::npos) return findByPath(nameOrPath, false);
+  // The name first: almost every object fails on it, and it shares a cache line with the flags.
   for (const auto& o : objects_)
-    if (!o->destroyed_ && o->activeInHierarchy_ && o->name == nameOrPath) return o.get();
+    if (o->name == nameOrPath && !o->destroyed_ && o->activeInHierarchy_) return o.get();
   return nullptr;
 }
 
@@ -282,9 +285,9 @@ void Scene::forEachRunnable(unsigned char skip, F&& call) {
   const std::size_t n = hooked_.size();
   for (std::size_t i = 0; i < n; ++i) {
     Component* c = hooked_[i];
-    if (c->unhooked_ & skip) continue;
-    const GameObject* o = c->object_;
-    if (o->destroyed_ || !o->activeInHierarchy_ || !c->live_ || !c->started_ || c->removed_) continue;
+    // activeAndEnabled_ stands for the object being live and active and the component not
+    // removed, without reading the object.
+    if ((c->unhooked_ & skip) || !c->activeAndEnabled_ || !c->live_ || !c->started_) continue;
     call(*c);
   }
 }

@@ -67,12 +67,14 @@ RoutineHandle Scheduler::start(Component& owner, Routine routine) {
   auto rec = std::make_unique<RoutineRecord>();
   rec->id = nextId_++;
   rec->owner = &owner;
+  rec->object = &owner.gameObject();
   rec->ownerLife = owner.lifeToken();
   rec->root = routine.release();
   rec->current = rec->root;
   rec->root.promise().record = rec.get();
   RoutineRecord& r = *rec;
   routines_.push_back(std::move(rec));
+  byObject_[r.object].push_back(&r);
   const RoutineHandle handle{r.id};
   // A routine runs at once up to its first wait.
   ++depth_;
@@ -88,6 +90,7 @@ void Scheduler::resume(RoutineRecord& r) {
   h.promise().condition = nullptr;
   h.resume();
   if (r.finished) {
+    ending(r);
     if (auto err = r.root.promise().error) {
       try {
         std::rethrow_exception(err);
@@ -101,39 +104,92 @@ void Scheduler::resume(RoutineRecord& r) {
 }
 
 void Scheduler::stop(RoutineHandle handle) {
-  for (auto& r : routines_)
-    if (r->id == handle.id) r->stopped = true;
+  // Ids grow with every start, so the list is sorted by them.
+  auto it = std::lower_bound(routines_.begin(), routines_.end(), handle.id,
+                             [](const std::unique_ptr<RoutineRecord>& r, std::uint64_t id) { return r->id < id; });
+  if (it != routines_.end() && (*it)->id == handle.id) {
+    (*it)->stopped = true;
+    ending(**it);
+  }
   collect();
 }
 
 void Scheduler::stopAll(const Component& owner) {
-  for (auto& r : routines_)
-    if (r->owner == &owner) r->stopped = true;
+  if (auto it = byObject_.find(&owner.gameObject()); it != byObject_.end())
+    for (RoutineRecord* r : it->second)
+      if (r->owner == &owner) {
+        r->stopped = true;
+        ending(*r);
+      }
   collect();
 }
 
 void Scheduler::stopAllOn(const GameObject& object) {
-  for (auto& r : routines_)
-    if (!r->stopped && r->ownerLife->alive && &r->owner->gameObject() == &object) r->stopped = true;
+  // The list may still hold routines of an object freed earlier at the same address; their
+  // owners are dead, so they are not stopped, only collected.
+  if (auto it = byObject_.find(&object); it != byObject_.end())
+    for (RoutineRecord* r : it->second) {
+      if (!r->stopped && r->ownerLife->alive) r->stopped = true;
+      ending(*r);
+    }
   collect();
+}
+
+void Scheduler::ownerDestroyed(const Component& owner) {
+  if (auto it = byObject_.find(&owner.gameObject()); it != byObject_.end())
+    for (RoutineRecord* r : it->second)
+      if (r->owner == &owner) ending(*r);
 }
 
 std::size_t Scheduler::runningCount() const {
   return std::size_t(std::count_if(routines_.begin(), routines_.end(),
-                                    [](const auto& r) { return !r->finished && !r->stopped; }));
+                                    [](const auto& r) { return r->root && !r->finished && !r->stopped; }));
 }
 
 void Scheduler::collect() {
   if (depth_ > 0) return;  // a routine may be running; its frame must not be freed under it
-  auto dead = [](const std::unique_ptr<RoutineRecord>& r) {
-    return r->finished || r->stopped || !r->ownerLife->alive;
-  };
-  for (auto& r : routines_)
-    if (dead(r) && r->root) {
+  if (ending_.empty()) return;
+  std::vector<RoutineRecord*> list = std::move(ending_);
+  ending_.clear();
+  std::sort(list.begin(), list.end(), [](const RoutineRecord* a, const RoutineRecord* b) { return a->id < b->id; });
+  for (RoutineRecord* r : list)
+    if (r->root && ended(*r)) {
       r->root.destroy();
       r->root = {};
+      ++collected_;
     }
-  routines_.erase(std::remove_if(routines_.begin(), routines_.end(), dead), routines_.end());
+  // Dropping the collected entries is a pass over the list: wait until they are many.
+  if (collected_ > 32 && collected_ * 2 > routines_.size()) compact();
+}
+
+void Scheduler::collectAll() {
+  if (depth_ > 0) return;
+  ending_.clear();
+  for (auto& r : routines_)
+    if (r->root && ended(*r)) {
+      r->root.destroy();
+      r->root = {};
+      ++collected_;
+    }
+  compact();
+}
+
+void Scheduler::compact() {
+  if (collected_ == 0) return;
+  for (const auto& r : routines_) {
+    if (r->root) continue;
+    auto it = byObject_.find(r->object);
+    if (it == byObject_.end()) continue;
+    auto& list = it->second;
+    if (auto pos = std::find(list.begin(), list.end(), r.get()); pos != list.end()) {
+      *pos = list.back();
+      list.pop_back();
+    }
+    if (list.empty()) byObject_.erase(it);
+  }
+  routines_.erase(std::remove_if(routines_.begin(), routines_.end(), [](const auto& r) { return !r->root; }),
+                  routines_.end());
+  collected_ = 0;
 }
 
 template <class Pred>
@@ -147,7 +203,7 @@ void Scheduler::resumeWhere(Pred due) {
     if (due(r.current.promise())) resume(r);
   }
   --depth_;
-  collect();
+  collectAll();
 }
 
 void Scheduler::resumeAfterFixedStep() {

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/core/Ref.h"
@@ -18,8 +19,9 @@ struct Clock;
 struct RoutineRecord {
   std::uint64_t id = 0;
   Component* owner = nullptr;
+  const GameObject* object = nullptr;  // the owner's object, kept to find the routines by object
   std::shared_ptr<LifeToken> ownerLife;
-  Routine::Handle root;
+  Routine::Handle root;     // null once collected
   Routine::Handle current;  // innermost routine, the one whose wait counts
   bool finished = false;
   bool stopped = false;
@@ -34,6 +36,9 @@ class Scheduler {
   void stop(RoutineHandle handle);
   void stopAll(const Component& owner);
   void stopAllOn(const GameObject& object);
+  /// From the scene, when a component is destroyed on its own: its routines end with it, and go
+  /// at the next collection.
+  void ownerDestroyed(const Component& owner);
   std::size_t runningCount() const;
 
   void invoke(Component& owner, const std::string& method, float delay, float rate);
@@ -52,11 +57,25 @@ class Scheduler {
   template <class Pred>
   void resumeWhere(Pred due);
   void resume(RoutineRecord& r);
+  /// Frees the routines that ended since the last collection (in the order they were started).
   void collect();
+  /// Frees every routine that has ended, and drops the freed ones from the lists.
+  void collectAll();
+  void compact();
+  void ending(RoutineRecord& r) { ending_.push_back(&r); }
+  static bool ended(const RoutineRecord& r) { return r.finished || r.stopped || !r.ownerLife->alive; }
 
   const Clock& clock_;
   std::uint64_t nextId_ = 1;
+  // In the order started, which is the order of ids and of resumption. Collected entries (null
+  // root) stay until the next compaction.
   std::vector<std::unique_ptr<RoutineRecord>> routines_;
+  std::size_t collected_ = 0;  // collected entries still in routines_
+  // Every routine that may have ended since the last collection: finished, stopped, or its owner
+  // destroyed. A collection then frees only these, so that starting or stopping a routine, or
+  // deactivating an object, costs nothing like a walk over every routine.
+  std::vector<RoutineRecord*> ending_;
+  std::unordered_map<const GameObject*, std::vector<RoutineRecord*>> byObject_;
   int depth_ = 0;  // >0 while a phase iterates; collection waits until then
 
   struct Invocation {
