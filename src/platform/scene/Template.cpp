@@ -8,34 +8,38 @@
 namespace cb {
 
 namespace {
-std::unordered_map<std::string, std::shared_ptr<const nlohmann::json>>& cache() {
-  static std::unordered_map<std::string, std::shared_ptr<const nlohmann::json>> c;
+template <class Source>
+std::unordered_map<std::string, std::shared_ptr<const Source>>& cache() {
+  static std::unordered_map<std::string, std::shared_ptr<const Source>> c;
   return c;
 }
 }  // namespace
 
+const std::string& Template::path() const {
+  static const std::string kNone;
+  return source_ ? source_->path : kNone;
+}
+
 Template Template::load(const std::string& assetPath) {
   Template t;
-  t.path_ = assetPath;
-  auto& c = cache();
+  auto& c = cache<Source>();
   if (auto it = c.find(assetPath); it != c.end()) {
-    t.json_ = it->second;
+    t.source_ = it->second;
     return t;
   }
-  auto j = std::make_shared<const nlohmann::json>(Assets::readJson(assetPath));
-  if (!j->is_object()) throw SceneError(assetPath + ": a template file is one object");
-  c[assetPath] = j;
-  t.json_ = j;
+  nlohmann::json j = Assets::readJson(assetPath);
+  if (!j.is_object()) throw SceneError(assetPath + ": a template file is one object");
+  t.source_ = std::make_shared<const Source>(Source{assetPath, std::move(j)});
+  c[assetPath] = t.source_;
   return t;
 }
 
 Template Template::fromJson(std::string label, nlohmann::json root) {
   Template t;
-  t.path_ = std::move(label);
-  t.json_ = std::make_shared<const nlohmann::json>(std::move(root));
+  t.source_ = std::make_shared<const Source>(Source{std::move(label), std::move(root)});
   return t;
 }
 
-void Template::clearCache() { cache().clear(); }
+void Template::clearCache() { cache<Source>().clear(); }
 
 }  // namespace cb

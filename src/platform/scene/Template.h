@@ -19,13 +19,19 @@ class Template {
   static Template fromJson(std::string label, nlohmann::json root);
   static void clearCache();
 
-  explicit operator bool() const { return bool(json_); }
-  const std::string& path() const { return path_; }
-  const nlohmann::json& json() const { return *json_; }
+  explicit operator bool() const { return bool(source_); }
+  /// The asset path (or the label given to fromJson); empty for no template.
+  const std::string& path() const;
+  const nlohmann::json& json() const { return source_->json; }
 
  private:
-  std::string path_;
-  std::shared_ptr<const nlohmann::json> json_;
+  struct Source {
+    std::string path;
+    nlohmann::json json;
+  };
+  // Shared by every copy, path included: each unit holds a few template fields
+  // (what it leaves when it dies, what it shoots), and a battle holds thousands of units.
+  std::shared_ptr<const Source> source_;
 };
 
 }  // namespace cb
