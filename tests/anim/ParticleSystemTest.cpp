@@ -63,6 +63,40 @@ TEST(ParticleSystem, NonLoopingSystemPlaysForItsDurationPlusTheParticleLifetime)
   EXPECT_TRUE(blast->isPlaying()) << "played again from the start";
 }
 
+TEST(ParticleSystem, OnlyEnabledSystemsMoveAndAnIdleOneWakesWhenPlayedOrEmitting) {
+  test::TestEngine te;
+  ParticleSystem* p = makeEffect(te);
+  p->stop(true);
+  te.run(0.5f);  // idle for a while
+  EXPECT_FALSE(p->isPlaying());
+
+  // Particles released by hand move and die although the system is not playing.
+  p->startLifetime = 0.3f;
+  p->emit(3);
+  EXPECT_TRUE(p->particleCount() == 3u && !p->isEmitting());
+  te.run(0.1f);
+  ASSERT_EQ(p->particleCount(), 3u);
+  EXPECT_NEAR(p->particles()[0].age, 0.1f, 1e-3f);
+  te.run(0.3f);
+  EXPECT_EQ(p->particleCount(), 0u);
+
+  // Played while disabled: nothing comes out until it is enabled again, then it emits.
+  p->setEnabled(false);
+  p->play();
+  te.run(0.5f);
+  EXPECT_EQ(p->particleCount(), 0u);
+  p->setEnabled(true);
+  te.run(0.5f);
+  EXPECT_GT(p->particleCount(), 0u);
+  EXPECT_TRUE(p->isPlaying());
+
+  // Stopped once more, it lets its particles live out and then rests.
+  p->stop();
+  te.run(0.4f);
+  EXPECT_EQ(p->particleCount(), 0u);
+  EXPECT_FALSE(p->isPlaying());
+}
+
 TEST(ParticleSystem, BurstsFireInEveryCycleAndTheCapHolds) {
   test::TestEngine te;
   ParticleSystem* p = makeEffect(te);

@@ -22,15 +22,42 @@ void removeFrom(std::vector<T*>& list, T& item) {
 
 void AnimationSystem::add(Animator& a) { addOnce(animators_, a); }
 void AnimationSystem::remove(Animator& a) { removeFrom(animators_, a); }
-void AnimationSystem::add(ParticleSystem& p) { addOnce(particleSystems_, p); }
-void AnimationSystem::remove(ParticleSystem& p) { removeFrom(particleSystems_, p); }
+void AnimationSystem::add(ParticleSystem& p) {
+  addOnce(particleSystems_, p);
+  p.system_ = this;
+  if (p.busy()) wake(p);  // played while it was disabled
+}
+
+void AnimationSystem::remove(ParticleSystem& p) {
+  removeFrom(particleSystems_, p);
+  p.system_ = nullptr;
+  if (p.stepping_) {
+    removeFrom(stepping_, p);
+    p.stepping_ = false;
+  }
+}
+
+void AnimationSystem::wake(ParticleSystem& p) {
+  if (p.stepping_ || p.system_ != this) return;
+  p.stepping_ = true;
+  stepping_.push_back(&p);
+}
 
 void AnimationSystem::lateStep() {
   const Clock& clock = engine_.clock();
   // Neither advancing an animator nor simulating particles runs game hooks,
-  // so the lists cannot change during the walk.
+  // so the lists cannot change during the walk. Each system's particles are its own, so the
+  // order in which the systems step does not matter.
   for (Animator* a : animators_) a->advance(a->unscaledTime ? clock.unscaledDeltaTime : clock.deltaTime);
-  for (ParticleSystem* p : particleSystems_) p->simulate(clock.deltaTime);
+  std::size_t kept = 0;
+  for (ParticleSystem* p : stepping_) {
+    p->simulate(clock.deltaTime);
+    if (p->busy())
+      stepping_[kept++] = p;
+    else
+      p->stepping_ = false;
+  }
+  stepping_.resize(kept);
 }
 
 }  // namespace cb

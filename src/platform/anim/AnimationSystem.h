@@ -25,6 +25,10 @@ class AnimationSystem : public Subsystem {
   void add(ParticleSystem& p);
   void remove(ParticleSystem& p);
 
+  /// From a registered particle system that starts emitting or releases particles: it is
+  /// stepped from now until it has neither.
+  void wake(ParticleSystem& p);
+
   std::size_t animatorCount() const { return animators_.size(); }
   std::size_t particleSystemCount() const { return particleSystems_.size(); }
 
@@ -32,6 +36,9 @@ class AnimationSystem : public Subsystem {
   Engine& engine_;
   std::vector<Animator*> animators_;
   std::vector<ParticleSystem*> particleSystems_;
+  // The registered systems that emit or have particles out. An idle one has nothing to step,
+  // and in a battle most of them are (a unit's dust while it stands or fights).
+  std::vector<ParticleSystem*> stepping_;
 };
 
 }  // namespace cb

@@ -116,6 +116,7 @@ void ParticleSystem::playSelf() {
   playing_ = true;
   time_ = 0.f;
   rateCarry_ = 0.f;
+  if (system_) system_->wake(*this);
 }
 
 void ParticleSystem::stopSelf(bool clearParticles) {
@@ -236,6 +237,7 @@ void ParticleSystem::spawn(int count) {
     }
     particles_.push_back(p);
   }
+  if (system_) system_->wake(*this);
 }
 
 }  // namespace cb

@@ -33,6 +33,8 @@
 
 namespace cb {
 
+class AnimationSystem;
+
 enum class ParticleShape { Cone, Sphere, Hemisphere, Box };
 enum class ParticleSpace {
   Local,  ///< Particles move with the emitter's object.
@@ -55,6 +57,17 @@ struct Particle {
 };
 
 class ParticleSystem : public Component {
+  // What each frame's step reads, laid out ahead of the settings it reads along with it; the
+  // generator, large and used only when particles are released, comes last.
+  std::vector<Particle> particles_;
+  bool seeded_ = false;
+  bool playing_ = false;
+  bool emitting_ = false;
+  float time_ = 0.f;
+  float rateCarry_ = 0.f;  // fraction of a particle owed by the rate
+  bool stepping_ = false;   // in the animation system's list of systems to step
+  AnimationSystem* system_ = nullptr;  // the one it is registered with while enabled
+
  public:
   // Main settings.
   float duration = 5.f;  ///< Seconds of one emission cycle. [Limit: > 0]
@@ -106,18 +119,15 @@ class ParticleSystem : public Component {
   void onDisable() override;
 
  private:
+  friend class AnimationSystem;
+  /// Emitting or with particles out: something for the frame's step to do.
+  bool busy() const { return emitting_ || !particles_.empty(); }
   void playSelf();
   void stopSelf(bool clear);
   void spawn(int count);
   void seedIfNeeded();
 
-  std::vector<Particle> particles_;
   Random random_;
-  bool seeded_ = false;
-  bool playing_ = false;
-  bool emitting_ = false;
-  float time_ = 0.f;
-  float rateCarry_ = 0.f;  // fraction of a particle owed by the rate
 };
 
 template <>
