@@ -351,6 +351,12 @@ GameObject* Character::chooseTargetIndexed(Scene& scene, const std::string& tag,
   if (count == 1) return isDead(only) ? nullptr : only;
   if (!isDead(current) && glm::distance(from, current->transform.position()) <= 2.f) return current;
 
+  // The nearest first: most searches come from units on the march, with no candidate within 2
+  // units, and then it is the answer without a second look at the tree.
+  GameObject* nearest = scene.spatial().nearest(tag, from);
+  if (!nearest) return current;
+  if (glm::distance(from, nearest->transform.position()) > 2.f) return nearest;
+
   thread_local std::vector<GameObject*> close;
   scene.spatial().within(tag, from, 2.f, close);
   float closest = std::numeric_limits<float>::infinity();
@@ -361,8 +367,7 @@ GameObject* Character::chooseTargetIndexed(Scene& scene, const std::string& tag,
       if (!isDead(candidate)) return candidate;
     }
   }
-  GameObject* nearest = scene.spatial().nearest(tag, from);
-  return nearest ? nearest : current;
+  return nearest;
 }
 
 // Castle choice --------------------------------------------------------------

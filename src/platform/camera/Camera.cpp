@@ -31,8 +31,9 @@ Camera* Camera::main() {
   Camera* found = nullptr;
   Engine::current().scene().forEachWithTag("MainCamera", [&found](GameObject* o) {
     if (found) return;
-    for (Camera* c : o->getComponents<Camera>())
-      if (c->enabled()) {
+    // Straight over the components: units ask once a frame each (their bars face the camera).
+    for (const auto& component : o->components())
+      if (auto* c = dynamic_cast<Camera*>(component.get()); c && c->alive() && c->enabled()) {
         found = c;
         return;
       }

@@ -28,8 +28,8 @@ float lowerBound(const glm::vec3& p, const glm::vec3& lo, const glm::vec3& hi) {
 // Bookkeeping -----------------------------------------------------------------
 
 SpatialIndex::Group* SpatialIndex::group(std::string_view tag) {
+  if (auto it = ids_.find(tag); it != ids_.end()) return &groups_[std::size_t(it->second)];
   const std::string key(tag);
-  if (auto it = ids_.find(key); it != ids_.end()) return &groups_[std::size_t(it->second)];
   const auto id = std::int32_t(groups_.size());
   ids_.emplace(key, id);
   groups_.emplace_back();

@@ -18,6 +18,7 @@
 // means by GameObject::serial(), the order of that list.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -100,7 +101,12 @@ class SpatialIndex {
 
   Scene& scene_;
   std::vector<Group> groups_;
-  std::unordered_map<std::string, std::int32_t> ids_;
+  /// Looked up by the caller's string_view: a search costs no string of its own.
+  struct TagHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+  };
+  std::unordered_map<std::string, std::int32_t, TagHash, std::equal_to<>> ids_;
   std::uint64_t rebuilds_ = 0;
   struct StackItem {
     std::int32_t node;
