@@ -115,9 +115,31 @@ class GameObject final : public Object {
 
 }  // namespace cb
 
+#include <type_traits>
+#include <typeinfo>
+#include <utility>
+
 #include "platform/core/Component.h"
 
 namespace cb {
+
+namespace detail {
+/// The component as a T, or nullptr: what dynamic_cast gives, but the answer for each dynamic
+/// type is learned once. Searches by type ask it of every component they pass, and a failing
+/// dynamic_cast walks the class hierarchy each time.
+template <class T>
+T* asComponent(Component* c) {
+  const std::type_info* type = &typeid(*c);
+  if constexpr (std::is_base_of_v<Component, T>)
+    if (type == &typeid(T)) return static_cast<T*>(c);
+  thread_local std::vector<std::pair<const std::type_info*, bool>> derives;
+  for (const auto& [known, yes] : derives)
+    if (known == type) return yes ? dynamic_cast<T*>(c) : nullptr;
+  T* t = dynamic_cast<T*>(c);
+  derives.emplace_back(type, t != nullptr);
+  return t;
+}
+}  // namespace detail
 
 template <class T, class... Args>
 T* GameObject::addComponent(Args&&... args) {
@@ -127,7 +149,7 @@ T* GameObject::addComponent(Args&&... args) {
 template <class T>
 T* GameObject::getComponent() const {
   for (const auto& c : components_)
-    if (auto* t = dynamic_cast<T*>(c.get()); t && c->alive()) return t;
+    if (auto* t = detail::asComponent<T>(c.get()); t && c->alive()) return t;
   return nullptr;
 }
 
@@ -135,7 +157,7 @@ template <class T>
 std::vector<T*> GameObject::getComponents() const {
   std::vector<T*> out;
   for (const auto& c : components_)
-    if (auto* t = dynamic_cast<T*>(c.get()); t && c->alive()) out.push_back(t);
+    if (auto* t = detail::asComponent<T>(c.get()); t && c->alive()) out.push_back(t);
   return out;
 }
 
