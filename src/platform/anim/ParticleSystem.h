@@ -127,7 +127,7 @@ class ParticleSystem : public Component {
   void spawn(int count);
   void seedIfNeeded();
 
-  Random random_;
+  EffectRandom random_;
 };
 
 template <>
