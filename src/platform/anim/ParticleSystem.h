@@ -58,7 +58,7 @@ struct Particle {
 
 class ParticleSystem : public Component {
   // What each frame's step reads, laid out ahead of the settings it reads along with it; the
-  // generator, large and used only when particles are released, comes last.
+  // generator, used only when particles are released, comes last.
   std::vector<Particle> particles_;
   bool seeded_ = false;
   bool playing_ = false;
