@@ -27,13 +27,13 @@
 //                of no units, over 2N (an upper bound: the peak also holds what earlier cases
 //                left in the allocator; run one case alone for its own figure)
 //
-// Cases: N = 100, 500, 1,000, 2,500 and 5,000 for each search. The number of frames is Google
-// Benchmark's choice (--benchmark_min_time); the literal walk at 2,500 and 5,000 runs a fixed 8
-// and 4 frames, as each of its frames costs seconds there. A table of both searches side by side
-// (N, medians, ratio, split, KiB per unit) is printed at the end.
+// Cases: N = 100, 500, 1,000, 2,500 and 5,000 for each search, each a fixed number of frames
+// (300, 120, 60, 16 and 8: seconds of the literal walk at the largest), the same for both
+// searches so that both measure the same stretch of the fight. A table of both searches side by
+// side (N, medians, ratio, split, KiB per unit) is printed at the end.
 //
 //   Full run, by hand:   taskset -c 3 build/bench/bench_battle_scale
-//   Short run (CI):      bench_battle_scale --benchmark_filter='N:100/' --benchmark_min_time=0.01
+//   Short run (CI):      bench_battle_scale --benchmark_filter='N:100/'
 
 #include <algorithm>
 #include <chrono>
@@ -264,18 +264,24 @@ void cases(benchmark::internal::Benchmark* b) {
   b->ArgNames({"N", "literal"})->UseManualTime()->Unit(benchmark::kMillisecond);
 }
 
-// Every indexed case before every literal one: the literal walk leaves each unit holding a list
-// of every enemy, and what it leaves in the allocator would count against the next case's peak.
-BENCHMARK(BM_BattleFrame)
-    ->Apply(cases)
-    ->Args({100, 0})
-    ->Args({500, 0})
-    ->Args({1000, 0})
-    ->Args({2500, 0})
-    ->Args({5000, 0});
-BENCHMARK(BM_BattleFrame)->Apply(cases)->Args({100, 1})->Args({500, 1})->Args({1000, 1});
-BENCHMARK(BM_BattleFrame)->Apply(cases)->Args({2500, 1})->Iterations(8);
-BENCHMARK(BM_BattleFrame)->Apply(cases)->Args({5000, 1})->Iterations(4);
+// Both searches measure the same stretch of the fight: the same number of frames from the same
+// moment (the frames are fixed, not Google Benchmark's choice, which would run the cheap indexed
+// case for many more frames, deep into a thinning battle). Every indexed case before every
+// literal one: the literal walk leaves each unit holding a list of every enemy, and what it
+// leaves in the allocator would count against the next case's peak.
+constexpr struct {
+  int perSide;
+  int frames;
+} kCases[] = {{100, 300}, {500, 120}, {1000, 60}, {2500, 16}, {5000, 8}};
+
+void registerCases() {
+  for (const int search : {0, 1})
+    for (const auto& c : kCases)
+      benchmark::RegisterBenchmark("BM_BattleFrame", BM_BattleFrame)
+          ->Apply(cases)
+          ->Args({c.perSide, search})
+          ->Iterations(c.frames);
+}
 
 void printTable() {
   if (gRows.empty()) return;
@@ -300,6 +306,7 @@ void printTable() {
 
 int main(int argc, char** argv) {
   spdlog::set_level(spdlog::level::warn);
+  registerCases();
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();
