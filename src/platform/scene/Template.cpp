@@ -1,19 +1,14 @@
 #include "platform/scene/Template.h"
 
-#include <unordered_map>
-
 #include "platform/scene/Assets.h"
 #include "platform/scene/FieldCodec.h"
 
 namespace cb {
 
-namespace {
-template <class Source>
-std::unordered_map<std::string, std::shared_ptr<const Source>>& cache() {
+std::unordered_map<std::string, std::shared_ptr<const Template::Source>>& Template::cache() {
   static std::unordered_map<std::string, std::shared_ptr<const Source>> c;
   return c;
 }
-}  // namespace
 
 const std::string& Template::path() const {
   static const std::string kNone;
@@ -22,7 +17,7 @@ const std::string& Template::path() const {
 
 Template Template::load(const std::string& assetPath) {
   Template t;
-  auto& c = cache<Source>();
+  auto& c = cache();
   if (auto it = c.find(assetPath); it != c.end()) {
     t.source_ = it->second;
     return t;
@@ -40,6 +35,6 @@ Template Template::fromJson(std::string label, nlohmann::json root) {
   return t;
 }
 
-void Template::clearCache() { cache<Source>().clear(); }
+void Template::clearCache() { cache().clear(); }
 
 }  // namespace cb

@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <unordered_map>
 
 #include <nlohmann/json.hpp>
 
@@ -32,6 +33,9 @@ class Template {
   // Shared by every copy, path included: each unit holds a few template fields
   // (what it leaves when it dies, what it shoots), and a battle holds thousands of units.
   std::shared_ptr<const Source> source_;
+
+  /// Files read so far, by asset path.
+  static std::unordered_map<std::string, std::shared_ptr<const Source>>& cache();
 };
 
 }  // namespace cb
