@@ -17,7 +17,7 @@
 #include <benchmark/benchmark.h>
 
 #include "platform/core/Engine.h"
-#include "platform/core/GameObject.h"
+#include "platform/core/SceneObject.h"
 #include "platform/nav/NavAgent.h"
 #include "platform/nav/NavMeshObstacle.h"
 #include "platform/nav/Navigation.h"
@@ -31,7 +31,7 @@ constexpr int kWarmUpSteps = 20;
 constexpr int kTimedSteps = 200;
 
 void makeGround(cb::Engine& engine) {
-  cb::GameObject* g = engine.scene().createObject("Ground");
+  cb::SceneObject* g = engine.scene().createObject("Ground");
   g->setTag(cb::Navigation::kGroundTag);
   g->transform.setLocalPosition({0.f, -0.5f, 0.f});
   g->transform.setLocalScale({200.f, 1.f, 200.f});
@@ -62,9 +62,9 @@ void BM_ArmiesStep(benchmark::State& state) {
     for (int i = 0; i < perArmy; ++i) {
       const float row = float(i / columns), column = float(i % columns);
       const glm::vec3 at(-toward * (kFrontLine + row * kSpacing), 0.f, (column - float(columns - 1) / 2.f) * kSpacing);
-      cb::GameObject* o = engine.scene().createObject(side == 0 ? "Knight" : "Enemy");
+      cb::SceneObject* o = engine.scene().createObject(side == 0 ? "Knight" : "Enemy");
       o->transform.setLocalPosition(at);
-      auto* agent = o->addComponent<cb::NavAgent>();
+      auto* agent = o->add<cb::NavAgent>();
       if (setup == kNoAvoidance) agent->avoidance = cb::NavAvoidance::None;
       if (phase != kStand) agent->setDestination({-at.x, 0.f, at.z});
     }
@@ -106,10 +106,10 @@ void BM_BuildBattlefieldMesh(benchmark::State& state) {
   auto& nav = engine.system<cb::Navigation>();
   makeGround(engine);
   for (int i = 0; i < 12; ++i) {
-    cb::GameObject* o = engine.scene().createObject("Rock");
+    cb::SceneObject* o = engine.scene().createObject("Rock");
     o->transform.setLocalPosition({-60.f + float(i % 4) * 40.f, 1.f, -40.f + float(i / 4) * 40.f});
     o->transform.setEulerAngles({0.f, float(i) * 25.f, 0.f});
-    o->addComponent<cb::NavMeshObstacle>()->size = {4.f, 2.f, 8.f};
+    o->add<cb::NavMeshObstacle>()->size = {4.f, 2.f, 8.f};
   }
   for (auto _ : state) benchmark::DoNotOptimize(nav.build());
   state.counters["polygons"] = double(nav.polygonCount());

@@ -24,15 +24,15 @@ constexpr int kArrows = 20;
 
 struct Battlefield {
   Engine engine{EngineOptions{true, 1, {}}};
-  std::vector<GameObject*> units;
-  std::vector<GameObject*> arrows;
+  std::vector<SceneObject*> units;
+  std::vector<SceneObject*> arrows;
 
   explicit Battlefield(int unitCount) {
     Scene& scene = engine.scene();
-    GameObject* ground = scene.createObject("Ground");
+    SceneObject* ground = scene.createObject("Ground");
     ground->setTag("Battle ground");
     ground->transform.setLocalPosition({0, -0.5f, 0});
-    ground->addComponent<BoxCollider>()->size = {200, 1, 200};
+    ground->add<BoxCollider>()->size = {200, 1, 200};
 
     // Two armies facing each other across the middle, in ranks 1.5 m apart.
     std::mt19937 rng(7);
@@ -41,21 +41,21 @@ struct Battlefield {
     for (int i = 0; i < unitCount; ++i) {
       const bool enemy = i % 2 == 1;
       const int n = i / 2;
-      GameObject* u = scene.createObject(enemy ? "Enemy" : "Knight");
+      SceneObject* u = scene.createObject(enemy ? "Enemy" : "Knight");
       u->setTag(enemy ? "Enemy" : "Knight");
       u->transform.setLocalPosition({(n % perRank - perRank / 2) * 1.5f + jitter(rng), 0,
                                      (enemy ? 10.f : -10.f) + (enemy ? 1.f : -1.f) * (n / perRank) * 1.5f});
-      auto* capsule = u->addComponent<CapsuleCollider>();
+      auto* capsule = u->add<CapsuleCollider>();
       capsule->center = {0, 1, 0};
       capsule->radius = 0.5f;
       capsule->height = 2.f;
       units.push_back(u);
     }
     for (int i = 0; i < kArrows; ++i) {
-      GameObject* a = scene.createObject("Arrow");
-      auto* body = a->addComponent<Rigidbody>();
+      SceneObject* a = scene.createObject("Arrow");
+      auto* body = a->add<Rigidbody>();
       body->mass = 0.1f;
-      auto* tip = a->addComponent<SphereCollider>();
+      auto* tip = a->add<SphereCollider>();
       tip->radius = 0.1f;
       tip->isTrigger = true;
       arrows.push_back(a);
@@ -63,9 +63,9 @@ struct Battlefield {
     }
   }
 
-  void launch(GameObject* arrow, int i) {
+  void launch(SceneObject* arrow, int i) {
     arrow->transform.setLocalPosition({(i - kArrows / 2) * 4.f, 1.5f, -12.f});
-    arrow->getComponent<Rigidbody>()->setVelocity({0, 8, 20});
+    arrow->get<Rigidbody>()->setVelocity({0, 8, 20});
   }
 
   PhysicsWorld& world() { return engine.system<PhysicsWorld>(); }
@@ -85,11 +85,11 @@ void BM_RaycastFromCamera(benchmark::State& state) {
   Battlefield field(int(state.range(0)));
   const std::vector<Ray> rays = cameraRays(4096);
   std::size_t i = 0, unitHits = 0;
-  RaycastHit hit;
+  RayHit hit;
   for (auto _ : state) {
     const bool any = Physics::raycast(rays[i++ & 4095], Physics::kInfinity, hit);
     benchmark::DoNotOptimize(any);
-    unitHits += any && !hit.gameObject->compareTag("Battle ground");
+    unitHits += any && !hit.object->hasTag("Battle ground");
   }
   state.SetItemsProcessed(state.iterations());
   state.counters["unit hits %"] = 100.0 * double(unitHits) / double(state.iterations());
@@ -103,7 +103,7 @@ void BM_StepWalkingUnits(benchmark::State& state) {
   for (auto _ : state) {
     // Every unit takes a 5 cm step toward the other army, turning back after a while.
     const float dir = (tick++ / 100) % 2 ? -1.f : 1.f;
-    for (GameObject* u : field.units) u->transform.setLocalPosition(u->transform.localPosition() + glm::vec3(0.f, 0.f, (u->compareTag("Enemy") ? -0.05f : 0.05f) * dir));
+    for (SceneObject* u : field.units) u->transform.setLocalPosition(u->transform.localPosition() + glm::vec3(0.f, 0.f, (u->hasTag("Enemy") ? -0.05f : 0.05f) * dir));
     for (int a = 0; a < kArrows; ++a)
       if (field.arrows[a]->transform.localPosition().y < -2.f) field.launch(field.arrows[a], a);
     world.physicsStep(kStep);

@@ -22,7 +22,7 @@
 #include "platform/anim/ParticleSystem.h"
 #include "platform/camera/Camera.h"
 #include "platform/core/Engine.h"
-#include "platform/core/GameObject.h"
+#include "platform/core/SceneObject.h"
 #include "platform/physics/Collider.h"
 #include "platform/render/GlApi.h"
 #include "platform/render/Renderer.h"
@@ -38,8 +38,8 @@ using namespace cb;
 /// Walks back and forth across its side of the field.
 struct Marcher : Component {
   glm::vec3 velocity{0.f};
-  void update() override {
-    glm::vec3 p = transform().position() + velocity * Time::deltaTime();
+  void onFrame() override {
+    glm::vec3 p = transform().position() + velocity * Time::frameTime();
     if (std::abs(p.z) > 60.f || std::abs(p.z) < 3.f) velocity = -velocity;
     transform().setPosition(p);
     transform().lookAt(p + velocity);
@@ -58,27 +58,27 @@ std::shared_ptr<const AnimatorController> fighterController() {
 }
 
 void buildBattle(Scene& scene, int units) {
-  GameObject* cam = scene.createObject("Main Camera");
+  SceneObject* cam = scene.createObject("Main Camera");
   cam->setTag("MainCamera");
   cam->transform.setLocalPosition({0.f, 55.f, -95.f});
   cam->transform.lookAt({0.f, 0.f, 0.f});
-  cam->addComponent<Camera>()->fieldOfView = 50.f;
+  cam->add<Camera>()->fieldOfView = 50.f;
 
-  GameObject* ground = scene.createObject("Battle ground");
+  SceneObject* ground = scene.createObject("Battle ground");
   ground->setTag("Battle ground");
   ground->transform.setLocalPosition({0.f, -0.5f, 0.f});
-  ground->addComponent<BoxCollider>()->size = {200.f, 1.f, 200.f};
+  ground->add<BoxCollider>()->size = {200.f, 1.f, 200.f};
   for (int i = 0; i < 6; ++i) {
-    GameObject* rock = scene.createObject("Rock");
+    SceneObject* rock = scene.createObject("Rock");
     rock->transform.setLocalPosition({float(i * 31 % 160) - 80.f, 1.f, float(i * 53 % 120) - 60.f});
-    rock->addComponent<BoxCollider>()->size = {6.f, 2.f, 4.f};
+    rock->add<BoxCollider>()->size = {6.f, 2.f, 4.f};
   }
   for (int side : {1, -1}) {
-    GameObject* castle = scene.createObject("Castle");
+    SceneObject* castle = scene.createObject("Castle");
     castle->setTag(side > 0 ? "Player Castle" : "Enemy Castle");
     castle->transform.setLocalPosition({0.f, 0.f, -75.f * float(side)});
-    castle->addComponent<Castle>();
-    auto* box = castle->addComponent<BoxCollider>();
+    castle->add<Castle>();
+    auto* box = castle->add<BoxCollider>();
     box->size = {14.f, 12.f, 14.f};
     box->center = {0.f, 6.f, 0.f};
   }
@@ -88,27 +88,27 @@ void buildBattle(Scene& scene, int units) {
   for (int i = 0; i < units; ++i) {
     const int side = i % 2 ? -1 : 1;
     const int rank = i / 2;
-    GameObject* u = scene.createObject("Unit");
+    SceneObject* u = scene.createObject("Unit");
     u->setTag(side > 0 ? "Knight" : "Enemy");
     u->transform.setLocalPosition({float(rank % perRow) * 3.f - 36.f, 0.f, -float(side) * (5.f + float(rank / perRow) * 3.f)});
-    auto* stats = u->addComponent<Stats>();
+    auto* stats = u->add<Stats>();
     stats->Name = std::string(modelKindName(ModelKind(i % int(ModelKind::Count))));
-    auto* march = u->addComponent<Marcher>();
+    auto* march = u->add<Marcher>();
     march->velocity = {0.f, 0.f, float(side) * (1.5f + float(i % 7) * 0.3f)};
-    GameObject* model = scene.createObject("Model", u);
-    auto* anim = model->addComponent<Animator>();
+    SceneObject* model = scene.createObject("Model", u);
+    auto* anim = model->add<Animator>();
     anim->controller = controller;
     if (i % 3 == 0) anim->setBool("Attacking", true);
     if (i % 2 == 0) {
-      GameObject* health = scene.createObject("Health", u);
+      SceneObject* health = scene.createObject("Health", u);
       health->transform.setLocalPosition({0.f, 2.6f, 0.f});
-      auto* bar = scene.createObject("Healthbar", health)->addComponent<Slider>();
+      auto* bar = scene.createObject("Healthbar", health)->add<Slider>();
       bar->maxValue = 100.f;
       bar->setValue(float(20 + i % 80));
     }
-    GameObject* dust = scene.createObject("dust", u);
+    SceneObject* dust = scene.createObject("dust", u);
     dust->transform.setLocalEulerAngles({-90.f, 0.f, 0.f});
-    auto* ps = dust->addComponent<ParticleSystem>();
+    auto* ps = dust->add<ParticleSystem>();
     ps->startLifetime = 0.6f;
     ps->startSpeed = 1.f;
     ps->startSize = 0.4f;

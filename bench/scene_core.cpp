@@ -1,4 +1,4 @@
-// Scene graph costs at battle scale: tag searches and template instantiate/destroy.
+// Scene graph costs at battle scale: tag searches and template createFrom/destroy.
 
 #include <benchmark/benchmark.h>
 
@@ -32,7 +32,7 @@ void BM_ForEachWithTag(benchmark::State& state) {
   for (int i = 0; i < n; ++i) engine.scene().createObject("u")->setTag(i % 2 ? "Enemy" : "Knight");
   for (auto _ : state) {
     int count = 0;
-    engine.scene().forEachWithTag("Enemy", [&count](cb::GameObject*) { ++count; });
+    engine.scene().forEachWithTag("Enemy", [&count](cb::SceneObject*) { ++count; });
     benchmark::DoNotOptimize(count);
   }
   state.SetItemsProcessed(state.iterations() * (n / 2));
@@ -46,13 +46,13 @@ void BM_InstantiateDestroy(benchmark::State& state) {
     {"name": "Unit", "tag": "Knight", "components": [{"type": "Marker", "hp": 50}],
      "children": [{"name": "Body"}, {"name": "Health bar"}]})"));
   const int n = int(state.range(0));
-  std::vector<cb::GameObject*> made;
+  std::vector<cb::SceneObject*> made;
   made.reserve(std::size_t(n));
   for (auto _ : state) {
     made.clear();
     for (int i = 0; i < n; ++i)
-      made.push_back(engine.scene().instantiate(unit, glm::vec3(float(i % 100), 0, float(i / 100)), glm::quat(1, 0, 0, 0)));
-    for (cb::GameObject* o : made) engine.scene().destroy(o);
+      made.push_back(engine.scene().createFrom(unit, glm::vec3(float(i % 100), 0, float(i / 100)), glm::quat(1, 0, 0, 0)));
+    for (cb::SceneObject* o : made) engine.scene().destroy(o);
     engine.scene().flushDestroyed();
   }
   state.SetItemsProcessed(state.iterations() * n);

@@ -202,8 +202,8 @@ def unit_children(name, height, wizard, archer):
         ]),
         obj("selected object", position=[0, 0.05, 0]),
         obj("Level", position=[0, height + 1.1, 0], children=[
-            obj("Text1", [comp("Text", text="", fontSize=12, alignment="MiddleCenter", raycastTarget=False)]),
-            obj("Text2", [comp("Text", text="", fontSize=12, alignment="MiddleCenter", raycastTarget=False)],
+            obj("Text1", [comp("Text", text="", fontSize=12, alignment="MiddleCenter", takesPointer=False)]),
+            obj("Text2", [comp("Text", text="", fontSize=12, alignment="MiddleCenter", takesPointer=False)],
                 position=[0, -0.35, 0]),
         ]),
         obj("dust", [particles(duration=1.0, loop=True, playOnAwake=False, startLifetime=0.6, startSpeed=1.0,
@@ -447,21 +447,21 @@ LEVEL_COUNT = 30
 def rect(anchor_min, anchor_max=None, pivot=None, pos=(0, 0), size=(100, 100)):
     anchor_max = anchor_max or anchor_min
     pivot = pivot or [0.5, 0.5]
-    return comp("RectTransform", anchorMin=list(anchor_min), anchorMax=list(anchor_max), pivot=list(pivot),
-                anchoredPosition=list(pos), sizeDelta=list(size))
+    return comp("UiRect", anchorMin=list(anchor_min), anchorMax=list(anchor_max), pivot=list(pivot),
+                offset=list(pos), sizeOffset=list(size))
 
 
 def stretch():
-    return comp("RectTransform", anchorMin=[0, 0], anchorMax=[1, 1], sizeDelta=[0, 0])
+    return comp("UiRect", anchorMin=[0, 0], anchorMax=[1, 1], sizeOffset=[0, 0])
 
 
 def text(name, value, rt, size=18, align="MiddleCenter", color=(1, 1, 1, 1), active=True):
     return obj(name, [rt, comp("Text", text=value, fontSize=size, alignment=align, color=list(color),
-                               raycastTarget=False)], active=active)
+                               takesPointer=False)], active=active)
 
 
 def image(name, rt, color=(1, 1, 1, 1), sprite="", raycast=True, children=None, active=True, **extra):
-    img = comp("Image", color=list(color), raycastTarget=raycast, **extra)
+    img = comp("Image", color=list(color), takesPointer=raycast, **extra)
     if sprite:
         img["sprite"] = sprite
     return obj(name, [rt, img], children, active=active)
@@ -783,7 +783,7 @@ def cameras():
     main = obj("Main Camera", [
         comp("Camera", fieldOfView=60, nearClipPlane=0.3, farClipPlane=1000),
         # Blends on real time, so the spectator camera's cuts show while the game is paused.
-        comp("CameraBrain", defaultBlend=1.5, ignoreTimeScale=True),
+        comp("CameraDirector", defaultBlend=1.5, ignoreTimeScale=True),
     ], tag="MainCamera", position=[0, 50, -105], rotation=[45, 0, 0])
     # The rig the player steers; both battle views ride on it. vCam2 comes after vCam1
     # so that it wins once both have priority 20 (the later activation wins a tie).
@@ -791,7 +791,7 @@ def cameras():
         vcam("vCam1", [0, 50, -45], [45, 0, 0]),
         vcam("vCam2", [0, 45, 20], [45, 0, 0]),
     ], position=[0, 0, -60])
-    opening = obj("blendlist", [comp("BlendListCamera", priority=15, loop=False, steps=[
+    opening = obj("blendlist", [comp("ShotList", priority=15, loop=False, steps=[
         {"camera": "@/blendlist/Shot 1", "hold": 1.5, "blend": 0},
         {"camera": "@/blendlist/Shot 2", "hold": 1.0, "blend": 2.0},
         {"camera": "@/blendlist/Shot 3", "hold": 0.5, "blend": 2.0},

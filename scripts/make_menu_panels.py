@@ -121,7 +121,7 @@ def track_entry(k):
                          color=(0.6, 0.25, 0.1, 1)))
     return obj(name, [
         rect([0, 0.5], pos=(TRACK_START + ENTRY_STEP * level, 20), size=ENTRY_SIZE),
-        comp("Image", color=[1, 0.98, 0.92, 1], raycastTarget=False),
+        comp("Image", color=[1, 0.98, 0.92, 1], takesPointer=False),
         comp("Outline", enabled=False, effectColor=[1, 0.75, 0.1, 1], effectDistance=[5, -5]),
         comp("Animator", controller=trigger_controller("Pop")),
         comp("xpLevel", enabled=False, cards=[path + "/Card" for _ in cards], hint=path + "/Reach hint"),
@@ -139,18 +139,18 @@ def track_panel():
                    GOLD, sprite="ui/star", raycast=False) for k in range(levels)]
     slider = obj("Slider", [
         rect([0, 0.5], pivot=[0, 0.5], pos=(TRACK_START, -150), size=(ENTRY_STEP * levels, 14)),
-        comp("Image", color=[0.25, 0.2, 0.15, 0.8], raycastTarget=False),
+        comp("Image", color=[0.25, 0.2, 0.15, 0.8], takesPointer=False),
         # The walk moves it; the player does not.
         comp("Slider", interactable=False, minValue=0, maxValue=SLIDER_PER_LEVEL * levels, value=0,
              wholeNumbers=True, fillRect=content + "/Slider/Fill"),
     ], [
-        image("Fill", comp("RectTransform", anchorMin=[0, 0], anchorMax=[0, 1], sizeDelta=[0, 0]),
+        image("Fill", comp("UiRect", anchorMin=[0, 0], anchorMax=[0, 1], sizeOffset=[0, 0]),
               (1, 0.75, 0.15, 1), raycast=False),
     ])
     viewport = obj("Viewport", [
         stretch(),
         comp("Image", color=[0.85, 0.78, 0.62, 1]),  # takes the pointer, so the track can be dragged
-        comp("RectMask2D"),
+        comp("ClipRect"),
     ], [
         obj("Content", [rect([0, 0.5], pivot=[0, 0.5], pos=(0, 0), size=(width, 400))],
             [slider] + marks + [track_entry(k) for k in range(levels)] + [
@@ -169,7 +169,7 @@ def track_panel():
                      align="MiddleLeft", color=(0.2, 0.5, 0.15, 1)),
             obj("Scroll", [
                 rect([0.5, 0.5], pos=(0, 0), size=TRACK_VIEW),
-                comp("ScrollRect", content=content, viewport=box + "/Scroll/Viewport", horizontal=True,
+                comp("ScrollView", content=content, viewport=box + "/Scroll/Viewport", horizontal=True,
                      vertical=False, scrollSensitivity=40),
             ], [viewport]),
             button("Xp rewards close", rect([0.5, 0], pivot=[0.5, 0], pos=(0, 16), size=(200, 52)), "Close",
@@ -198,8 +198,8 @@ def experience_display():
         image("Bar back", rect([0, 0], pivot=[0, 0], pos=(124, 22), size=(220, 32)), (0.08, 0.08, 0.1, 1),
               raycast=False, children=[
                   obj("Bar", [
-                      comp("RectTransform", anchorMin=[0, 0], anchorMax=[1, 1], sizeDelta=[-6, -6]),
-                      comp("Image", color=[0.3, 0.75, 1, 1], raycastTarget=False, imageType="Filled",
+                      comp("UiRect", anchorMin=[0, 0], anchorMax=[1, 1], sizeOffset=[-6, -6]),
+                      comp("Image", color=[0.3, 0.75, 1, 1], takesPointer=False, imageType="Filled",
                            fillMethod="Horizontal", fillOrigin=0, fillAmount=0),
                       comp("Outline", enabled=False, effectColor=[1, 1, 1, 0.3], effectDistance=[2, -2]),
                   ]),
@@ -243,7 +243,7 @@ def daily_entry(k):
     label = "Coins" if kind == "cash" else UNIT_NAMES[UNIT_IDS[DAILY[k][1]]]
     return obj(name, [
         rect([0.5, 0.5], pos=((k - 3) * DAY_STEP, 0), size=(128, 196)),
-        comp("Image", color=[1, 0.98, 0.92, 1], raycastTarget=False),
+        comp("Image", color=[1, 0.98, 0.92, 1], takesPointer=False),
         comp("Outline", effectColor=[1, 1, 1, 1], effectDistance=[-2, -2]),
         comp("DailyReward", **fields),
     ], [
@@ -319,8 +319,8 @@ def reward_box(path):
     panel = next(c for c in box["children"] if c["name"] == "Panel")
     panel["children"] = [c for c in panel["children"] if c["name"] not in ("Double button", "Next button")]
     ok = next(c for c in panel["children"] if c["name"] == "OK button")
-    layout = next(c for c in ok["components"] if c["type"] == "RectTransform")
-    layout.update(pivot=[0.5, 0], anchoredPosition=[0, 24])
+    layout = next(c for c in ok["components"] if c["type"] == "UiRect")
+    layout.update(pivot=[0.5, 0], offset=[0, 24])
     return box
 
 

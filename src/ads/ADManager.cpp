@@ -9,12 +9,12 @@
 #include <spdlog/spdlog.h>
 
 #include "platform/core/Engine.h"
-#include "platform/core/GameObject.h"
+#include "platform/core/SceneObject.h"
 #include "platform/core/Scene.h"
 #include "platform/device/ChannelBridge.h"
 #include "platform/scene/Registry.h"
 #include "platform/time/Clock.h"
-#include "platform/ui/RectTransform.h"
+#include "platform/ui/UiRect.h"
 
 namespace cb {
 
@@ -76,16 +76,16 @@ JavaArg javaString(const std::optional<std::string>& s) {
 // ---------------------------------------------------------------------------
 // Creation, first frame, each frame.
 
-void ADManager::awake() {
+void ADManager::onCreate() {
   spdlog::debug("===awake==");
   // 1. First instance wins; a later copy removes its object and stays out of the way.
   if (_instance && _instance.get() != this) {
-    gameObject().scene().destroy(&gameObject());
+    object().scene().destroy(&object());
     return;
   }
   _instance = this;
   // 2. Live for the whole run.
-  gameObject().scene().dontDestroyOnLoad(&gameObject());
+  object().scene().keepAcrossScenes(&object());
   // 3. Domestic mode and the advertising type.
   isGuoNei = Locale_area != gnhw::EN;
   try {
@@ -93,7 +93,7 @@ void ADManager::awake() {
   } catch (const std::exception& e) {
     ggtype = 0;
     spdlog::error("ADManager on {}: the channel SDK could not report the advertising type ({}); adverts stay off",
-                  gameObject().path(), e.what());
+                  object().path(), e.what());
   }
 }
 
@@ -105,7 +105,7 @@ int ADManager::getGGType() {
   return ggtype;
 }
 
-void ADManager::start() {
+void ADManager::onFirstFrame() {
   spdlog::debug("===Start==");
   // 1. The interstitial gap of this advertising type.
   switch (ggtype) {
@@ -121,7 +121,7 @@ void ADManager::start() {
   if (!isApplication && logoimg) {
     if (isGuoNei) {
       logoimg->setActive(true);
-      invoke("logo", 2.5f);
+      callLater("logo", 2.5f);
     } else {
       logoimg->setActive(false);
     }
@@ -132,22 +132,22 @@ void ADManager::start() {
 void ADManager::findPlaceholders() {
   std::string missing;
   for (const char* path : kPlaceholders)
-    if (!gameObject().findChild(path)) missing += std::string(missing.empty() ? "" : ", ") + path;
+    if (!object().findChild(path)) missing += std::string(missing.empty() ? "" : ", ") + path;
   if (!missing.empty())
     spdlog::error("ADManager on {}: missing advert placeholders {}; the object needs a child Canvas_AD with an "
                   "Image and an ADTest holding native, nativeImg, InsertTest, bannerTest, videoTest, InsertVideo "
                   "and gameCenterDialog",
-                  gameObject().path(), missing);
-  logoimg = gameObject().findChild("Canvas_AD/Image");
-  banerobj = gameObject().findChild("Canvas_AD/ADTest/bannerTest");
+                  object().path(), missing);
+  logoimg = object().findChild("Canvas_AD/Image");
+  banerobj = object().findChild("Canvas_AD/ADTest/bannerTest");
 }
 
 void ADManager::placeBannerPlaceholder() {
   if (!banerobj) return;
-  auto* rt = banerobj->getComponent<RectTransform>();
+  auto* rt = banerobj->get<UiRect>();
   if (!rt) {
-    spdlog::error("ADManager on {}: the banner placeholder {} has no RectTransform; it stays where it is",
-                  gameObject().path(), banerobj->path());
+    spdlog::error("ADManager on {}: the banner placeholder {} has no UiRect; it stays where it is",
+                  object().path(), banerobj->path());
     return;
   }
   // World space of an interface element is screen pixels: keep x and z, lift its centre by half its height.
@@ -155,8 +155,8 @@ void ADManager::placeBannerPlaceholder() {
   rt->setPosition({p.x, rt->rect().height / 2, p.z});
 }
 
-void ADManager::update() {
-  const float dt = Time::unscaledDeltaTime();
+void ADManager::onFrame() {
+  const float dt = Time::realFrameTime();
   // 1. The interstitial gap runs out.
   if (insertTimeCount > 0) insertTimeCount -= dt;
   // 2. The timed banner.
@@ -333,7 +333,7 @@ ADCallback* ADManager::videoReceiver() const {
 }
 
 void ADManager::onVideoComplete() {
-  if (!gameObject().scene().find("ADManager")) {
+  if (!object().scene().find("ADManager")) {
     spdlog::debug("ADManager");
     return;
   }
@@ -462,7 +462,7 @@ void ADManager::setTimeOut(Component& owner, const std::string& method, float ti
   if (!type || !type->findMethod(method)) {
     spdlog::error("ADManager.setTimeOut: {} on {} has no method '{}' registered; register it with "
                   "t.method(\"{}\", ...) in its CB_COMPONENT",
-                  type ? type->name : "an unregistered component", owner.gameObject().path(), method, method);
+                  type ? type->name : "an unregistered component", owner.object().path(), method, method);
     return;
   }
   Component* target = &owner;
@@ -499,7 +499,7 @@ void ADManager::serveTimers(float dt) {
 
 // ---------------------------------------------------------------------------
 
-ChannelBridge& ADManager::bridge() const { return gameObject().scene().engine().system<ChannelBridge>(); }
+ChannelBridge& ADManager::bridge() const { return object().scene().engine().system<ChannelBridge>(); }
 
 void ADManager::call(const std::string& method, const std::vector<JavaArg>& args) {
   bridge().callStatic(calssl, method, args);

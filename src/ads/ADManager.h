@@ -17,7 +17,7 @@
 // first "getGGtype" query, so it arrives at the start of the start-up scene's
 // first frame. Until then banners and showInsert stay silent.
 //
-// All timers run on real time (Time::unscaledDeltaTime), so they go on while
+// All timers run on real time (Time::realFrameTime), so they go on while
 // the game is paused.
 //
 // Actions given to the manager may run much later (a video's result, a timer):
@@ -40,7 +40,7 @@
 namespace cb {
 
 class ChannelBridge;
-class GameObject;
+class SceneObject;
 
 class ADManager : public Component {
  public:
@@ -66,12 +66,12 @@ class ADManager : public Component {
   Action falsecb;                            ///< Pending rewarded-video failure action.
   float insertTimeCount = 0;                 ///< Seconds left of the interstitial gap.
   int insertTimeLimit = 0;                   ///< Interstitial gap for this ggtype, seconds.
-  Ref<GameObject> logoimg;                   ///< The start-up logo (Canvas_AD/Image).
+  Ref<SceneObject> logoimg;                   ///< The start-up logo (Canvas_AD/Image).
   float bannertimejg = 15;                   ///< Seconds between timed banner requests.
   float bjgcount = 0;                        ///< Seconds since the last timed banner request.
   float inserttime = 60;                     ///< Seconds between timed interstitials.
   float insertcount = 0;                     ///< Seconds since the last timed interstitial.
-  Ref<GameObject> banerobj;                  ///< The banner placeholder (Canvas_AD/ADTest/bannerTest).
+  Ref<SceneObject> banerobj;                  ///< The banner placeholder (Canvas_AD/ADTest/bannerTest).
   double GetDay = 0;                         ///< Days from 27 March 2024 to today; 0 until GetAD.
   Action evgcsuccb;                          ///< Pending game-centre success action.
   StringAction snircb;                       ///< Pending native-image result action.
@@ -81,9 +81,9 @@ class ADManager : public Component {
   Action exitcb;                             ///< Registered by reigstExitCb.
 
   // Hooks.
-  void awake() override;
-  void start() override;
-  void update() override;
+  void onCreate() override;
+  void onFirstFrame() override;
+  void onFrame() override;
 
   // Adverts.
   void showBanner();

@@ -3,7 +3,7 @@
 #include <spdlog/spdlog.h>
 
 #include "ads/ADManager.h"
-#include "platform/core/GameObject.h"
+#include "platform/core/SceneObject.h"
 #include "platform/scene/Registry.h"
 
 namespace cb {
@@ -18,13 +18,13 @@ int InertEnable::intime = 0;
 void InertEnable::onEnable() {
   ++intime;
   if (isdelay)
-    invoke("iv", 0.01f);
+    callLater("iv", 0.01f);
   else
     iv();
 }
 
 void InertEnable::iv() {
-  spdlog::debug("{}==onenable{}", gameObject().name, intime);
+  spdlog::debug("{}==onenable{}", object().name, intime);
   if (ADManager::_instance && intime >= ADManager::_instance->startAdtime) ADManager::_instance->showInsert();
 }
 

@@ -38,7 +38,7 @@
 #include "platform/scene/SceneManager.h"
 #include "platform/store/ProfileStore.h"
 #include "platform/ui/Button.h"
-#include "platform/ui/RectTransform.h"
+#include "platform/ui/UiRect.h"
 #include "platform/ui/Text.h"
 #include "progression/LevelManager.h"
 #include "progression/RewardBox.h"
@@ -109,7 +109,7 @@ class BattleRun {
   void runUntil(const std::function<bool()>& done, std::uint64_t limit, const char* what);
   /// A click at the centre of an interface element, through the input path (press on one frame,
   /// release on the next). False when the element is not on screen.
-  bool click(GameObject& element);
+  bool click(SceneObject& element);
   void opening();
   void closeTutorial();
   void deploy();
@@ -131,9 +131,9 @@ bool BattleRun::load(std::string& error) {
   if (!engine_.scenes().loadNow(kBattleScene))
     throw RunError("the battle scene (" + engine_.scenes().table().at(kBattleScene) +
                    ") could not be loaded; the log above says why");
-  GameObject* m = engine_.scene().find("Manager");
-  manager_ = m ? m->getComponent<Manager>() : nullptr;
-  deployment_ = m ? m->getComponent<CharacterManager>() : nullptr;
+  SceneObject* m = engine_.scene().find("Manager");
+  manager_ = m ? m->get<Manager>() : nullptr;
+  deployment_ = m ? m->get<CharacterManager>() : nullptr;
   if (!manager_ || !deployment_)
     throw RunError("the battle scene has no object \"Manager\" with a Manager and a CharacterManager");
   const int levels = int(manager_->Levels.size());
@@ -176,9 +176,9 @@ void BattleRun::runUntil(const std::function<bool()>& done, std::uint64_t limit,
   }
 }
 
-bool BattleRun::click(GameObject& element) {
+bool BattleRun::click(SceneObject& element) {
   const std::optional<Rect> r = screenRectOf(element);
-  if (!r || !element.activeInHierarchy()) return false;
+  if (!r || !element.activeInTree()) return false;
   Input& input = engine_.system<Input>();
   input.feedMouseMove(r->center());
   input.feedMouseButton(0, true);
@@ -193,31 +193,31 @@ void BattleRun::opening() {
   runUntil(
       [this] {
         return deployment_->deckReady() && deployment_->characterList &&
-               deployment_->characterList->activeInHierarchy();
+               deployment_->characterList->activeInTree();
       },
       kOpeningFrames, "the end of the opening (the unit list with its deck buttons)");
 }
 
 void BattleRun::closeTutorial() {
-  GameObject* tutorial = manager_->_Tutorial.get();
-  if (!tutorial || !tutorial->activeInHierarchy()) return;
+  SceneObject* tutorial = manager_->_Tutorial.get();
+  if (!tutorial || !tutorial->activeInTree()) return;
   // Its close button, or else the last button it offers.
-  GameObject* close = tutorial->findChild("Close button");
+  SceneObject* close = tutorial->findChild("Close button");
   if (!close)
-    for (Button* b : tutorial->getComponentsInChildren<Button>()) close = &b->gameObject();
+    for (Button* b : tutorial->getAllInChildren<Button>()) close = &b->object();
   if (!close || !click(*close))
     throw RunError("the deployment tutorial is shown and has no button to close it with");
-  if (tutorial->activeInHierarchy() || (manager_->_tutorialFade && manager_->_tutorialFade->activeInHierarchy()))
+  if (tutorial->activeInTree() || (manager_->_tutorialFade && manager_->_tutorialFade->activeInTree()))
     throw RunError("the deployment tutorial's '" + close->name + "' did not close it");
 }
 
 void BattleRun::deploy() {
   if (o_.deploy == "auto") {
-    GameObject* holder = engine_.scene().createObject("Deploy bot");
-    DeployBot* bot = holder->addComponent<DeployBot>();
+    SceneObject* holder = engine_.scene().createObject("Deploy bot");
+    DeployBot* bot = holder->add<DeployBot>();
     bot->startFight = false;  // the fight button is pressed below, through the input path
     // The marked deployment area, when the scene has one: the player's side, short of the middle.
-    if (GameObject* area = manager_->SpawnArea.get()) {
+    if (SceneObject* area = manager_->SpawnArea.get()) {
       const glm::vec3 c = area->transform.position();
       const glm::vec3 half = glm::abs(area->transform.lossyScale()) * 0.5f;
       bot->areaMin = {c.x - half.x, c.z - half.z};
@@ -237,8 +237,8 @@ void BattleRun::deploy() {
 void BattleRun::pressFight() {
   if (Manager::canStart) return;
   // The fight button shows once a unit has been placed; without one the fight is started directly.
-  GameObject* button = deployment_->startBtn.get();
-  if (button && button->activeInHierarchy()) {
+  SceneObject* button = deployment_->startBtn.get();
+  if (button && button->activeInTree()) {
     click(*button);
     if (!Manager::canStart)
       spdlog::warn("battle: a click on the fight button '{}' did not start the fight; starting it directly",
@@ -273,13 +273,13 @@ void BattleRun::report() const {
     int units = 0;
     float health = 0, castles = 0;
     glm::vec3 centre(0.f);
-    scene.forEachWithTag(unitTag, [&](GameObject* o) {
+    scene.forEachWithTag(unitTag, [&](SceneObject* o) {
       ++units;
       centre += o->transform.position();
-      if (const Character* c = o->getComponent<Character>()) health += c->lives;
+      if (const Character* c = o->get<Character>()) health += c->lives;
     });
-    scene.forEachWithTag(castleTag, [&](GameObject* o) {
-      if (const Castle* c = o->getComponent<Castle>()) castles += c->lives;
+    scene.forEachWithTag(castleTag, [&](SceneObject* o) {
+      if (const Castle* c = o->get<Castle>()) castles += c->lives;
     });
     if (units) centre /= float(units);
     return fmt::format("{} units ({:.0f} health, centre x {:.1f} z {:.1f}), castles {:.0f}", units, health, centre.x,
@@ -289,11 +289,11 @@ void BattleRun::report() const {
                 side("Enemy", "Enemy Castle"));
   if (!spdlog::should_log(spdlog::level::trace)) return;
   for (const char* tag : {"Knight", "Enemy"})
-    scene.forEachWithTag(tag, [](GameObject* o) {
-      const Character* c = o->getComponent<Character>();
+    scene.forEachWithTag(tag, [](SceneObject* o) {
+      const Character* c = o->get<Character>();
       if (!c) return;
       const glm::vec3 p = o->transform.position();
-      const GameObject* target = c->currentTarget.get();
+      const SceneObject* target = c->currentTarget.get();
       const NavAgent* agent = c->agent.get();
       spdlog::trace("battle:   {} at ({:.1f}, {:.1f}) lives {:.0f}, target {} at {:.2f}, stopping {:.2f}, speed {:.2f}",
                     o->name, p.x, p.z, c->lives, target ? target->name : std::string("none"),
@@ -316,9 +316,9 @@ void BattleRun::endScreen() {
   int unchanged = 0, okClicks = 0;
   const auto settled = [&] {
     RewardBox* box = manager_->_rewardBox.get();
-    if (box && box->gameObject().activeInHierarchy()) {
+    if (box && box->object().activeInTree()) {
       // Taken with OK once the box has handed the reward out.
-      if (box->OkBtn && box->OkBtn->activeInHierarchy() && !box->Rewarded) {
+      if (box->OkBtn && box->OkBtn->activeInTree() && !box->Rewarded) {
         if (++okClicks > kOkClicks)
           throw RunError("the reward box's '" + box->OkBtn->name + "' does not take the reward when clicked");
         click(*box->OkBtn);
@@ -329,8 +329,8 @@ void BattleRun::endScreen() {
     const std::string now = counters();
     unchanged = (now == lastCounters) ? unchanged + 1 : 0;
     lastCounters = now;
-    const bool victoryDone = !won_ || (manager_->VictoryBtns && manager_->VictoryBtns->activeInHierarchy());
-    const bool defeatDone = !lost_ || (manager_->GameOverMenu && manager_->GameOverMenu->activeInHierarchy() &&
+    const bool victoryDone = !won_ || (manager_->VictoryBtns && manager_->VictoryBtns->activeInTree());
+    const bool defeatDone = !lost_ || (manager_->GameOverMenu && manager_->GameOverMenu->activeInTree() &&
                                        unchanged >= kSettledFrames);
     return victoryDone && defeatDone;
   };

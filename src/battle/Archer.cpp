@@ -13,14 +13,14 @@ namespace cb {
 
 // archer ---------------------------------------------------------------------
 
-void archer::start() {
+void archer::onFirstFrame() {
   // A template that names no controller shoots with the model's own.
-  if (!animator) animator = gameObject().getComponentInChildren<Animator>();
+  if (!animator) animator = object().getInChildren<Animator>();
 }
 
-void archer::update() {
+void archer::onFrame() {
   // A dead archer's behaviour is gone; it looses no more arrows.
-  if (!gameObject().getComponent<Character>()) return;
+  if (!object().get<Character>()) return;
   // Release at the end of each attack cycle, at most one arrow per 0.5 s.
   if (animator && animator->getBool("Attacking") && std::fmod(animator->normalizedTime(), 1.f) >= 0.95f && !shooting)
     startRoutine(shot());
@@ -30,9 +30,9 @@ Routine archer::shot() {
   shooting = true;
   if (arrow && arrowSpawner) {
     const Transform& at = arrowSpawner->transform;
-    GameObject* a = gameObject().scene().instantiate(arrow, at.position(), at.rotation());
+    SceneObject* a = object().scene().createFrom(arrow, at.position(), at.rotation());
     newArrow = a;
-    if (Arrow* tag = a->getComponent<Arrow>()) tag->arrowOwner = &gameObject();
+    if (Arrow* tag = a->get<Arrow>()) tag->arrowOwner = &object();
     a->setParent(nullptr);  // flies on its own, whatever the archer does
   }
   addArrowForce = true;
@@ -40,10 +40,10 @@ Routine archer::shot() {
   shooting = false;
 }
 
-void archer::lateUpdate() {
+void archer::afterFrame() {
   // The throw: once per arrow, in the frame of its release.
   if (!addArrowForce) return;
-  const Character* unit = gameObject().getComponent<Character>();
+  const Character* unit = object().get<Character>();
   if (!unit) return;
   const glm::vec3 from = transform().position();
   float d = 0.f, h = 0.f, forward = 0.f;
@@ -62,20 +62,20 @@ void archer::lateUpdate() {
   shootingForce = d;
   // Higher for a target above, longer for a target farther off; in the archer's own axes.
   const glm::vec3 local{0.f, d * 5.f + h * 45.f, d * forward};
-  if (Rigidbody* body = newArrow->getComponent<Rigidbody>()) body->addForce(transform().rotation() * local, ForceMode::Force);
+  if (Rigidbody* body = newArrow->get<Rigidbody>()) body->addForce(transform().rotation() * local, ForceMode::Force);
   addArrowForce = false;
 }
 
 // Arrow ----------------------------------------------------------------------
 
-void Arrow::start() { gameObject().scene().destroy(&gameObject(), 5.f); }
+void Arrow::onFirstFrame() { object().scene().destroy(&object(), 5.f); }
 
 void Arrow::onTriggerEnter(Collider& other) {
-  GameObject& o = other.gameObject();
+  SceneObject& o = other.object();
   // Arrows carry no damage: they vanish on the first unit (of either side) or the ground.
-  const bool unit = o.compareTag("Enemy") || o.compareTag("Knight");
-  if ((unit && &o != arrowOwner.get()) || (!unit && o.compareTag("Battle ground")))
-    gameObject().scene().destroy(&gameObject());
+  const bool unit = o.hasTag("Enemy") || o.hasTag("Knight");
+  if ((unit && &o != arrowOwner.get()) || (!unit && o.hasTag("Battle ground")))
+    object().scene().destroy(&object());
 }
 
 // Registration ---------------------------------------------------------------

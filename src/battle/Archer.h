@@ -14,16 +14,16 @@ class Collider;
 class archer : public Component {
  public:
   Template arrow;               ///< A physics body with a trigger shape and an Arrow.
-  Ref<GameObject> arrowSpawner; ///< Where arrows appear (position and rotation).
+  Ref<SceneObject> arrowSpawner; ///< Where arrows appear (position and rotation).
   bool shooting = false;        ///< A shot is in progress (blocks the next one for 0.5 s).
   bool addArrowForce = false;   ///< The new arrow still has to be thrown.
-  Ref<GameObject> newArrow;
+  Ref<SceneObject> newArrow;
   float shootingForce = 0;
   Ref<Animator> animator;       ///< Unset: the first controller of the model.
 
-  void start() override;
-  void update() override;
-  void lateUpdate() override;  ///< The throw, after the frame step.
+  void onFirstFrame() override;
+  void onFrame() override;
+  void afterFrame() override;  ///< The throw, after the frame step.
 
  private:
   Routine shot();
@@ -31,9 +31,9 @@ class archer : public Component {
 
 class Arrow : public Component {
  public:
-  Ref<GameObject> arrowOwner;
+  Ref<SceneObject> arrowOwner;
 
-  void start() override;
+  void onFirstFrame() override;
   void onTriggerEnter(Collider& other) override;
 };
 

@@ -1,14 +1,14 @@
 #include "battle/ButtonStats.h"
 
-#include "platform/core/GameObject.h"
+#include "platform/core/SceneObject.h"
 #include "platform/scene/Registry.h"
 
 namespace cb {
 
 CB_COMPONENT(buttonStats, t) { t.field("stats", &buttonStats::stats); }
 
-void buttonStats::start() {
-  stats = gameObject().findChild("Stats");
+void buttonStats::onFirstFrame() {
+  stats = object().findChild("Stats");
   show(false);
 }
 

@@ -13,9 +13,9 @@ class buttonStats : public Component,
                     public IPointerExitHandler,
                     public IPointerDownHandler {
  public:
-  Ref<GameObject> stats;  ///< The child "Stats"; found on the first frame.
+  Ref<SceneObject> stats;  ///< The child "Stats"; found on the first frame.
 
-  void start() override;
+  void onFirstFrame() override;
 
   void onPointerEnter(PointerEvent& e) override;
   void onPointerExit(PointerEvent& e) override;

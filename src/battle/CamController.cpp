@@ -9,7 +9,7 @@
 #include "battle/Mobile.h"
 #include "battle/TouchControls.h"
 #include "platform/core/Engine.h"
-#include "platform/core/GameObject.h"
+#include "platform/core/SceneObject.h"
 #include "platform/input/Input.h"
 #include "platform/scene/Registry.h"
 #include "platform/time/Clock.h"
@@ -40,7 +40,7 @@ constexpr float kTouchRotationFactor = 0.2f;
 constexpr float kPinchZoomPerPixel = 0.005f;
 
 // A limit written the wrong way round would pin the rig to its maximum; take it as meant.
-void orderLimit(glm::vec2& limit, const char* name, const GameObject& object) {
+void orderLimit(glm::vec2& limit, const char* name, const SceneObject& object) {
   if (limit.x <= limit.y) return;
   spdlog::warn("CamController on '{}': {} [{}, {}] has its minimum above its maximum; using [{}, {}]",
                object.path(), name, limit.x, limit.y, limit.y, limit.x);
@@ -57,14 +57,14 @@ float signedAngle(float degrees) {
 
 }  // namespace
 
-void CamController::awake() {
-  orderLimit(xLimit, "xLimit", gameObject());
-  orderLimit(zLimit, "zLimit", gameObject());
+void CamController::onCreate() {
+  orderLimit(xLimit, "xLimit", object());
+  orderLimit(zLimit, "zLimit", object());
   // Whichever rig comes up first makes sure touch mode can bring in the touch panel.
-  gameObject().scene().engine().system<TouchControls>();
+  object().scene().engine().system<TouchControls>();
 }
 
-void CamController::start() {
+void CamController::onFirstFrame() {
   const glm::vec3 euler = transform().localEulerAngles();
   rotationY = euler.y;
   rotationX = signedAngle(euler.x);
@@ -72,7 +72,7 @@ void CamController::start() {
   if (multiplayer && transform().position().x < 0) rotationY += 180.f;
 }
 
-void CamController::update() {
+void CamController::onFrame() {
   const bool mobile = present("Mobile", mobile_);
   const bool mobileMultiplayer = present("Mobile multiplayer", mobileMultiplayer_);
   if (!mobile && !mobileMultiplayer) {
@@ -83,20 +83,20 @@ void CamController::update() {
   if ((mobile && Mobile::camEnabled) || (mobileMultiplayer && multiplayerCam)) touchCamera();
 }
 
-bool CamController::present(const char* name, Ref<GameObject>& last) const {
+bool CamController::present(const char* name, Ref<SceneObject>& last) const {
   // Still live, active and so named: the scene holds one, whichever object a search would
   // return first.
-  if (const GameObject* o = last.get(); o && !o->destroyed() && o->activeInHierarchy() && o->name == name)
+  if (const SceneObject* o = last.get(); o && !o->destroyed() && o->activeInTree() && o->name == name)
     return true;
-  last = gameObject().scene().find(name);
+  last = object().scene().find(name);
   return bool(last);
 }
 
 void CamController::desktopCamera() {
   Transform& rig = transform();
   // 1. Travel along the rig's own axes.
-  const glm::vec3 move = rig.forward() * Input::getAxis("Vertical") + rig.right() * Input::getAxis("Horizontal");
-  rig.translate(move * Time::deltaTime() * movespeed);
+  const glm::vec3 move = rig.forward() * Input::axis("Vertical") + rig.right() * Input::axis("Horizontal");
+  rig.translate(move * Time::frameTime() * movespeed);
 
   // 2. Keep it over the battlefield; the height stays.
   glm::vec3 p = rig.position();
@@ -105,17 +105,17 @@ void CamController::desktopCamera() {
   rig.setPosition(p);
 
   // 3. Turn while the middle button is held.
-  if (Input::getMouseButton(2)) rotate(Input::getAxis("Mouse X"), -Input::getAxis("Mouse Y"), false);
+  if (Input::mouseHeld(2)) rotate(Input::axis("Mouse X"), -Input::axis("Mouse Y"), false);
 }
 
 void CamController::touchCamera() {
   const int fingers = Input::touchCount();
   if (fingers == 1) {
-    const Touch finger = Input::getTouch(0);
+    const Touch finger = Input::touchAt(0);
     rotate(finger.deltaPosition.x, -finger.deltaPosition.y, true);
   } else if (fingers == 2) {
-    const Touch a = Input::getTouch(0);
-    const Touch b = Input::getTouch(1);
+    const Touch a = Input::touchAt(0);
+    const Touch b = Input::touchAt(1);
     const float previous = glm::distance(a.position - a.deltaPosition, b.position - b.deltaPosition);
     const float current = glm::distance(a.position, b.position);
     transform().translate(transform().forward() * ((previous - current) * -kPinchZoomPerPixel * zoomSpeed));
@@ -123,7 +123,7 @@ void CamController::touchCamera() {
 }
 
 void CamController::rotate(float a, float b, bool touch) {
-  const float factor = mouseSensitivity * Time::deltaTime() * (touch ? kTouchRotationFactor : 1.f);
+  const float factor = mouseSensitivity * Time::frameTime() * (touch ? kTouchRotationFactor : 1.f);
   rotationY += a * factor;
   rotationX += b * factor;
   rotationX = std::clamp(rotationX, -std::abs(clampAngle), std::abs(clampAngle));

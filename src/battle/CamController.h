@@ -40,9 +40,9 @@ class CamController : public Component {
   glm::vec2 xLimit{-1000.f, 1000.f};  ///< Lowest and highest x of the rig on desktop.
   glm::vec2 zLimit{-1000.f, 1000.f};  ///< Lowest and highest z of the rig on desktop.
 
-  void awake() override;
-  void start() override;
-  void update() override;
+  void onCreate() override;
+  void onFirstFrame() override;
+  void onFrame() override;
 
   /// Turns the rig by a yaw input `a` and a pitch input `b` (axis units or
   /// pixels), scaled by mouseSensitivity and the frame time; `touch` slows it
@@ -54,9 +54,9 @@ class CamController : public Component {
   void touchCamera();
   /// Whether a live, active object called `name` is in the scene, as Scene::find tells; the
   /// object last found is checked first, so the scene is walked only while there is none.
-  bool present(const char* name, Ref<GameObject>& last) const;
+  bool present(const char* name, Ref<SceneObject>& last) const;
 
-  Ref<GameObject> mobile_, mobileMultiplayer_;
+  Ref<SceneObject> mobile_, mobileMultiplayer_;
 };
 
 }  // namespace cb

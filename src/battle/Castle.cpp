@@ -5,26 +5,26 @@
 
 namespace cb {
 
-void Castle::update() {
+void Castle::onFrame() {
   if (lives > 0) return;
   lives = 0;
   // Untagged, it counts neither for the units' castle choice nor for the strength sums.
-  gameObject().setTag("Untagged");
+  object().setTag("Untagged");
   if (fracture) {
     fracture->setActive(true);
     fracture->setParent(nullptr);  // keeps its place in the world
   }
-  gameObject().scene().destroy(&gameObject());
+  object().scene().destroy(&object());
 }
 
-void Destruction::start() {
+void Destruction::onFirstFrame() {
   if (!destroying) startRoutine(sink());
 }
 
 Routine Destruction::sink() {
   destroying = true;
-  Scene& scene = gameObject().scene();
-  if (Smoke) scene.instantiate(Smoke, transform().position(), glm::quat(1, 0, 0, 0));
+  Scene& scene = object().scene();
+  if (Smoke) scene.createFrom(Smoke, transform().position(), glm::quat(1, 0, 0, 0));
   // Sinks 0.5 every 0.2 s, 2.5 units per second.
   while (transform().position().y > -20.f) {
     glm::vec3 p = transform().position();
@@ -34,10 +34,10 @@ Routine Destruction::sink() {
   }
   co_await wait(0.5f);
   destroying = false;
-  scene.destroy(&gameObject());
+  scene.destroy(&object());
 }
 
-void DeleteParticles::start() { gameObject().scene().destroy(&gameObject(), lifetime); }
+void DeleteParticles::onFirstFrame() { object().scene().destroy(&object(), lifetime); }
 
 CB_COMPONENT(Castle, t) {
   t.field("lives", &Castle::lives);

@@ -12,9 +12,9 @@ class Castle : public Component {
  public:
   float lives = 500;  ///< Remaining health; the strength bars treat 500 per side as full.
   float size = 5;     ///< Added to an attacker's castleStoppingDistance to give its striking reach. [Limit: >= 0]
-  Ref<GameObject> fracture;  ///< Broken model, inactive until the castle falls. Optional.
+  Ref<SceneObject> fracture;  ///< Broken model, inactive until the castle falls. Optional.
 
-  void update() override;
+  void onFrame() override;
 };
 
 class Destruction : public Component {
@@ -22,7 +22,7 @@ class Destruction : public Component {
   Template Smoke;  ///< Dust cloud made when the sinking starts. Optional.
   bool destroying = false;
 
-  void start() override;
+  void onFirstFrame() override;
 
  private:
   Routine sink();
@@ -31,7 +31,7 @@ class Destruction : public Component {
 class DeleteParticles : public Component {
  public:
   float lifetime = 1;  ///< Seconds until the object removes itself. [Limit: >= 0]
-  void start() override;
+  void onFirstFrame() override;
 };
 
 }  // namespace cb

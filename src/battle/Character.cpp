@@ -37,14 +37,14 @@ namespace {
 
 /// A target that is no longer a fighting unit: gone, its behaviour removed by its death, or
 /// marked dead.
-bool isDead(const GameObject* o) {
+bool isDead(const SceneObject* o) {
   if (!o || o->destroyed()) return true;
-  const Character* c = o->getComponent<Character>();
+  const Character* c = o->get<Character>();
   return !c || c->dead;
 }
 
 /// Turns a billboard (level label, health bar) so that its face points away from the camera.
-void faceAwayFromCamera(GameObject& o) {
+void faceAwayFromCamera(SceneObject& o) {
   if (const Camera* cam = Camera::main()) o.transform.lookAt(2.f * o.transform.position() - cam->transform().position());
 }
 
@@ -52,35 +52,35 @@ void faceAwayFromCamera(GameObject& o) {
 
 // Start-up -------------------------------------------------------------------
 
-void Character::start() {
+void Character::onFirstFrame() {
   // 1. No selection, no order.
   selected = false;
   goingToClickedPos = false;
 
   // 2. The path agent stops at the reach.
-  agent = gameObject().getComponent<NavAgent>();
+  agent = object().get<NavAgent>();
   if (agent) agent->stoppingDistance = castleStoppingDistance;
 
   // 3. Every controller of the model.
   animators.clear();
-  for (Animator* a : gameObject().getComponentsInChildren<Animator>()) animators.emplace_back(a);
+  for (Animator* a : object().getAllInChildren<Animator>()) animators.emplace_back(a);
 
   // 4. Health bar.
-  health = gameObject().findChild("Health");
+  health = object().findChild("Health");
   if (health)
-    if (GameObject* bar = health->findChild("Healthbar")) healthbar = bar->getComponent<Slider>();
+    if (SceneObject* bar = health->findChild("Healthbar")) healthbar = bar->get<Slider>();
 
   // 5. The level label shows during deployment.
   if (levelObj) levelObj->setActive(true);
 
   // 6. Values and labels from the unit's record.
-  mstats = gameObject().getComponent<Stats>();
+  mstats = object().get<Stats>();
   if (mstats) {
     const std::string lv = std::to_string(mstats->level);
     if (LevelText1) LevelText1->text = "等级 " + lv;
     if (LevelText2) LevelText2->text = "等级 " + lv;
     if (mstats->isPlayer) {
-      ProfileStore& store = gameObject().scene().engine().profile();
+      ProfileStore& store = object().scene().engine().profile();
       keys::spawned(mstats->id).add(store, 1);
       store.save();
       if (LevelText1) LevelText1->text = " " + lv;
@@ -92,7 +92,7 @@ void Character::start() {
 
   // 7. Bar and ring hidden until needed.
   if (health) health->setActive(false);
-  selectedObject = gameObject().findChild("selected object");
+  selectedObject = object().findChild("selected object");
   if (selectedObject) selectedObject->setActive(false);
 
   // 8. The bar's full length is the starting health; the health bar shows after the first loss.
@@ -104,7 +104,7 @@ void Character::start() {
   chooseNearestCastle();
 
   // 10. Walking dust, when the model has it.
-  if (GameObject* dust = gameObject().findChild("dust")) dustEffect = dust->getComponent<ParticleSystem>();
+  if (SceneObject* dust = object().findChild("dust")) dustEffect = dust->get<ParticleSystem>();
 
   // 11. Wizards cast from now on, also before the fight.
   if (wizard) startRoutine(skeletonRoutine());
@@ -115,9 +115,9 @@ void Character::start() {
 
 // Frame step -----------------------------------------------------------------
 
-void Character::update() {
+void Character::onFrame() {
   // 1. The level label faces the camera.
-  if (levelObj && levelObj->activeSelf()) faceAwayFromCamera(*levelObj);
+  if (levelObj && levelObj->isActive()) faceAwayFromCamera(*levelObj);
 
   // 2. Units stand still until the fight and after their death.
   if (!Manager::canStart || dead) return;
@@ -137,7 +137,7 @@ void Character::update() {
 // Unit logic -----------------------------------------------------------------
 
 void Character::unitLogic() {
-  const float dt = Time::deltaTime();
+  const float dt = Time::frameTime();
 
   // 1. A fallen castle is replaced by the nearest standing one.
   if (!castle) chooseNearestCastle();
@@ -150,7 +150,7 @@ void Character::unitLogic() {
   }
 
   // 3. Selection ring of own units.
-  if (gameObject().compareTag("Knight") && selectedObject) selectedObject->setActive(selected);
+  if (object().hasTag("Knight") && selectedObject) selectedObject->setActive(selected);
 
   // 4. Current target.
   findCurrentTarget();
@@ -158,7 +158,7 @@ void Character::unitLogic() {
   // 5. Movement and attack.
   const glm::vec3 pos = transform().position();
   const float stopping = agent ? agent->stoppingDistance : castleStoppingDistance;
-  GameObject* target = currentTarget.get();
+  SceneObject* target = currentTarget.get();
   if (goingToClickedPos) {
     // A move order: nothing else moves or attacks until the unit is there.
     if (glm::distance(pos, targetPosition) < stopping + 1.f) {
@@ -179,7 +179,7 @@ void Character::unitLogic() {
     if (d <= stopping) {
       transform().lookAt({tp.x, pos.y, tp.z});
       setBoolOnAll(Manager::victory ? "Idle" : "Attacking", true);
-      if (Character* victim = target->getComponent<Character>()) victim->lives -= dt * damage;
+      if (Character* victim = target->get<Character>()) victim->lives -= dt * damage;
     }
     if ((d > stopping && !wizardSpawns) || Manager::victory || Manager::gameOver) setBoolOnAll("Attacking", false);
   } else {
@@ -188,7 +188,7 @@ void Character::unitLogic() {
       if (!wizardSpawns) agent->resume();
       agent->setDestination(castleAttackPosition);
     }
-    Castle* c = castle ? castle->getComponent<Castle>() : nullptr;
+    Castle* c = castle ? castle->get<Castle>() : nullptr;
     if (c && glm::distance(pos, castleAttackPosition) <= castleStoppingDistance + c->size) {
       if (agent) agent->stop();
       setBoolOnAll("Attacking", true);
@@ -226,18 +226,18 @@ void Character::unitLogic() {
 }
 
 void Character::die() {
-  Scene& scene = gameObject().scene();
+  Scene& scene = object().scene();
 
   // 1. Death effect, under the battle's controller object.
   if (dieParticles)
-    scene.instantiate(dieParticles, transform().position() + glm::vec3(0.f, 2.f, 0.f), transform().rotation(),
+    scene.createFrom(dieParticles, transform().position() + glm::vec3(0.f, 2.f, 0.f), transform().rotation(),
                       scene.find("Manager"));
 
   // 2. Battle gold, for units of both sides.
   CharacterManager::gold += addGold;
 
   // 3. Kill counters.
-  if (gameObject().compareTag("Enemy")) {
+  if (object().hasTag("Enemy")) {
     if (mstats) {
       ProfileStore& store = scene.engine().profile();
       keys::killed(mstats->id).add(store, 1);
@@ -251,31 +251,31 @@ void Character::die() {
   // 4. The body falls.
   dead = true;
   if (health) health->setActive(false);
-  if (Collider* shape = gameObject().getComponent<Collider>()) shape->setEnabled(false);
+  if (Collider* shape = object().get<Collider>()) shape->setEnabled(false);
   for (const Ref<Animator>& a : animators)
     if (a) a->setTrigger("Die");
 
   // 5. No longer a unit: searches by tag skip it from now on.
   scene.destroy(static_cast<Component*>(this));
-  gameObject().setTag("Untagged");
+  object().setTag("Untagged");
   if (agent) agent->setEnabled(false);
 
   // 6. Every body stays on the field except a dragon's.
-  if (mstats && mstats->Name == "Dragon") scene.destroy(&gameObject(), 1.f);
+  if (mstats && mstats->Name == "Dragon") scene.destroy(&object(), 1.f);
 }
 
 void Character::moveOrders() {
   if (!selected) return;
-  Scene& scene = gameObject().scene();
+  Scene& scene = object().scene();
   const bool touchPanel = scene.find("Mobile") != nullptr;
-  const bool ordered = touchPanel ? (Input::getMouseButtonDown(0) && Mobile::selectionModeMove)
-                                  : Input::getMouseButtonDown(1);
+  const bool ordered = touchPanel ? (Input::mousePressed(0) && Mobile::selectionModeMove)
+                                  : Input::mousePressed(1);
   if (!ordered) return;
   const Camera* cam = Camera::main();
   if (!cam) return;
-  RaycastHit hit;
-  if (!Physics::raycast(cam->screenPointToRay(Input::mousePosition()), hit) || !hit.gameObject ||
-      !hit.gameObject->compareTag("Battle ground"))
+  RayHit hit;
+  if (!Physics::raycast(cam->screenPointToRay(Input::mousePosition()), hit) || !hit.object ||
+      !hit.object->hasTag("Battle ground"))
     return;
   if (agent) {
     agent->resume();
@@ -284,9 +284,9 @@ void Character::moveOrders() {
   targetPosition = hit.point;
   goingToClickedPos = true;
   // Archers walk right up to an ordered point instead of stopping at bow range.
-  if (agent && gameObject().getComponent<archer>()) agent->stoppingDistance = 2.f;
+  if (agent && object().get<archer>()) agent->stoppingDistance = 2.f;
   setBoolOnAll("Attacking", false);
-  if (GameObject* marker = CharacterManager::target.get()) {
+  if (SceneObject* marker = CharacterManager::target.get()) {
     marker->transform.setPosition(hit.point);
     marker->setActive(true);
   }
@@ -306,7 +306,7 @@ bool Character::firstAttacking() const {
 Character::TargetSearch Character::targetSearch = Character::TargetSearch::Indexed;
 
 void Character::findCurrentTarget() {
-  Scene& scene = gameObject().scene();
+  Scene& scene = object().scene();
   if (targetSearch == TargetSearch::Indexed) {
     currentTarget = chooseTargetIndexed(scene, attackTag, transform().position(), currentTarget.get());
     return;
@@ -315,8 +315,8 @@ void Character::findCurrentTarget() {
   currentTarget = chooseTarget(enemies, transform().position(), currentTarget.get());
 }
 
-GameObject* Character::chooseTarget(const std::vector<GameObject*>& candidates, const glm::vec3& from,
-                                    GameObject* current) {
+SceneObject* Character::chooseTarget(const std::vector<SceneObject*>& candidates, const glm::vec3& from,
+                                    SceneObject* current) {
   if (candidates.empty()) return nullptr;
   if (candidates.size() == 1) return isDead(candidates.front()) ? nullptr : candidates.front();
 
@@ -325,7 +325,7 @@ GameObject* Character::chooseTarget(const std::vector<GameObject*>& candidates, 
   // within 2 units, so a unit does not drop the enemy it is fighting for one a little nearer.
   // A dead target is never kept.
   float closest = std::numeric_limits<float>::infinity();
-  for (GameObject* candidate : candidates) {
+  for (SceneObject* candidate : candidates) {
     const float d = glm::distance(from, candidate->transform.position());
     if (d < closest) {
       closest = d;
@@ -343,9 +343,9 @@ GameObject* Character::chooseTarget(const std::vector<GameObject*>& candidates, 
 // the result is the first living record among the candidates within 2 units, else the last
 // record of the walk: the nearest candidate, the earliest of equally near ones. No candidate at
 // a finite distance leaves the target as it was.
-GameObject* Character::chooseTargetIndexed(Scene& scene, const std::string& tag, const glm::vec3& from,
-                                           GameObject* current) {
-  GameObject* only = nullptr;
+SceneObject* Character::chooseTargetIndexed(Scene& scene, const std::string& tag, const glm::vec3& from,
+                                           SceneObject* current) {
+  SceneObject* only = nullptr;
   const std::size_t count = scene.spatial().count(tag, 2, &only);
   if (count == 0) return nullptr;
   if (count == 1) return isDead(only) ? nullptr : only;
@@ -353,14 +353,14 @@ GameObject* Character::chooseTargetIndexed(Scene& scene, const std::string& tag,
 
   // The nearest first: most searches come from units on the march, with no candidate within 2
   // units, and then it is the answer without a second look at the tree.
-  GameObject* nearest = scene.spatial().nearest(tag, from);
+  SceneObject* nearest = scene.spatial().nearest(tag, from);
   if (!nearest) return current;
   if (glm::distance(from, nearest->transform.position()) > 2.f) return nearest;
 
-  thread_local std::vector<GameObject*> close;
+  thread_local std::vector<SceneObject*> close;
   scene.spatial().within(tag, from, 2.f, close);
   float closest = std::numeric_limits<float>::infinity();
-  for (GameObject* candidate : close) {
+  for (SceneObject* candidate : close) {
     const float d = glm::distance(from, candidate->transform.position());
     if (d < closest) {
       closest = d;
@@ -374,10 +374,10 @@ GameObject* Character::chooseTargetIndexed(Scene& scene, const std::string& tag,
 
 void Character::chooseNearestCastle() {
   const glm::vec3 pos = transform().position();
-  GameObject* nearest = nullptr;
+  SceneObject* nearest = nullptr;
   float best = std::numeric_limits<float>::infinity();
-  for (GameObject* o : gameObject().scene().findAllWithTag(attackCastleTag)) {
-    const Castle* c = o->getComponent<Castle>();
+  for (SceneObject* o : object().scene().findAllWithTag(attackCastleTag)) {
+    const Castle* c = o->get<Castle>();
     if (!c || c->lives <= 0.f) continue;
     const float d = glm::distance(pos, o->transform.position());
     if (d < best) {  // strictly nearer: the first in search order wins ties
@@ -388,7 +388,7 @@ void Character::chooseNearestCastle() {
   // None standing: keep marching on the last castle's place.
   if (!nearest) return;
   castle = nearest;
-  if (nearest->getComponent<Castle>()->lives > 0.f) castleAttackPosition = nearest->transform.position();
+  if (nearest->get<Castle>()->lives > 0.f) castleAttackPosition = nearest->transform.position();
 }
 
 // Skeleton routine -----------------------------------------------------------
@@ -398,7 +398,7 @@ Routine Character::skeletonRoutine() {
   if (spawnEffect) spawnEffect->stop();
   for (;;) {
     // 2. Only a wizard with no fight on its hands casts.
-    GameObject* target = currentTarget.get();
+    SceneObject* target = currentTarget.get();
     if (firstAttacking() ||
         (target && glm::distance(transform().position(), target->transform.position()) < minAttackDistance)) {
       co_await wait(newSkeletonsWaitTime);
@@ -433,7 +433,7 @@ void Character::raiseSkeleton() {
   const float r1 = Random::range(1.f, 2.f);
   const float r2 = Random::range(-0.5f, 0.5f);
   const glm::vec3 p = transform().position();
-  gameObject().scene().instantiate(skeleton, {p.x + r1, p.y, p.z + r2}, glm::quat(1.f, 0.f, 0.f, 0.f));
+  object().scene().createFrom(skeleton, {p.x + r1, p.y, p.z + r2}, glm::quat(1.f, 0.f, 0.f, 0.f));
 }
 
 // Registration ---------------------------------------------------------------

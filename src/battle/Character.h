@@ -40,7 +40,7 @@ class Character : public Component {
   std::string attackCastleTag = "Enemy Castle";
   Template dieParticles;
   bool selected = false;
-  Ref<GameObject> currentTarget;
+  Ref<SceneObject> currentTarget;
   glm::vec3 castleAttackPosition{0.f};
   bool wizard = false;
   Ref<ParticleSystem> spawnEffect;
@@ -50,16 +50,16 @@ class Character : public Component {
   Ref<NavAgent> agent;
   /// Last search result for attackTag (this frame only; filled by the literal search alone, the
   /// indexed one never lists every enemy).
-  std::vector<GameObject*> enemies;
-  Ref<GameObject> health;            ///< Child "Health".
+  std::vector<SceneObject*> enemies;
+  Ref<SceneObject> health;            ///< Child "Health".
   Ref<Slider> healthbar;             ///< Its child "Healthbar".
-  Ref<GameObject> levelObj;
+  Ref<SceneObject> levelObj;
   Ref<Text> LevelText1, LevelText2;
-  Ref<GameObject> selectedObject;    ///< Child "selected object", the selection ring.
+  Ref<SceneObject> selectedObject;    ///< Child "selected object", the selection ring.
   bool goingToClickedPos = false;
   float startLives = 0;
   float defaultStoppingDistance = 0;
-  Ref<GameObject> castle;
+  Ref<SceneObject> castle;
   bool wizardSpawns = false;
   std::vector<Ref<Animator>> animators;
   glm::vec3 targetPosition{0.f};
@@ -68,16 +68,16 @@ class Character : public Component {
   bool st = false;
   bool dead = false;
 
-  void start() override;
-  void update() override;
+  void onFirstFrame() override;
+  void onFrame() override;
 
   /// The target rule over `candidates` (in search order) for a unit at `from` whose target is
   /// `current`: see the .cpp. The reference form that any faster search must agree with.
-  static GameObject* chooseTarget(const std::vector<GameObject*>& candidates, const glm::vec3& from,
-                                  GameObject* current);
+  static SceneObject* chooseTarget(const std::vector<SceneObject*>& candidates, const glm::vec3& from,
+                                  SceneObject* current);
   /// The same rule over the objects of `scene` tagged `tag`, answered by the scene's spatial index.
-  static GameObject* chooseTargetIndexed(Scene& scene, const std::string& tag, const glm::vec3& from,
-                                         GameObject* current);
+  static SceneObject* chooseTargetIndexed(Scene& scene, const std::string& tag, const glm::vec3& from,
+                                         SceneObject* current);
   void chooseNearestCastle();
 
  private:

@@ -29,7 +29,7 @@
 #include "platform/render/Light.h"
 #include "platform/scene/Registry.h"
 #include "platform/scene/SceneLoader.h"
-#include "platform/ui/EventSystem.h"
+#include "platform/ui/UiInput.h"
 #include "platform/ui/GUI.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Outline.h"
@@ -41,7 +41,7 @@ namespace cb {
 
 int CharacterManager::gold = 0;
 bool CharacterManager::selectionMode = false;
-Ref<GameObject> CharacterManager::target;
+Ref<SceneObject> CharacterManager::target;
 
 namespace {
 
@@ -55,9 +55,9 @@ bool mobilePresent(const Scene& scene) { return scene.find("Mobile") != nullptr;
 
 // Creation -------------------------------------------------------------------
 
-void CharacterManager::awake() {
+void CharacterManager::onCreate() {
   loadTroops();
-  characterParent = gameObject().scene().createObject("Characters");
+  characterParent = object().scene().createObject("Characters");
 }
 
 void CharacterManager::loadTroops() {
@@ -77,20 +77,20 @@ void CharacterManager::loadTroops() {
 
 // First frame ----------------------------------------------------------------
 
-void CharacterManager::start() {
+void CharacterManager::onFirstFrame() {
   // A roster that comes later in the same scene file than this object wakes after it.
   if (troops.empty()) loadTroops();
   if (troops.empty()) spdlog::warn("deployment: there is no unit roster (GameCharacters); nothing can be placed");
 
   setCursor(cursorTexture);
-  Scene& scene = gameObject().scene();
+  Scene& scene = object().scene();
   // Found by name; a reference the scene already set is kept when the object is not there.
-  if (GameObject* o = scene.find("Character buttons")) characterList = o;
+  if (SceneObject* o = scene.find("Character buttons")) characterList = o;
   if (characterList) characterList->setActive(false);
   DeckID.assign(Deck_cards.size(), 0);
   gold = startGold;
-  if (GameObject* o = scene.find("gold text")) goldText = o;
-  if (GameObject* o = scene.find("gold warning")) goldWarning = o;
+  if (SceneObject* o = scene.find("gold text")) goldText = o;
+  if (SceneObject* o = scene.find("gold warning")) goldWarning = o;
   if (goldWarning) goldWarning->setActive(false);
 }
 
@@ -119,7 +119,7 @@ Routine CharacterManager::UpdateCardsDelay() {
     btn->sp = troops[std::size_t(id)].buttonImage;
     btn->level = keys::unitLevel(id).read(store);
     // The button's own record: its first frame may still be ahead if the row was hidden until now.
-    if (!btn->_mstat) btn->_mstat = btn->gameObject().getComponent<Stats>();
+    if (!btn->_mstat) btn->_mstat = btn->object().get<Stats>();
     const Stats* unit = roster ? roster->templateStats(id) : nullptr;
     if (btn->_mstat && unit) CopyStats(*btn->_mstat, *unit);
     btn->UpdateInfo();
@@ -154,7 +154,7 @@ void CharacterManager::HighlightBtn() {
     CharacterBtn* btn = Deck_cards[i].get();
     if (!btn) continue;
     const bool chosen = DeckID[i] == selectedUnit;
-    if (auto* outline = btn->gameObject().getComponent<Outline>()) outline->effectColor = chosen ? highlightColor : baseColor;
+    if (auto* outline = btn->object().get<Outline>()) outline->effectColor = chosen ? highlightColor : baseColor;
     if (btn->StatsOBJ) btn->StatsOBJ->setActive(chosen);
   }
 }
@@ -163,23 +163,23 @@ void CharacterManager::placeBomb() { isPlacingBomb = true; }
 
 void CharacterManager::selectCharacters() {
   selectionMode = !selectionMode;
-  Scene& scene = gameObject().scene();
-  GameObject* mobile = scene.find("Mobile");
-  Image* buttonImage = selectButton ? selectButton->getComponent<Image>() : nullptr;
+  Scene& scene = object().scene();
+  SceneObject* mobile = scene.find("Mobile");
+  Image* buttonImage = selectButton ? selectButton->get<Image>() : nullptr;
   if (selectionMode) {
     if (buttonImage) buttonImage->color = kRed;
     setCursor(cursorTexture1);
     if (mobile) {
       if (Mobile::deployMode)
-        if (auto* m = mobile->getComponent<Mobile>()) m->toggleDeployMode();
+        if (auto* m = mobile->get<Mobile>()) m->toggleDeployMode();
       Mobile::camEnabled = false;
     }
   } else {
     if (buttonImage) buttonImage->color = kWhite;
     setCursor(cursorTexture);
-    for (const Ref<GameObject>& k : knights)
+    for (const Ref<SceneObject>& k : knights)
       if (k)
-        if (auto* c = k->getComponent<Character>()) c->selected = false;
+        if (auto* c = k->get<Character>()) c->selected = false;
     if (target) target->setActive(false);
     if (mobile) Mobile::camEnabled = true;
   }
@@ -187,12 +187,12 @@ void CharacterManager::selectCharacters() {
 
 // Each frame -------------------------------------------------------------------
 
-void CharacterManager::update() {
-  Scene& scene = gameObject().scene();
+void CharacterManager::onFrame() {
+  Scene& scene = object().scene();
 
   // 1. The gold on screen.
   if (goldText)
-    if (auto* text = goldText->getComponent<Text>()) text->text = std::to_string(gold);
+    if (auto* text = goldText->get<Text>()) text->text = std::to_string(gold);
 
   // 2. Nothing more until a deck button has been chosen.
   if (selectedUnit == -1) return;
@@ -204,14 +204,14 @@ void CharacterManager::update() {
   }
 
   // 3. A tap on the battlefield: refund, place or bomb.
-  RaycastHit hit;
+  RayHit hit;
   bool hitSomething = false;
   if (const Camera* cam = Camera::main()) hitSomething = Physics::raycast(cam->screenPointToRay(Input::mousePosition()), hit);
-  GameObject* hitObject = hitSomething ? hit.gameObject.get() : nullptr;
+  SceneObject* hitObject = hitSomething ? hit.object.get() : nullptr;
   hitSomething = hitObject != nullptr;
-  const bool overInterface = EventSystem::isPointerOverGameObject();
+  const bool overInterface = UiInput::pointerOverInterface();
 
-  if (hitSomething && Input::getMouseButtonDown(0)) {
+  if (hitSomething && Input::mousePressed(0)) {
     // 3.1 The fight has begun: the field is out of bounds.
     if (Manager::canStart) return;
 
@@ -219,8 +219,8 @@ void CharacterManager::update() {
     if (gold < chosen->troopCosts && !overInterface) startRoutine(goldWarningRoutine());
 
     // 3.3 Taking a placed own unit back, for its full price.
-    if (hitObject->compareTag("Knight")) {
-      const Stats* s = hitObject->getComponent<Stats>();
+    if (hitObject->hasTag("Knight")) {
+      const Stats* s = hitObject->get<Stats>();
       if (const Troop* own = s ? troop(s->id) : nullptr) {
         gold += own->troopCosts;
         scene.destroy(hitObject);
@@ -231,14 +231,14 @@ void CharacterManager::update() {
     }
 
     // 3.4 Placing the chosen type.
-    if (hitObject->compareTag("Battle ground") && !selectionMode && !isPlacingBomb && !pointerOverInterfaceForPlacing() &&
+    if (hitObject->hasTag("Battle ground") && !selectionMode && !isPlacingBomb && !pointerOverInterfaceForPlacing() &&
         gold >= chosen->troopCosts)
       place(*chosen, hit);
 
     // 3.5 Throwing the bomb.
     if (isPlacingBomb && !overInterface) {
       throwBomb(hit.point);
-    } else if (hitObject->compareTag("Battle ground") && isPlacingBomb && overInterface) {
+    } else if (hitObject->hasTag("Battle ground") && isPlacingBomb && overInterface) {
       // 3.6 A tap on the interface over the field calls the bomb off.
       isPlacingBomb = false;
       if (bombRange) bombRange->setActive(false);
@@ -248,12 +248,12 @@ void CharacterManager::update() {
   // 4. The aiming marker follows the pointer over the field.
   if (hitSomething && isPlacingBomb && !overInterface && bombRange) {
     bombRange->transform.setPosition({hit.point.x, kBombMarkerHeight, hit.point.z});
-    if (auto* light = bombRange->getComponentInChildren<Light>(true)) light->spotAngle = BombRange;
+    if (auto* light = bombRange->getInChildren<Light>(true)) light->spotAngle = BombRange;
     bombRange->setActive(true);
   }
 
   // 5. A box selection starts with a press in selection mode (unless taps give move orders).
-  if (Input::getMouseButtonDown(0) && selectionMode && !isPlacingBomb &&
+  if (Input::mousePressed(0) && selectionMode && !isPlacingBomb &&
       (!mobilePresent(scene) || !Mobile::selectionModeMove)) {
     mouseDownPos = Input::mousePosition();
     visible = isDown = true;
@@ -262,61 +262,61 @@ void CharacterManager::update() {
   // 6. The drag follows the pointer until the button comes up.
   if (isDown) {
     mouseLastPos = Input::mousePosition();
-    if (Input::getMouseButtonUp(0)) visible = isDown = false;
+    if (Input::mouseReleased(0)) visible = isDown = false;
   }
 
   // 7. The player's units as they stand now.
   knights.clear();
-  scene.forEachWithTag("Knight", [this](GameObject* o) { knights.emplace_back(o); });
+  scene.forEachWithTag("Knight", [this](SceneObject* o) { knights.emplace_back(o); });
 
   // 8. Holding "x" clears the selection.
-  if (Input::getKey(Key::X))
-    for (const Ref<GameObject>& k : knights)
-      if (auto* c = k->getComponent<Character>()) c->selected = false;
+  if (Input::keyHeld(Key::X))
+    for (const Ref<SceneObject>& k : knights)
+      if (auto* c = k->get<Character>()) c->selected = false;
 
   // 9. "space" switches selection mode.
-  if (Input::getKeyDown(Key::Space)) selectCharacters();
+  if (Input::keyPressed(Key::Space)) selectCharacters();
 }
 
 bool CharacterManager::pointerOverInterfaceForPlacing() const {
-  if (bOrvaneEditor) return EventSystem::isPointerOverGameObject();
+  if (bOrvaneEditor) return UiInput::pointerOverInterface();
   // On a touch screen the first finger is tested; a tap that comes from the mouse has no
   // finger, so the mouse pointer is tested instead.
-  if (Input::touchCount() > 0) return EventSystem::isPointerOverGameObject(Input::getTouch(0).fingerId);
-  return EventSystem::isPointerOverGameObject();
+  if (Input::touchCount() > 0) return UiInput::pointerOverInterface(Input::touchAt(0).fingerId);
+  return UiInput::pointerOverInterface();
 }
 
-void CharacterManager::place(const Troop& chosen, const RaycastHit& hit) {
+void CharacterManager::place(const Troop& chosen, const RayHit& hit) {
   if (!chosen.deployableTroops) {
     spdlog::error("deployment: unit type {} has no template to place", selectedUnit);
     return;
   }
-  Scene& scene = gameObject().scene();
-  GameObject* unit = nullptr;
+  Scene& scene = object().scene();
+  SceneObject* unit = nullptr;
   try {
     // The template keeps its own rotation.
-    unit = SceneLoader::instantiate(scene, chosen.deployableTroops, nullptr, &hit.point, nullptr);
+    unit = SceneLoader::createFrom(scene, chosen.deployableTroops, nullptr, &hit.point, nullptr);
   } catch (const std::exception& e) {
     spdlog::error("deployment: cannot place unit type {}: {}", selectedUnit, e.what());
     return;
   }
   if (newUnitEffect) {
     try {
-      scene.instantiate(newUnitEffect, hit.point, glm::rotation(glm::vec3(0, 0, 1), hit.normal));
+      scene.createFrom(newUnitEffect, hit.point, glm::rotation(glm::vec3(0, 0, 1), hit.normal));
     } catch (const std::exception& e) {
       spdlog::error("deployment: placement effect: {}", e.what());
     }
   }
   if (characterParent) unit->setParent(characterParent.get());
   gold -= chosen.troopCosts;
-  if (startBtn && !startBtn->activeSelf()) startBtn->setActive(true);
+  if (startBtn && !startBtn->isActive()) startBtn->setActive(true);
 }
 
 void CharacterManager::throwBomb(const glm::vec3& point) {
-  Scene& scene = gameObject().scene();
+  Scene& scene = object().scene();
   if (bombExplosion) {
     try {
-      scene.instantiate(bombExplosion, point, glm::quat(1, 0, 0, 0));
+      scene.createFrom(bombExplosion, point, glm::quat(1, 0, 0, 0));
     } catch (const std::exception& e) {
       spdlog::error("deployment: bomb explosion: {}", e.what());
     }
@@ -325,15 +325,15 @@ void CharacterManager::throwBomb(const glm::vec3& point) {
   if (bombRange) bombRange->setActive(false);
   // BombRange is the circle's diameter; the victims die in their next fighting frame.
   const float reach = BombRange * 0.5f;
-  scene.forEachWithTag("Enemy", [&](GameObject* o) {
+  scene.forEachWithTag("Enemy", [&](SceneObject* o) {
     if (glm::distance(o->transform.position(), point) <= reach)
-      if (auto* c = o->getComponent<Character>()) c->lives = 0;
+      if (auto* c = o->get<Character>()) c->lives = 0;
   });
 }
 
 // GUI pass ---------------------------------------------------------------------
 
-void CharacterManager::onGUI() {
+void CharacterManager::onGuiPass() {
   if (!visible) return;
   const float h = float(Screen::height());
   // Pointer coordinates count from the bottom, the GUI's from the top.
@@ -342,19 +342,19 @@ void CharacterManager::onGUI() {
   GUI::box(box, "", rectangleStyle);
   const Camera* cam = Camera::main();
   if (!cam) return;
-  for (const Ref<GameObject>& k : knights) {
+  for (const Ref<SceneObject>& k : knights) {
     if (!k) continue;
     const glm::vec3 s = cam->worldToScreenPoint(k->transform.position());
     if (s.z <= 0.f) continue;  // behind the camera: not on screen at all
     if (box.contains({s.x, h - s.y}))
-      if (auto* c = k->getComponent<Character>()) c->selected = true;
+      if (auto* c = k->get<Character>()) c->selected = true;
   }
 }
 
 // Routines and helpers ---------------------------------------------------------
 
 Routine CharacterManager::goldWarningRoutine() {
-  if (!goldWarning || goldWarning->activeSelf()) co_return;
+  if (!goldWarning || goldWarning->isActive()) co_return;
   goldWarning->setActive(true);
   co_await wait(2.f);
   if (goldWarning) goldWarning->setActive(false);

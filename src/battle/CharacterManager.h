@@ -20,13 +20,13 @@ class Stats;
 class Text;
 class Image;
 class CharacterBtn;
-struct RaycastHit;
+struct RayHit;
 
 class CharacterManager : public Component {
  public:
   static int gold;             ///< The battle gold.
   static bool selectionMode;   ///< Taps select units instead of placing them; kept across battles.
-  static Ref<GameObject> target;  ///< Optional move-order marker; nothing assigns it.
+  static Ref<SceneObject> target;  ///< Optional move-order marker; nothing assigns it.
 
   int startGold = 0;
   GuiStyle rectangleStyle;
@@ -37,25 +37,25 @@ class CharacterManager : public Component {
   std::vector<Troop> troops;  ///< One per roster entry, index = unit type id.
   glm::vec2 mouseDownPos{0.f}, mouseLastPos{0.f};
   bool visible = false, isDown = false;
-  std::vector<Ref<GameObject>> knights;
+  std::vector<Ref<SceneObject>> knights;
   int selectedUnit = -1;  ///< Unit type id chosen for placing; -1 none.
-  Ref<GameObject> goldText;     ///< "gold text"
-  Ref<GameObject> goldWarning;  ///< "gold warning"
-  Ref<GameObject> characterList;    ///< "Character buttons"
-  Ref<GameObject> characterParent;  ///< "Characters", parent of placed units
-  Ref<GameObject> selectButton;
+  Ref<SceneObject> goldText;     ///< "gold text"
+  Ref<SceneObject> goldWarning;  ///< "gold warning"
+  Ref<SceneObject> characterList;    ///< "Character buttons"
+  Ref<SceneObject> characterParent;  ///< "Characters", parent of placed units
+  Ref<SceneObject> selectButton;
   bool isPlacingBomb = false;
-  Ref<GameObject> bombRange;  ///< The bomb's aiming marker (with its spot light).
+  Ref<SceneObject> bombRange;  ///< The bomb's aiming marker (with its spot light).
   std::vector<Ref<CharacterBtn>> Deck_cards;
-  Ref<GameObject> startBtn;
+  Ref<SceneObject> startBtn;
   std::vector<int> DeckID;
   bool bOrvaneEditor = true;  ///< The placing test uses the mouse pointer (else the first finger).
   glm::vec4 highlightColor{1, 1, 0, 1}, baseColor{0, 0, 0, 0.5f};
 
-  void awake() override;
-  void start() override;
-  void update() override;
-  void onGUI() override;
+  void onCreate() override;
+  void onFirstFrame() override;
+  void onFrame() override;
+  void onGuiPass() override;
 
   Routine UpdateCardsDelay();
   void selectUnit(int unit);
@@ -78,7 +78,7 @@ class CharacterManager : public Component {
   Routine goldWarningRoutine();
   void loadTroops();
   bool pointerOverInterfaceForPlacing() const;
-  void place(const Troop& chosen, const RaycastHit& hit);
+  void place(const Troop& chosen, const RayHit& hit);
   void throwBomb(const glm::vec3& point);
   void setCursor(const std::string& sprite);
 

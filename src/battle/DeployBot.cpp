@@ -14,7 +14,7 @@
 #include "platform/physics/Collider.h"
 #include "platform/physics/Physics.h"
 #include "platform/scene/Registry.h"
-#include "platform/ui/EventSystem.h"
+#include "platform/ui/UiInput.h"
 
 namespace cb {
 
@@ -40,8 +40,8 @@ bool groundBounds(const Scene& scene, glm::vec3& lo, glm::vec3& hi) {
   bool any = false;
   lo = glm::vec3(std::numeric_limits<float>::max());
   hi = glm::vec3(std::numeric_limits<float>::lowest());
-  scene.forEachWithTag("Battle ground", [&](GameObject* o) {
-    for (Collider* c : o->getComponents<Collider>()) {
+  scene.forEachWithTag("Battle ground", [&](SceneObject* o) {
+    for (Collider* c : o->getAll<Collider>()) {
       if (!c->enabled()) continue;
       glm::vec3 a, b;
       c->worldBounds(a, b);
@@ -67,7 +67,7 @@ void DeployBot::placementArea(glm::vec2& min, glm::vec2& max) const {
     return;
   }
   glm::vec3 lo, hi;
-  if (!groundBounds(gameObject().scene(), lo, hi)) {
+  if (!groundBounds(object().scene(), lo, hi)) {
     min = max = glm::vec2(0.f);
     return;
   }
@@ -83,17 +83,17 @@ void DeployBot::placementArea(glm::vec2& min, glm::vec2& max) const {
   }
 }
 
-void DeployBot::update() {
+void DeployBot::onFrame() {
   switch (state_) {
     case State::WaitDeck: {
       // 1. Deployment begins when the unit list shows with its buttons filled.
       const CharacterManager* cm = deployment();
-      if (cm && cm->deckReady() && (!cm->characterList || cm->characterList->activeInHierarchy())) state_ = State::WaitCamera;
+      if (cm && cm->deckReady() && (!cm->characterList || cm->characterList->activeInTree())) state_ = State::WaitCamera;
       break;
     }
     case State::WaitCamera: {
       // 2. Clicks aim through the camera, so it has to have come to rest.
-      waited_ += Time::unscaledDeltaTime();
+      waited_ += Time::realFrameTime();
       if (const Camera* cam = Camera::main()) {
         const glm::vec3 pos = cam->transform().position();
         const glm::quat rot = cam->transform().rotation();
@@ -146,10 +146,10 @@ void DeployBot::update() {
 }
 
 CharacterManager* DeployBot::deployment() const {
-  const Scene& scene = gameObject().scene();
-  if (GameObject* m = scene.find("Manager"))
-    if (auto* cm = m->getComponent<CharacterManager>()) return cm;
-  return scene.findObjectOfType<CharacterManager>();
+  const Scene& scene = object().scene();
+  if (SceneObject* m = scene.find("Manager"))
+    if (auto* cm = m->get<CharacterManager>()) return cm;
+  return scene.findComponent<CharacterManager>();
 }
 
 void DeployBot::plan(CharacterManager& cm) {
@@ -167,7 +167,7 @@ void DeployBot::plan(CharacterManager& cm) {
   // The grid on the player's half, front row nearest the middle.
   placementArea(min_, max_);
   glm::vec3 lo, hi;
-  groundTop_ = groundBounds(gameObject().scene(), lo, hi) ? hi.y : 0.f;
+  groundTop_ = groundBounds(object().scene(), lo, hi) ? hi.y : 0.f;
   const float step = std::max(spacing, 0.1f);
   columns_ = max_.x >= min_.x ? std::min(int(std::floor((max_.x - min_.x) / step)) + 1, std::max(maxColumns, 1)) : 0;
   rows_ = max_.y >= min_.y ? int(std::floor((max_.y - min_.y) / step)) + 1 : 0;
@@ -241,19 +241,19 @@ bool DeployBot::clickable(const glm::vec3& point, glm::vec2& screen) const {
   const Camera* cam = Camera::main();
   if (!cam) return false;
   // The place itself is bare ground (no castle, no unit standing there).
-  RaycastHit down;
+  RayHit down;
   const Ray probe{{point.x, groundTop_ + kProbeHeight, point.z}, {0.f, -1.f, 0.f}};
-  if (!Physics::raycast(probe, down) || !down.gameObject || !down.gameObject->compareTag("Battle ground")) return false;
+  if (!Physics::raycast(probe, down) || !down.object || !down.object->hasTag("Battle ground")) return false;
   // It shows on screen, away from the edges and from every interface element.
   const glm::vec3 s = cam->worldToScreenPoint(down.point);
   if (s.z <= 0.f || s.x < 1.f || s.y < 1.f || s.x > float(Screen::width()) - 1.f || s.y > float(Screen::height()) - 1.f)
     return false;
   screen = {s.x, s.y};
-  if (EventSystem::current().raycast(screen)) return false;
+  if (UiInput::current().raycast(screen)) return false;
   // And the camera's ray through that pixel meets the ground first, as the deployment's will.
-  RaycastHit seen;
-  return Physics::raycast(cam->screenPointToRay(screen), seen) && seen.gameObject &&
-         seen.gameObject->compareTag("Battle ground");
+  RayHit seen;
+  return Physics::raycast(cam->screenPointToRay(screen), seen) && seen.object &&
+         seen.object->hasTag("Battle ground");
 }
 
 void DeployBot::placeOne(CharacterManager& cm) {
@@ -295,8 +295,8 @@ void DeployBot::finish() {
   state_ = State::Done;
   spdlog::info("deploy bot: placed {} units ({} clicks missed), {} gold left", placed_, misses_, CharacterManager::gold);
   if (!startFight) return;
-  GameObject* manager = gameObject().scene().find("Manager");
-  if (!manager || !manager->sendMessage("StartFight"))
+  SceneObject* manager = object().scene().find("Manager");
+  if (!manager || !manager->callMethod("StartFight"))
     spdlog::error("deploy bot: there is no \"Manager\" object with StartFight to start the fight");
 }
 

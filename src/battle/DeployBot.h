@@ -57,7 +57,7 @@ class DeployBot : public Component {
   /// Seconds to wait, at most, for the deployment camera to come to rest before clicking.
   float settleSeconds = 5.f;
 
-  void update() override;
+  void onFrame() override;
 
   /// The bot has spent what it could (and pressed the fight button if it was to).
   bool done() const { return state_ == State::Done; }

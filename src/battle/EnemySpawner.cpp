@@ -5,19 +5,19 @@
 
 namespace cb {
 
-void EnemySpawner::awake() {
-  enemyParent = gameObject().scene().createObject("Enemies");
+void EnemySpawner::onCreate() {
+  enemyParent = object().scene().createObject("Enemies");
   spawnObjects.clear();
-  for (GameObject* o : gameObject().scene().findAllWithTag("Enemy spawn position")) spawnObjects.emplace_back(o);
+  for (SceneObject* o : object().scene().findAllWithTag("Enemy spawn position")) spawnObjects.emplace_back(o);
 }
 
-void EnemySpawner::start() {
+void EnemySpawner::onFirstFrame() {
   currentSpawnPosition = 0;
   startRoutine(waves());
 }
 
 Routine EnemySpawner::waves() {
-  Scene& scene = gameObject().scene();
+  Scene& scene = object().scene();
   co_await wait(float(startWait));
   for (;;) {
     // 1. One wave, unit by unit.
@@ -26,7 +26,7 @@ Routine EnemySpawner::waves() {
       if (!enemies.empty() && points > 0 && currentSpawnPosition < points && spawnObjects[std::size_t(currentSpawnPosition)]) {
         const int pick = Random::range(0, int(enemies.size()));
         const Transform& at = spawnObjects[std::size_t(currentSpawnPosition)]->transform;
-        GameObject* unit = scene.instantiate(enemies[std::size_t(pick)], at.position(), at.rotation());
+        SceneObject* unit = scene.createFrom(enemies[std::size_t(pick)], at.position(), at.rotation());
         if (enemyParent) unit->setParent(enemyParent.get());
       }
       if (randomSpawnPositions && points > 0) currentSpawnPosition = Random::range(0, points);

@@ -18,12 +18,12 @@ class EnemySpawner : public Component {
   int startWait = 10;           ///< Seconds before the first wave.
   int extraEnemiesPerWave = 1;  ///< Growth of the wave size after each wave (may be 0 or negative).
   bool randomSpawnPositions = false;
-  Ref<GameObject> enemyParent;
-  std::vector<Ref<GameObject>> spawnObjects;
+  Ref<SceneObject> enemyParent;
+  std::vector<Ref<SceneObject>> spawnObjects;
   int currentSpawnPosition = 0;
 
-  void awake() override;
-  void start() override;
+  void onCreate() override;
+  void onFirstFrame() override;
 
  private:
   Routine waves();

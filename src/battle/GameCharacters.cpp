@@ -12,13 +12,13 @@ namespace cb {
 
 GameCharacters* GameCharacters::instance = nullptr;
 
-void GameCharacters::awake() {
+void GameCharacters::onCreate() {
   if (instance && instance != this) {
-    gameObject().scene().destroy(&gameObject());
+    object().scene().destroy(&object());
     return;
   }
   instance = this;
-  gameObject().scene().dontDestroyOnLoad(&gameObject());
+  object().scene().keepAcrossScenes(&object());
   stats_.clear();
   for (std::size_t i = 0; i < PlayerCharacters.size(); ++i) {
     auto s = SceneLoader::readComponent<Stats>(PlayerCharacters[i]);

@@ -17,7 +17,7 @@ class GameCharacters : public Component {
   std::vector<int> cardxLevel;             ///< Cards needed to upgrade, by current level - 1.
   static GameCharacters* instance;
 
-  void awake() override;
+  void onCreate() override;
   void onDestroy() override;
 
   int count() const { return int(PlayerCharacters.size()); }

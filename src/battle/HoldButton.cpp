@@ -5,30 +5,30 @@
 namespace cb {
 
 CB_COMPONENT(HoldButton, t) {
-  detail::describeSelectable(t);
+  detail::describeControl(t);
   t.field("onPress", &HoldButton::onPress);
   t.field("onRelease", &HoldButton::onRelease);
 }
 
 void HoldButton::onPointerDown(PointerEvent& e) {
-  Selectable::onPointerDown(e);
+  Control::onPointerDown(e);
   if (e.button != 0 || !isInteractable()) return;
   const bool first = pointers_.empty();
   pointers_.insert(e.pointerId);
-  if (first) onPress.invoke();
+  if (first) onPress.fire();
 }
 
 void HoldButton::onPointerUp(PointerEvent& e) {
-  Selectable::onPointerUp(e);
+  Control::onPointerUp(e);
   if (e.button != 0 || pointers_.erase(e.pointerId) == 0) return;
-  if (pointers_.empty()) onRelease.invoke();
+  if (pointers_.empty()) onRelease.fire();
 }
 
 void HoldButton::onDisable() {
-  Selectable::onDisable();
+  Control::onDisable();
   if (pointers_.empty()) return;
   pointers_.clear();
-  onRelease.invoke();
+  onRelease.fire();
 }
 
 }  // namespace cb

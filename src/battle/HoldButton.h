@@ -9,12 +9,12 @@
 
 #include <set>
 
-#include "platform/ui/Selectable.h"
+#include "platform/ui/Control.h"
 #include "platform/ui/UiEvent.h"
 
 namespace cb {
 
-class HoldButton : public Selectable {
+class HoldButton : public Control {
  public:
   UiEvent<> onPress;
   UiEvent<> onRelease;

@@ -44,7 +44,7 @@ bool Manager::gameOver = false;
 bool Manager::victory = false;
 int Manager::enemiesKilled = 0;
 int Manager::playersKilled = 0;
-Ref<GameObject> Manager::StartMenu;
+Ref<SceneObject> Manager::StartMenu;
 
 namespace {
 
@@ -57,24 +57,24 @@ constexpr int kMaxStars = 3;
 constexpr int kDefeatCoins = 50;
 constexpr int kDefeatXp = 10;
 
-bool shown(const Ref<GameObject>& o) { return o && o->activeInHierarchy(); }
+bool shown(const Ref<SceneObject>& o) { return o && o->activeInTree(); }
 
 }  // namespace
 
-ProfileStore& Manager::store() const { return gameObject().scene().engine().profile(); }
+ProfileStore& Manager::store() const { return object().scene().engine().profile(); }
 
-CharacterManager* Manager::deployment() const { return gameObject().getComponent<CharacterManager>(); }
+CharacterManager* Manager::deployment() const { return object().get<CharacterManager>(); }
 
 // ---- Battle start ---------------------------------------------------------------------------
 
-void Manager::start() {
-  Scene& scene = gameObject().scene();
+void Manager::onFirstFrame() {
+  Scene& scene = object().scene();
   const int id = LevelManager::LevelId;
 
   // 1. The unit panel and the army-balance bar, by name (a scene wiring stays when the search
   //    finds nothing, e.g. because the object starts hidden).
-  if (GameObject* o = scene.find("Character panel")) characterButtons = o;
-  if (GameObject* o = scene.find("Player castle strength bar")) playerCastleStrengthBar = o;
+  if (SceneObject* o = scene.find("Character panel")) characterButtons = o;
+  if (SceneObject* o = scene.find("Player castle strength bar")) playerCastleStrengthBar = o;
 
   // 2. The level number as the player counts it.
   setText(LevelnumText, std::to_string(id + 1));
@@ -91,9 +91,9 @@ void Manager::start() {
     setEnabled(false);
     return;
   }
-  GameObject& level = *Levels[std::size_t(id)];
+  SceneObject& level = *Levels[std::size_t(id)];
   level.setActive(true);
-  if (auto* l = level.getComponent<Level>()) killEnemies = l->TargetKills;
+  if (auto* l = level.get<Level>()) killEnemies = l->TargetKills;
 
   // 4. Starting gold: the price of the level's own enemy army (waves that come later do not count).
   //    The deployment sets gold = startGold on its own first frame, and the two first frames run in
@@ -101,8 +101,8 @@ void Manager::start() {
   //    handed to the deployment as its startGold too, so whichever first frame runs last, both
   //    write the same number.
   int armyPrice = 0;
-  scene.forEachWithTag("Enemy", [&](GameObject* e) {
-    if (auto* s = e->getComponent<Stats>()) armyPrice += s->price;
+  scene.forEachWithTag("Enemy", [&](SceneObject* e) {
+    if (auto* s = e->get<Stats>()) armyPrice += s->price;
   });
   CharacterManager::gold = armyPrice;
   if (CharacterManager* cm = deployment()) cm->startGold = armyPrice;
@@ -115,7 +115,7 @@ void Manager::start() {
   Time::setTimeScale(1.f);
 
   // 7.
-  if (GameObject* o = scene.find("Game panel")) GamePanel = o;
+  if (SceneObject* o = scene.find("Game panel")) GamePanel = o;
 
   // 8. A fresh battle state.
   enemiesKilled = playersKilled = 0;
@@ -126,11 +126,11 @@ void Manager::start() {
 
   // 10. The mission panel, with the level's targets when the mission is not about the castles.
   //     The targets are shown to the player only; reaching them does not end the battle.
-  if (GameObject* o = scene.find("Mission")) missionPanel = o;
+  if (SceneObject* o = scene.find("Mission")) missionPanel = o;
   mission_ = destroyCastle ? std::string() : cb::missionText(killEnemies, timeSeconds);
   if (!mission_.empty()) {
     Ref<Text> text = missionText;
-    if (!text && missionPanel) text = missionPanel->getComponentInChildren<Text>(true);
+    if (!text && missionPanel) text = missionPanel->getInChildren<Text>(true);
     setText(text, mission_);
   }
 
@@ -141,17 +141,17 @@ void Manager::start() {
 // ---- Each frame -----------------------------------------------------------------------------
 
 void Manager::GetCastleStrength() {
-  Scene& scene = gameObject().scene();
+  Scene& scene = object().scene();
   // 1.
   playerCastleStrength = enemyCastleStrength = 0;
   // 2. Only standing castles count: a fallen one has lost its tag.
-  scene.forEachWithTag("Enemy Castle", [&](GameObject* o) {
-    if (auto* c = o->getComponent<Castle>(); c && c->lives > 0) enemyCastleStrength += c->lives;
+  scene.forEachWithTag("Enemy Castle", [&](SceneObject* o) {
+    if (auto* c = o->get<Castle>(); c && c->lives > 0) enemyCastleStrength += c->lives;
   });
   if (enemyHealthBar) enemyHealthBar->setFillAmount(enemyCastleStrength / kFullCastleStrength);
   // 3.
-  scene.forEachWithTag("Player Castle", [&](GameObject* o) {
-    if (auto* c = o->getComponent<Castle>(); c && c->lives > 0) playerCastleStrength += c->lives;
+  scene.forEachWithTag("Player Castle", [&](SceneObject* o) {
+    if (auto* c = o->get<Castle>(); c && c->lives > 0) playerCastleStrength += c->lives;
   });
   if (playerHealthBar) playerHealthBar->setFillAmount(playerCastleStrength / kFullCastleStrength);
   // 4.
@@ -160,12 +160,12 @@ void Manager::GetCastleStrength() {
 }
 
 void Manager::UpdateTime() {
-  if (canStart && !victory && !gameOver) t += Time::deltaTime();
+  if (canStart && !victory && !gameOver) t += Time::frameTime();
   setText(timerText, formatBattleClock(t));
 }
 
-void Manager::update() {
-  Scene& scene = gameObject().scene();
+void Manager::onFrame() {
+  Scene& scene = object().scene();
   const std::uint64_t frame = Time::frameCount();
 
   // 1. Castle strengths, then the clock.
@@ -197,20 +197,20 @@ void Manager::update() {
     const bool covered = shown(StartMenu) || Settings::settingsMenuActive() || shown(GameOverMenu) ||
                          shown(VictoryMenu);
     const bool want = showMinimap && !covered;
-    if (Minimap->activeSelf() != want) Minimap->setActive(want);
+    if (Minimap->isActive() != want) Minimap->setActive(want);
   }
 
   // 6. Army balance: the player's share of all living units. With nobody on the field the sides are
   //    even, so the bar stands in the middle.
   int k = 0, e = 0;
-  scene.forEachWithTag("Knight", [&](GameObject*) { ++k; });
-  scene.forEachWithTag("Enemy", [&](GameObject*) { ++e; });
+  scene.forEachWithTag("Knight", [&](SceneObject*) { ++k; });
+  scene.forEachWithTag("Enemy", [&](SceneObject*) { ++e; });
   if (playerCastleStrengthBar)
-    if (auto* bar = playerCastleStrengthBar->getComponent<Image>())
+    if (auto* bar = playerCastleStrengthBar->get<Image>())
       bar->setFillAmount(k + e == 0 ? 0.5f : float(k) / float(k + e));
 
   // 7. Spectator switch when one side has run out of units during the fight.
-  if (canStart && !gameOver && !victory && (k == 0 || e == 0) && pausecam && !pausecam->activeSelf()) {
+  if (canStart && !gameOver && !victory && (k == 0 || e == 0) && pausecam && !pausecam->isActive()) {
     pausecam->setActive(true);
     setActive(cam, false);
     setActive(CamJoystick, false);
@@ -222,7 +222,7 @@ void Manager::update() {
   setText(playersKilledText, std::to_string(playersKilled));
 }
 
-void Manager::onGUI() {
+void Manager::onGuiPass() {
   if (!showMinimap || shown(GameOverMenu) || shown(VictoryMenu)) return;
   const float w = float(Screen::width()), h = float(Screen::height());
   GUI::box(Rect{0.795f * w, 0.69f * h, 0.205f * w, 0.31f * h}, "", minimap);
@@ -233,14 +233,14 @@ void Manager::onGUI() {
 void Manager::startGame() {
   setActive(SpawnArea, false);
   if (StartMenu)
-    for (GameObject* child : StartMenu->children()) child->setActive(false);
+    for (SceneObject* child : StartMenu->children()) child->setActive(false);
   Time::setTimeScale(1.f);
 }
 
 void Manager::openMissionPanel() { setActive(missionPanel, true); }
 
 void Manager::PauseGame() {
-  if (vCam2) vCam2->gameObject().setActive(false);
+  if (vCam2) vCam2->object().setActive(false);
   setActive(pausecam, true);
   setActive(cam, false);
   Time::setTimeScale(0.f);
@@ -249,7 +249,7 @@ void Manager::PauseGame() {
 }
 
 void Manager::ResumeGame() {
-  if (vCam2) vCam2->gameObject().setActive(true);
+  if (vCam2) vCam2->object().setActive(true);
   setActive(pausecam, false);
   setActive(cam, true);
   Time::setTimeScale(1.f);
@@ -265,16 +265,16 @@ void Manager::surrender() {
 
 void Manager::showHideUnits() {
   if (!characterButtons) return;
-  const bool on = !characterButtons->activeSelf();
+  const bool on = !characterButtons->isActive();
   characterButtons->setActive(on);
   if (showHideUnitsButton)
-    if (auto* label = showHideUnitsButton->getComponentInChildren<Text>(true)) label->text = on ? "-" : "+";
+    if (auto* label = showHideUnitsButton->getInChildren<Text>(true)) label->text = on ? "-" : "+";
 }
 
 void Manager::showHideMinimap() {
   showMinimap = !showMinimap;
   if (showHideMinimapButton)
-    if (auto* label = showHideMinimapButton->getComponentInChildren<Text>(true))
+    if (auto* label = showHideMinimapButton->getInChildren<Text>(true))
       label->text = showMinimap ? "-" : "+";
 }
 
@@ -408,16 +408,16 @@ Routine Manager::victorySequence() {
       profile.save();
       _rewardBox->cardId = drawRewardCard();
       _rewardBox->numCards = xpreward;
-      _rewardBox->gameObject().setActive(true);
+      _rewardBox->object().setActive(true);
       while (_rewardBox && !_rewardBox->Rewarded) co_await wait(0.1f);
-      if (_rewardBox) _rewardBox->gameObject().setActive(false);
+      if (_rewardBox) _rewardBox->object().setActive(false);
     }
   }
 
   // 5. Stars: one per living player unit, at most three.
   setActive(RewardsPanel, true);
   int living = 0;
-  gameObject().scene().forEachWithTag("Knight", [&](GameObject*) { ++living; });
+  object().scene().forEachWithTag("Knight", [&](SceneObject*) { ++living; });
   starsvalue = std::clamp(living, 0, kMaxStars);
   if (keys::levelStars(id).raiseTo(profile, starsvalue)) profile.save();
 

@@ -29,48 +29,48 @@ class Manager : public Component {
   static bool victory;    ///< The battle is won.
   static int enemiesKilled;
   static int playersKilled;
-  static Ref<GameObject> StartMenu;  ///< Optional start-menu panel; unset counts as inactive.
+  static Ref<SceneObject> StartMenu;  ///< Optional start-menu panel; unset counts as inactive.
 
   bool destroyCastle = true;  ///< The level's mission is to destroy the enemy castles.
   int killEnemies = 0;        ///< Kill target, from the level's Level.TargetKills.
   int timeSeconds = 0;        ///< Time target, seconds.
   GuiStyle minimap;
-  Ref<GameObject> Minimap;
-  Ref<GameObject> GameOverMenu, VictoryMenu;
-  Ref<GameObject> GamePanel;         ///< Found by the name "Game panel".
-  Ref<GameObject> characterButtons;  ///< Found by the name "Character panel".
+  Ref<SceneObject> Minimap;
+  Ref<SceneObject> GameOverMenu, VictoryMenu;
+  Ref<SceneObject> GamePanel;         ///< Found by the name "Game panel".
+  Ref<SceneObject> characterButtons;  ///< Found by the name "Character panel".
   bool showMinimap = false;
-  Ref<GameObject> showHideUnitsButton, showHideMinimapButton;  ///< Each has a text child showing "-" or "+".
-  Ref<GameObject> playerCastleStrengthBar;  ///< Found by the name "Player castle strength bar".
-  Ref<GameObject> missionPanel;             ///< Found by the name "Mission".
+  Ref<SceneObject> showHideUnitsButton, showHideMinimapButton;  ///< Each has a text child showing "-" or "+".
+  Ref<SceneObject> playerCastleStrengthBar;  ///< Found by the name "Player castle strength bar".
+  Ref<SceneObject> missionPanel;             ///< Found by the name "Mission".
   float playerCastleStrength = 0, enemyCastleStrength = 0;
   Ref<Text> enemiesKilledText, playersKilledText;
-  Ref<GameObject> SpawnArea;
+  Ref<SceneObject> SpawnArea;
   Ref<Text> timerText;
   float t = 0;  ///< Seconds of fight time.
-  std::vector<Ref<GameObject>> Levels;  ///< One per level, index = level id; each carries a Level.
-  Ref<GameObject> RewardsPanel;
-  std::vector<Ref<GameObject>> trophies;
+  std::vector<Ref<SceneObject>> Levels;  ///< One per level, index = level id; each carries a Level.
+  Ref<SceneObject> RewardsPanel;
+  std::vector<Ref<SceneObject>> trophies;
   Ref<Text> xprewardText, coinsrewardText;
   int xpreward = 0, coinsreward = 0;
-  Ref<GameObject> CamJoystick;
-  Ref<GameObject> blendlist;
+  Ref<SceneObject> CamJoystick;
+  Ref<SceneObject> blendlist;
   Ref<VirtualCamera> vCam1, vCam2;
   Ref<Image> playerHealthBar, enemyHealthBar;
-  Ref<GameObject> cam, pausecam;
+  Ref<SceneObject> cam, pausecam;
   Ref<Text> LevelnumText;
   Ref<RewardBox> _rewardBox;
-  Ref<GameObject> VictoryBtns;
-  Ref<GameObject> _FadeBox;
-  Ref<GameObject> _Tutorial, _tutorialFade;
+  Ref<SceneObject> VictoryBtns;
+  Ref<SceneObject> _FadeBox;
+  Ref<SceneObject> _Tutorial, _tutorialFade;
   bool winning = false;
   int starsvalue = 0;
-  Ref<GameObject> pauseDialogue;
+  Ref<SceneObject> pauseDialogue;
   Ref<Text> missionText;  ///< The mission panel's text, filled from the level's targets.
 
-  void start() override;
-  void update() override;
-  void onGUI() override;
+  void onFirstFrame() override;
+  void onFrame() override;
+  void onGuiPass() override;
 
   // Bound to the battle screen's buttons.
   void startGame();

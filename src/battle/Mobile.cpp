@@ -24,10 +24,10 @@ const glm::vec4 kWhite{1.f};
 
 // The panel's own objects come first: the battle screen has other objects named "Buttons"
 // (the end screens' button rows), which the panel must never hide.
-GameObject* findOwnOrScene(GameObject& self, const std::string& name) {
-  std::vector<GameObject*> stack(self.children().rbegin(), self.children().rend());
+SceneObject* findOwnOrScene(SceneObject& self, const std::string& name) {
+  std::vector<SceneObject*> stack(self.children().rbegin(), self.children().rend());
   while (!stack.empty()) {
-    GameObject* o = stack.back();
+    SceneObject* o = stack.back();
     stack.pop_back();
     if (!o->destroyed() && o->name == name) return o;
     stack.insert(stack.end(), o->children().rbegin(), o->children().rend());
@@ -37,23 +37,23 @@ GameObject* findOwnOrScene(GameObject& self, const std::string& name) {
 
 }  // namespace
 
-void Mobile::start() {
+void Mobile::onFirstFrame() {
   // Found by name; a reference the scene already set is kept when the object is not there.
-  if (GameObject* o = findOwnOrScene(gameObject(), "Switch selection mode button")) switchSelectionModeButton = o;
-  if (GameObject* o = findOwnOrScene(gameObject(), "Buttons")) buttons = o;
+  if (SceneObject* o = findOwnOrScene(object(), "Switch selection mode button")) switchSelectionModeButton = o;
+  if (SceneObject* o = findOwnOrScene(object(), "Buttons")) buttons = o;
 }
 
-void Mobile::update() {
+void Mobile::onFrame() {
   // 1. The move buttons slide the view in the camera's own axes. The main camera follows the
   //    battle's virtual cameras, which ride on the player's camera rig, so the rig is what
   //    moves; moving the main camera itself would be undone by the next frame's camera blend.
   if (camEnabled) {
     Camera* cam = Camera::main();
-    CamController* rig = gameObject().scene().findObjectOfType<CamController>();
+    CamController* rig = object().scene().findComponent<CamController>();
     if (cam) {
       const Transform& view = cam->transform();
       Transform& t = rig ? rig->transform() : cam->transform();
-      const float step = CamController::movespeed * Time::deltaTime();
+      const float step = CamController::movespeed * Time::frameTime();
       glm::vec3 move{0.f};
       if (moveLeft) move -= view.right();
       if (moveRight) move += view.right();
@@ -64,7 +64,7 @@ void Mobile::update() {
   }
 
   // 2. The panel hides behind the start menu, the end screens and the settings menu.
-  const bool startMenu = Manager::StartMenu && Manager::StartMenu->activeInHierarchy();
+  const bool startMenu = Manager::StartMenu && Manager::StartMenu->activeInTree();
   if (buttons)
     buttons->setActive(!(startMenu || Manager::victory || Manager::gameOver || Settings::settingsMenuActive()));
 
@@ -88,14 +88,14 @@ void Mobile::moveCameraButtonUp(const std::string& direction) {
 
 void Mobile::toggleDeployMode() {
   deployMode = !deployMode;
-  Scene& scene = gameObject().scene();
-  if (GameObject* b = scene.find("Deploy units button"))
-    if (auto* img = b->getComponent<Image>()) img->color = deployMode ? kRed : kWhite;
+  Scene& scene = object().scene();
+  if (SceneObject* b = scene.find("Deploy units button"))
+    if (auto* img = b->get<Image>()) img->color = deployMode ? kRed : kWhite;
   if (deployMode) {
     // Deploying and selecting exclude each other.
     if (CharacterManager::selectionMode)
-      if (GameObject* m = scene.find("Manager"))
-        if (auto* cm = m->getComponent<CharacterManager>()) cm->selectCharacters();
+      if (SceneObject* m = scene.find("Manager"))
+        if (auto* cm = m->get<CharacterManager>()) cm->selectCharacters();
     camEnabled = false;
   } else {
     camEnabled = true;
@@ -105,7 +105,7 @@ void Mobile::toggleDeployMode() {
 void Mobile::switchSelectionMode() {
   selectionModeMove = !selectionModeMove;
   if (switchSelectionModeButton)
-    if (auto* img = switchSelectionModeButton->getComponent<Image>())
+    if (auto* img = switchSelectionModeButton->get<Image>())
       img->sprite = selectionModeMove ? moveUnits : selectUnits;
 }
 

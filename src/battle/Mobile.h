@@ -16,12 +16,12 @@ class Mobile : public Component {
   static bool selectionModeMove;  ///< In selection mode, taps send selected units instead of box-selecting.
 
   bool moveRight = false, moveLeft = false, moveUp = false, moveDown = false;
-  Ref<GameObject> buttons;                    ///< "Buttons"
-  Ref<GameObject> switchSelectionModeButton;  ///< "Switch selection mode button"
+  Ref<SceneObject> buttons;                    ///< "Buttons"
+  Ref<SceneObject> switchSelectionModeButton;  ///< "Switch selection mode button"
   std::string moveUnits, selectUnits;         ///< Sprites of that button.
 
-  void start() override;
-  void update() override;
+  void onFirstFrame() override;
+  void onFrame() override;
 
   void moveCameraButtonDown(const std::string& direction);
   void moveCameraButtonUp(const std::string& direction);

@@ -4,7 +4,7 @@
 
 #include "ads/ADManager.h"
 #include "platform/camera/VirtualCamera.h"
-#include "platform/core/GameObject.h"
+#include "platform/core/SceneObject.h"
 #include "platform/core/Random.h"
 #include "platform/core/Scene.h"
 #include "platform/scene/Registry.h"
@@ -22,18 +22,18 @@ CB_COMPONENT(PauseCamera, t) {
 
 void PauseCamera::onEnable() {
   t = 0;
-  lastTime = Time::realtimeSinceStartup();
+  lastTime = Time::realTime();
   // Every showing opens with a cut of its own; otherwise a second pause would
   // keep the battle's view until the wait drawn in the first one ran out.
   x = 0;
-  if (vcam1) vcam1->gameObject().setActive(true);
-  if (vcam2) vcam2->gameObject().setActive(true);
-  invoke("diaoyong", kAdvertDelay);
+  if (vcam1) vcam1->object().setActive(true);
+  if (vcam2) vcam2->object().setActive(true);
+  callLater("diaoyong", kAdvertDelay);
 }
 
-void PauseCamera::update() {
+void PauseCamera::onFrame() {
   // Real time, so that the cuts go on at time scale 0.
-  const double now = Time::realtimeSinceStartup();
+  const double now = Time::realTime();
   t += float(now - lastTime);
   if (t > x) {
     x = Random::range(kMinCutSeconds, kMaxCutSeconds);
@@ -65,10 +65,10 @@ void PauseCamera::cut() {
     shown->priority = kShownPriority;
 
     // 3. A subject: a side with units (either, when both have some), then one of its units.
-    const Scene& scene = gameObject().scene();
-    const std::vector<GameObject*> knights = scene.findAllWithTag("Knight");
-    const std::vector<GameObject*> enemies = scene.findAllWithTag("Enemy");
-    const std::vector<GameObject*>* side = nullptr;
+    const Scene& scene = object().scene();
+    const std::vector<SceneObject*> knights = scene.findAllWithTag("Knight");
+    const std::vector<SceneObject*> enemies = scene.findAllWithTag("Enemy");
+    const std::vector<SceneObject*>* side = nullptr;
     if (!knights.empty() && !enemies.empty())
       side = Random::range(0, 2) == 0 ? &knights : &enemies;
     else if (!knights.empty())
@@ -76,7 +76,7 @@ void PauseCamera::cut() {
     else if (!enemies.empty())
       side = &enemies;
     if (side) {
-      GameObject* subject = (*side)[std::size_t(Random::range(0, int(side->size())))];
+      SceneObject* subject = (*side)[std::size_t(Random::range(0, int(side->size())))];
       shown->follow = subject;
       shown->lookAt = subject;
     }

@@ -34,7 +34,7 @@ class PauseCamera : public Component {
   float x = 0;          ///< Real seconds from the last cut to the next.
 
   void onEnable() override;
-  void update() override;
+  void onFrame() override;
   void onDisable() override;
 
   /// Asks the ad manager for an interstitial (called by name, after kAdvertDelay).

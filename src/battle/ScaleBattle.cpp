@@ -14,7 +14,7 @@
 #include "battle/CharacterManager.h"
 #include "battle/Manager.h"
 #include "platform/core/Engine.h"
-#include "platform/core/GameObject.h"
+#include "platform/core/SceneObject.h"
 #include "platform/core/Random.h"
 #include "platform/nav/Navigation.h"
 #include "platform/physics/Collider.h"
@@ -59,8 +59,8 @@ Template unitTemplate(const std::string& folder, const char* name) {
   }
 }
 
-bool fighting(const GameObject* o) {
-  const Character* c = o->getComponent<Character>();
+bool fighting(const SceneObject* o) {
+  const Character* c = o->get<Character>();
   return c && !c->dead;
 }
 
@@ -87,9 +87,9 @@ void ScaleBattle::openDeployment() {
   LevelManager::LevelId = options_.level;
   if (!engine_.scenes().loadNow(kBattleScene))
     throw ScaleBattleError("the battle scene (build index 3) could not be loaded; the log says why");
-  GameObject* m = engine_.scene().find("Manager");
-  manager_ = m ? m->getComponent<Manager>() : nullptr;
-  CharacterManager* deployment = m ? m->getComponent<CharacterManager>() : nullptr;
+  SceneObject* m = engine_.scene().find("Manager");
+  manager_ = m ? m->get<Manager>() : nullptr;
+  CharacterManager* deployment = m ? m->get<CharacterManager>() : nullptr;
   if (!manager_ || !deployment)
     throw ScaleBattleError("the battle scene has no object \"Manager\" with a Manager and a CharacterManager");
   if (options_.level >= int(manager_->Levels.size()) || !manager_->Levels[std::size_t(options_.level)])
@@ -99,7 +99,7 @@ void ScaleBattle::openDeployment() {
 
   // 2. The opening plays until the unit list shows with its deck buttons filled.
   for (int n = 0; !(deployment->deckReady() && deployment->characterList &&
-                    deployment->characterList->activeInHierarchy());
+                    deployment->characterList->activeInTree());
        ++n) {
     if (n >= kOpeningFrames) throw ScaleBattleError("the battle scene's opening never reached the deployment");
     frame();
@@ -122,8 +122,8 @@ void ScaleBattle::layOutField() {
   const float castleWidth = spread * float(options_.castlesPerSide - 1);
 
   // 1. The ground, grown to hold the armies and the castles behind them.
-  GameObject* ground = scene.findWithTag(Navigation::kGroundTag);
-  BoxCollider* box = ground ? ground->getComponent<BoxCollider>() : nullptr;
+  SceneObject* ground = scene.findWithTag(Navigation::kGroundTag);
+  BoxCollider* box = ground ? ground->get<BoxCollider>() : nullptr;
   if (!box) throw ScaleBattleError("the battle scene has no \"Battle ground\" with a BoxCollider");
   const float width = std::max({kShippedGround, blockWidth + 2.f * kSideMargin, castleWidth + 2.f * kSideMargin});
   const float depth = std::max(kShippedGround, 2.f * (castleZ + kBehindCastle));
@@ -133,18 +133,18 @@ void ScaleBattle::layOutField() {
   // 2. The castles of both sides, behind their armies, in place of the level's own castles and
   //    army. The new castles stand before the old ones go, so that the battle never sees a side
   //    without a castle (which would decide it).
-  const std::vector<GameObject*> levelObjects = levelObject_->children();
+  const std::vector<SceneObject*> levelObjects = levelObject_->children();
   const Template castles[2] = {Template::load("templates/castles/player-castle.json"),
                                Template::load("templates/castles/enemy-castle.json")};
   for (int side = 0; side < 2; ++side) {
     const float z = side == 0 ? -castleZ : castleZ;
     for (int i = 0; i < options_.castlesPerSide; ++i) {
       const glm::vec3 at((float(i) - float(options_.castlesPerSide - 1) * 0.5f) * spread, 0.f, z);
-      GameObject* c = SceneLoader::instantiate(scene, castles[side], levelObject_, &at, nullptr);
+      SceneObject* c = SceneLoader::createFrom(scene, castles[side], levelObject_, &at, nullptr);
       c->name = fmt::format("{} castle {}", side == 0 ? "Player" : "Enemy", i + 1);
     }
   }
-  for (GameObject* o : levelObjects) scene.destroy(o);
+  for (SceneObject* o : levelObjects) scene.destroy(o);
   frame();  // frees them, and their obstacles leave the mesh
 
   // 3. Room in the crowd for both armies and the skeletons their wizards raise.
@@ -160,9 +160,9 @@ void ScaleBattle::deployArmies() {
   Scene& scene = engine_.scene();
   Navigation& nav = engine_.system<Navigation>();
   const int n = options_.perSide;
-  GameObject* m = scene.find("Manager");
-  CharacterManager* deployment = m ? m->getComponent<CharacterManager>() : nullptr;
-  GameObject* playerParent = deployment && deployment->characterParent ? deployment->characterParent.get() : nullptr;
+  SceneObject* m = scene.find("Manager");
+  CharacterManager* deployment = m ? m->get<CharacterManager>() : nullptr;
+  SceneObject* playerParent = deployment && deployment->characterParent ? deployment->characterParent.get() : nullptr;
 
   for (int side = 0; side < 2; ++side) {
     const std::string folder = side == 0 ? "units" : "enemies";
@@ -197,7 +197,7 @@ void ScaleBattle::deployArmies() {
         if (nav.isOnMesh(at, 0.1f)) break;
       }
       ++slot;
-      SceneLoader::instantiate(scene, tpl, side == 0 ? playerParent : levelObject_, &at, nullptr);
+      SceneLoader::createFrom(scene, tpl, side == 0 ? playerParent : levelObject_, &at, nullptr);
     }
   }
   // 3. Their first frame: records read, agents on the mesh, everyone standing idle.
@@ -215,8 +215,8 @@ bool ScaleBattle::decided() const { return Manager::victory || Manager::gameOver
 bool ScaleBattle::anyoneHurt() const {
   bool hurt = false;
   for (const char* tag : {"Knight", "Enemy"})
-    engine_.scene().forEachWithTag(tag, [&hurt](GameObject* o) {
-      if (const Character* c = o->getComponent<Character>(); c && c->st && c->lives < c->startLives) hurt = true;
+    engine_.scene().forEachWithTag(tag, [&hurt](SceneObject* o) {
+      if (const Character* c = o->get<Character>(); c && c->st && c->lives < c->startLives) hurt = true;
     });
   return hurt;
 }
@@ -241,13 +241,13 @@ void ScaleBattle::runFor(float seconds) {
 ScaleBattle::Standing ScaleBattle::standing() const {
   Standing s;
   const Scene& scene = engine_.scene();
-  scene.forEachWithTag("Knight", [&s](GameObject* o) { s.playerUnits += fighting(o); });
-  scene.forEachWithTag("Enemy", [&s](GameObject* o) { s.enemyUnits += fighting(o); });
-  scene.forEachWithTag("Player Castle", [&s](GameObject* o) {
-    if (const Castle* c = o->getComponent<Castle>(); c && c->lives > 0) s.playerCastleLives += c->lives;
+  scene.forEachWithTag("Knight", [&s](SceneObject* o) { s.playerUnits += fighting(o); });
+  scene.forEachWithTag("Enemy", [&s](SceneObject* o) { s.enemyUnits += fighting(o); });
+  scene.forEachWithTag("Player Castle", [&s](SceneObject* o) {
+    if (const Castle* c = o->get<Castle>(); c && c->lives > 0) s.playerCastleLives += c->lives;
   });
-  scene.forEachWithTag("Enemy Castle", [&s](GameObject* o) {
-    if (const Castle* c = o->getComponent<Castle>(); c && c->lives > 0) s.enemyCastleLives += c->lives;
+  scene.forEachWithTag("Enemy Castle", [&s](SceneObject* o) {
+    if (const Castle* c = o->get<Castle>(); c && c->lives > 0) s.enemyCastleLives += c->lives;
   });
   s.enemiesKilled = Manager::enemiesKilled;
   s.playersKilled = Manager::playersKilled;
@@ -269,11 +269,11 @@ std::string ScaleBattle::Standing::describe() const {
 int ScaleBattle::searchAllTargets(Scene& scene) {
   int found = 0;
   for (const char* tag : {"Knight", "Enemy"})
-    for (GameObject* o : scene.findAllWithTag(tag)) {
-      const Character* c = o->getComponent<Character>();
+    for (SceneObject* o : scene.findAllWithTag(tag)) {
+      const Character* c = o->get<Character>();
       if (!c || c->dead) continue;
       const glm::vec3 from = o->transform.position();
-      const GameObject* target =
+      const SceneObject* target =
           Character::targetSearch == Character::TargetSearch::Indexed
               ? Character::chooseTargetIndexed(scene, c->attackTag, from, c->currentTarget.get())
               : Character::chooseTarget(scene.findAllWithTag(c->attackTag), from, c->currentTarget.get());

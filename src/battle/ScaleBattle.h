@@ -36,7 +36,7 @@
 namespace cb {
 
 class Engine;
-class GameObject;
+class SceneObject;
 class Manager;
 class Scene;
 
@@ -105,7 +105,7 @@ class ScaleBattle {
   Engine& engine_;
   ScaleBattleOptions options_;
   Manager* manager_ = nullptr;
-  GameObject* levelObject_ = nullptr;
+  SceneObject* levelObject_ = nullptr;
   int rows_ = 0, columns_ = 0;
   float fieldHalfDepth_ = 100.f;
 };

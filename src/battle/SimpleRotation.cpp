@@ -2,7 +2,7 @@
 
 #include <glm/gtc/quaternion.hpp>
 
-#include "platform/core/GameObject.h"
+#include "platform/core/SceneObject.h"
 #include "platform/scene/Registry.h"
 #include "platform/time/Clock.h"
 
@@ -10,8 +10,8 @@ namespace cb {
 
 CB_COMPONENT(SimpleRotation, t) { t.field("speed", &SimpleRotation::speed); }
 
-void SimpleRotation::update() {
-  const float degrees = -speed * Time::deltaTime();
+void SimpleRotation::onFrame() {
+  const float degrees = -speed * Time::frameTime();
   Transform& tr = transform();
   tr.setLocalRotation(glm::normalize(tr.localRotation() * glm::angleAxis(glm::radians(degrees), glm::vec3(0, 1, 0))));
 }

@@ -10,7 +10,7 @@ class SimpleRotation : public Component {
  public:
   float speed = 0;  ///< Degrees per second; positive turns anticlockwise seen from above (forward toward -X).
 
-  void update() override;
+  void onFrame() override;
 };
 
 }  // namespace cb

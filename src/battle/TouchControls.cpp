@@ -2,7 +2,7 @@
 
 #include <spdlog/spdlog.h>
 
-#include "platform/core/GameObject.h"
+#include "platform/core/SceneObject.h"
 #include "platform/input/Input.h"
 #include "platform/scene/FieldCodec.h"
 #include "platform/scene/SceneManager.h"
@@ -25,7 +25,7 @@ void TouchControls::readInput() {
   if (scene.find("Mobile")) return;  // the scene brings its own panel
 
   try {
-    panel_ = scene.instantiate(Template::load(kPanelTemplate));
+    panel_ = scene.createFrom(Template::load(kPanelTemplate));
   } catch (const SceneError& e) {
     templateBroken_ = true;
     spdlog::error("the touch panel cannot be loaded, so the battle keeps the desktop controls: {}", e.what());

@@ -33,13 +33,13 @@ class TouchControls final : public Subsystem {
 
   bool touchMode() const { return requested || touchSeen_; }
   /// The panel this put into the current scene, or nullptr.
-  GameObject* panel() const { return panel_.get(); }
+  SceneObject* panel() const { return panel_.get(); }
 
  private:
   Engine& engine_;
   bool touchSeen_ = false;
   bool templateBroken_ = false;  // reported once; the battle goes on with desktop controls
-  Ref<GameObject> panel_;
+  Ref<SceneObject> panel_;
 };
 
 }  // namespace cb

@@ -9,12 +9,12 @@ namespace cb {
 
 BGM* BGM::instance = nullptr;
 
-void BGM::start() {
+void BGM::onFirstFrame() {
   // 1. The music source on this object.
-  MusicPlayer = gameObject().getComponent<AudioSource>();
+  MusicPlayer = object().get<AudioSource>();
   // 2. The newest music object wins: the older one goes.
   if (instance && instance != this) {
-    gameObject().scene().destroy(&instance->gameObject());
+    object().scene().destroy(&instance->object());
     instance = nullptr;
   }
   // 3. Take over and start the background music where a camera of the scene stands.
@@ -26,7 +26,7 @@ void BGM::start() {
     MusicPlayer->play();
   }
   // 4. Survive scene loads.
-  gameObject().scene().dontDestroyOnLoad(&gameObject());
+  object().scene().keepAcrossScenes(&object());
 }
 
 void BGM::onDestroy() {

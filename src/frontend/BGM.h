@@ -18,7 +18,7 @@ class BGM : public Component {
   Ref<AudioSource> SFXPlayer;
   Ref<AudioSource> MusicPlayer;  ///< The music source on this object, found on the first frame.
 
-  void start() override;
+  void onFirstFrame() override;
   void onDestroy() override;
 
   void BtnClickSFX();

@@ -1,13 +1,13 @@
 #include "frontend/LoadingEnable.h"
 
-#include "platform/core/GameObject.h"
+#include "platform/core/SceneObject.h"
 #include "platform/scene/Registry.h"
 
 namespace cb {
 
-void loadingEnable::start() { invoke("dispear", kShowSeconds); }
+void loadingEnable::onFirstFrame() { callLater("dispear", kShowSeconds); }
 
-void loadingEnable::dispear() { gameObject().setActive(false); }
+void loadingEnable::dispear() { object().setActive(false); }
 
 CB_COMPONENT(loadingEnable, t) { t.method("dispear", &loadingEnable::dispear); }
 

@@ -10,7 +10,7 @@ class loadingEnable : public Component {
  public:
   static constexpr float kShowSeconds = 2.f;
 
-  void start() override;
+  void onFirstFrame() override;
   /// Hides the overlay (the delayed call).
   void dispear();
 };

@@ -7,7 +7,7 @@
 
 #include "frontend/BGM.h"
 #include "platform/core/Engine.h"
-#include "platform/core/GameObject.h"
+#include "platform/core/SceneObject.h"
 #include "platform/device/Browser.h"
 #include "platform/scene/Registry.h"
 #include "platform/scene/SceneManager.h"
@@ -23,9 +23,9 @@ constexpr float kLoadedProgress = 0.9f;
 constexpr float kBarDelaySeconds = 0.2f;
 }  // namespace
 
-void MainMenu::start() {
+void MainMenu::onFirstFrame() {
   UpdateCoins();
-  if (keys::firstTimeReward().read(gameObject().scene().engine().profile()) == 0) startRoutine(ShowReward());
+  if (keys::firstTimeReward().read(object().scene().engine().profile()) == 0) startRoutine(ShowReward());
 }
 
 Routine MainMenu::ShowReward() {
@@ -34,7 +34,7 @@ Routine MainMenu::ShowReward() {
 }
 
 void MainMenu::UpdateCoins() {
-  const int coins = keys::coins(keys::CoinsReader::Other).read(gameObject().scene().engine().profile());
+  const int coins = keys::coins(keys::CoinsReader::Other).read(object().scene().engine().profile());
   if (coinText) coinText->text = std::to_string(coins);
 }
 
@@ -42,7 +42,7 @@ void MainMenu::StartBattle() {
   if (loadStarted_) return;  // a second press while level selection loads
   if (Loading) Loading->setActive(true);
   BGM::click();
-  keys::markFirstTime(gameObject().scene().engine().profile(), keys::menuInter());
+  keys::markFirstTime(object().scene().engine().profile(), keys::menuInter());
   loadStarted_ = true;
   startRoutine(LoadNewScene(kLevelSelectionScene));
 }
@@ -62,7 +62,7 @@ void MainMenu::AllCharacters() {
 
 void MainMenu::MoreGames() {
   if (moreGamesUrl.empty())
-    spdlog::error("main menu '{}': 'moreGamesUrl' is not set; there is no store page to open", gameObject().path());
+    spdlog::error("main menu '{}': 'moreGamesUrl' is not set; there is no store page to open", object().path());
   else
     Browser::openUrl(moreGamesUrl);
   BGM::click();

@@ -12,7 +12,7 @@
 
 namespace cb {
 
-class AsyncOperation;
+class SceneLoad;
 class Image;
 class Text;
 
@@ -25,14 +25,14 @@ class MainMenu : public Component {
   static constexpr float kRewardDelaySeconds = 0.5f;
 
   Ref<Text> coinText;                ///< The player's coins.
-  Ref<GameObject> upgradeCardsPanel; ///< The card-upgrade panel, inactive until opened.
-  Ref<GameObject> Loading;           ///< The loading panel.
+  Ref<SceneObject> upgradeCardsPanel; ///< The card-upgrade panel, inactive until opened.
+  Ref<SceneObject> Loading;           ///< The loading panel.
   Ref<Image> sliderBar;              ///< The loading panel's bar.
-  Ref<GameObject> _gDailyRewards;    ///< The daily-reward panel, inactive until opened.
+  Ref<SceneObject> _gDailyRewards;    ///< The daily-reward panel, inactive until opened.
   /// The store page listing the maker's other games (setting). Only http and https pages open.
   std::string moreGamesUrl;
 
-  void start() override;
+  void onFirstFrame() override;
 
   void UpdateCoins();
   /// The battle button: level selection.
@@ -44,14 +44,14 @@ class MainMenu : public Component {
   void MoreGames();
 
   /// The running scene load, once requested.
-  const std::shared_ptr<AsyncOperation>& loadOperation() const { return load_; }
+  const std::shared_ptr<SceneLoad>& loadOperation() const { return load_; }
 
  private:
   Routine ShowReward();
   Routine LoadNewScene(int sceneToLoad);
 
   bool loadStarted_ = false;
-  std::shared_ptr<AsyncOperation> load_;
+  std::shared_ptr<SceneLoad> load_;
 };
 
 }  // namespace cb

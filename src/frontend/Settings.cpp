@@ -1,11 +1,11 @@
 #include "frontend/Settings.h"
 
-#include "platform/core/GameObject.h"
+#include "platform/core/SceneObject.h"
 
 namespace cb {
 
-Ref<GameObject> Settings::settingsMenu;
+Ref<SceneObject> Settings::settingsMenu;
 
-bool Settings::settingsMenuActive() { return settingsMenu && settingsMenu->activeInHierarchy(); }
+bool Settings::settingsMenuActive() { return settingsMenu && settingsMenu->activeInTree(); }
 
 }  // namespace cb

@@ -9,7 +9,7 @@ namespace cb {
 class Settings : public Component {
  public:
   /// The settings menu object; unset counts as inactive.
-  static Ref<GameObject> settingsMenu;
+  static Ref<SceneObject> settingsMenu;
   static bool settingsMenuActive();
 };
 

@@ -4,7 +4,7 @@
 
 #include <spdlog/spdlog.h>
 
-#include "platform/core/GameObject.h"
+#include "platform/core/SceneObject.h"
 #include "platform/core/Random.h"
 #include "platform/scene/Registry.h"
 #include "platform/scene/SceneManager.h"
@@ -23,7 +23,7 @@ constexpr float kFastStepSeconds = 0.005f;
 
 }  // namespace
 
-void Splash::start() { startRoutine(waitandLoad()); }
+void Splash::onFirstFrame() { startRoutine(waitandLoad()); }
 
 Routine Splash::waitandLoad() {
   co_await wait(waitTime);

@@ -10,7 +10,7 @@
 
 namespace cb {
 
-class AsyncOperation;
+class SceneLoad;
 class Image;
 class Text;
 
@@ -20,22 +20,22 @@ class Splash : public Component {
 
   float waitTime = 0.f;     ///< Seconds before loading starts. [Limit: >= 0]
   Ref<Image> sliderBar;     ///< The loading bar (fill 0..1).
-  Ref<GameObject> Loading;  ///< The loading panel, inactive until loading begins.
+  Ref<SceneObject> Loading;  ///< The loading panel, inactive until loading begins.
   Ref<Text> loadingProgressText;  ///< The percentage label, "NN%".
 
-  void start() override;
+  void onFirstFrame() override;
 
   /// The bar point at which the load starts (0 until the bar begins).
   float loadTarget() const { return loadTarget_; }
   /// The running scene load, once requested.
-  const std::shared_ptr<AsyncOperation>& loadOperation() const { return load_; }
+  const std::shared_ptr<SceneLoad>& loadOperation() const { return load_; }
 
  private:
   Routine waitandLoad();
   Routine LoadNewScene(int sceneNum);
 
   float loadTarget_ = 0.f;
-  std::shared_ptr<AsyncOperation> load_;
+  std::shared_ptr<SceneLoad> load_;
 };
 
 }  // namespace cb

@@ -8,7 +8,7 @@
 #include "battle/GameCharacters.h"
 #include "battle/Stats.h"
 #include "platform/core/Engine.h"
-#include "platform/core/GameObject.h"
+#include "platform/core/SceneObject.h"
 #include "platform/scene/Registry.h"
 #include "platform/store/ProfileText.h"
 #include "platform/ui/Button.h"
@@ -28,10 +28,10 @@ constexpr float kFillPauseSeconds = 0.1f;
 void Card::onEnable() { UpdateInfo(); }
 
 void Card::UpdateInfo() {
-  mstat = gameObject().getComponent<Stats>();
+  mstat = object().get<Stats>();
   Stats* s = mstat.get();
   if (!s) {
-    spdlog::error("unit card '{}' has no Stats record; add one so the card knows its unit type", gameObject().path());
+    spdlog::error("unit card '{}' has no Stats record; add one so the card knows its unit type", object().path());
     return;
   }
   s->UpdateInfo();
@@ -41,8 +41,8 @@ void Card::UpdateInfo() {
   if (levelText) levelText->text = "等级 " + std::to_string(s->level);
 
   if (!isDeckCard) {
-    Button* button = gameObject().getComponent<Button>();
-    if (keys::isUnitTypeUnlocked(gameObject().scene().engine().profile(), s->id)) {
+    Button* button = object().get<Button>();
+    if (keys::isUnitTypeUnlocked(object().scene().engine().profile(), s->id)) {
       locked = false;
       setActive(xLock, false);
       if (button) button->interactable = true;
@@ -57,14 +57,14 @@ void Card::UpdateInfo() {
 }
 
 int Card::unitId() const {
-  const Stats* s = mstat ? mstat.get() : gameObject().getComponent<Stats>();
+  const Stats* s = mstat ? mstat.get() : object().get<Stats>();
   return s ? s->id : -1;
 }
 
 Routine Card::fillBar() {
   const Stats* s = mstat.get();
   if (!s) co_return;
-  const ProfileStore& store = gameObject().scene().engine().profile();
+  const ProfileStore& store = object().scene().engine().profile();
   // 1. From empty, with no hint.
   setActive(Hint, false);
   if (FillBar) FillBar->setFillAmount(0.f);
@@ -121,9 +121,9 @@ void Card::copyRoster(const std::vector<Ref<Card>>& cards, const std::string& sc
     Card* card = cards[k].get();
     const Stats* unit = roster->templateStats(int(k));
     if (!card || !unit) continue;
-    Stats* own = card->gameObject().getComponent<Stats>();
+    Stats* own = card->object().get<Stats>();
     if (!own) {
-      spdlog::error("{}: unit card '{}' has no Stats record", screen, card->gameObject().path());
+      spdlog::error("{}: unit card '{}' has no Stats record", screen, card->object().path());
       continue;
     }
     own->copyStats(*unit);

@@ -30,9 +30,9 @@ class Card : public Component {
   Ref<Text> RemainingCardsText;  ///< "C/N".
   Ref<Image> AvatarImg;          ///< The unit type's picture.
   std::string avatar;            ///< Sprite name of the picture shown.
-  Ref<GameObject> Hint;          ///< The upgrade-ready mark.
+  Ref<SceneObject> Hint;          ///< The upgrade-ready mark.
   Ref<Stats> mstat;              ///< The Stats record of the card's own object.
-  Ref<GameObject> xLock;         ///< The lock picture.
+  Ref<SceneObject> xLock;         ///< The lock picture.
   Ref<Text> priceText;           ///< Battle-gold price; may be absent.
   bool locked = true;            ///< Cleared the first time the card shows an unlocked type.
   bool effectBtn = true;         ///< A locked card's button is made non-interactable.

@@ -1,7 +1,7 @@
 #include "progression/CharacterBtn.h"
 
 #include "battle/Stats.h"
-#include "platform/core/GameObject.h"
+#include "platform/core/SceneObject.h"
 #include "platform/scene/Registry.h"
 #include "platform/store/ProfileText.h"
 #include "platform/ui/Image.h"
@@ -9,8 +9,8 @@
 
 namespace cb {
 
-void CharacterBtn::start() {
-  _mstat = gameObject().getComponent<Stats>();
+void CharacterBtn::onFirstFrame() {
+  _mstat = object().get<Stats>();
   UpdateInfo();
 }
 

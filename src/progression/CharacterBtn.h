@@ -21,9 +21,9 @@ class CharacterBtn : public Component {
   std::string sp;  ///< Sprite name.
   Ref<Text> NameText, HealthText, RangeText, DmgText, SpeedText;
   Ref<Stats> _mstat;  ///< The Stats of its own object.
-  Ref<GameObject> StatsOBJ;
+  Ref<SceneObject> StatsOBJ;
 
-  void start() override;
+  void onFirstFrame() override;
   void UpdateInfo();
 };
 

@@ -10,7 +10,7 @@
 #include "battle/Stats.h"
 #include "frontend/BGM.h"
 #include "platform/core/Engine.h"
-#include "platform/core/GameObject.h"
+#include "platform/core/SceneObject.h"
 #include "platform/scene/Registry.h"
 #include "platform/scene/SceneManager.h"
 #include "platform/store/ProfileStore.h"
@@ -32,7 +32,7 @@ constexpr glm::vec4 kChosenOutline{1.f, 0.92f, 0.016f, 1.f};  // yellow
 
 }  // namespace
 
-ProfileStore& CharacterView::store() const { return gameObject().scene().engine().profile(); }
+ProfileStore& CharacterView::store() const { return object().scene().engine().profile(); }
 
 Card* CharacterView::chosen() const {
   if (Id < 0 || std::size_t(Id) >= cards.size()) return nullptr;
@@ -41,10 +41,10 @@ Card* CharacterView::chosen() const {
 
 // ---- Opening --------------------------------------------------------------------------------
 
-void CharacterView::onEnable() { invoke("diaoyong", kAdDelaySeconds); }
+void CharacterView::onEnable() { callLater("diaoyong", kAdDelaySeconds); }
 
-void CharacterView::start() {
-  Card::copyRoster(cards, "character view '" + gameObject().path() + "'");
+void CharacterView::onFirstFrame() {
+  Card::copyRoster(cards, "character view '" + object().path() + "'");
   startRoutine(showCards());
   UpdateCoins();
 }
@@ -89,14 +89,14 @@ void CharacterView::UpdateInfo() {
   // 1. The chosen card stands out.
   for (std::size_t k = 0; k < cards.size(); ++k)
     if (cards[k])
-      if (Outline* o = cards[k]->gameObject().getComponent<Outline>())
+      if (Outline* o = cards[k]->object().get<Outline>())
         o->effectColor = int(k) == Id ? kChosenOutline : kCardOutline;
 
   Card* card = chosen();
   const Stats* s = card ? card->mstat.get() : nullptr;
   if (!s) {
     spdlog::error("character view '{}': card {} does not exist or has no unit type yet; there are {} cards",
-                  gameObject().path(), Id, cards.size());
+                  object().path(), Id, cards.size());
     return;
   }
   // 2. A locked type of the buyable range offers itself for coins.
@@ -104,7 +104,7 @@ void CharacterView::UpdateInfo() {
   setActive(BuyBtn, buyable);
   setText(priceText, std::to_string(buyable ? Card::kPurchaseCoinsPerPrice * s->price : 0));
   // 3. Only the chosen type's model.
-  for (const Ref<GameObject>& model : Characters) setActive(model, false);
+  for (const Ref<SceneObject>& model : Characters) setActive(model, false);
   if (std::size_t(Id) < Characters.size()) setActive(Characters[std::size_t(Id)], true);
   // 4. Its values.
   setText(LevelText, std::to_string(s->level));
@@ -139,7 +139,7 @@ void CharacterView::UnLock() {
   Card* card = chosen();
   const Stats* s = card ? card->mstat.get() : nullptr;
   if (!s) {
-    spdlog::error("character view '{}': no card {} to buy", gameObject().path(), Id);
+    spdlog::error("character view '{}': no card {} to buy", object().path(), Id);
     return;
   }
   ProfileStore& profile = store();

@@ -29,22 +29,22 @@ class CharacterView : public Component {
   Ref<Text> LevelText;  ///< The level, number only.
   Ref<Image> FillBar;
   Ref<Text> RemainingCardsText;
-  Ref<GameObject> Hint;
+  Ref<SceneObject> Hint;
   int Id = 0;                               ///< The chosen card's index. [Limit: >= 0]
-  std::vector<Ref<GameObject>> Characters;  ///< One 3D model per unit type, in roster order.
+  std::vector<Ref<SceneObject>> Characters;  ///< One 3D model per unit type, in roster order.
   Ref<Scrollbar> sc;                        ///< Follows the chosen card along the row.
-  Ref<GameObject> Loading;                  ///< The loading panel.
+  Ref<SceneObject> Loading;                  ///< The loading panel.
   Ref<Text> coinText;
-  Ref<GameObject> BuyBtn;
+  Ref<SceneObject> BuyBtn;
   Ref<Text> priceText;  ///< Purchase price in coins.
   Ref<Text> CostText;   ///< Battle-gold price.
   Ref<Image> HealthFillBar, DmgFillBar, RangeFillBar, SpeedFillBar;
   int CardsNeeded = 1;
-  Ref<GameObject> InsufficentCoins;  ///< Message: too few coins.
-  Ref<GameObject> CardUnlocked;      ///< Message: the unit type is bought.
+  Ref<SceneObject> InsufficentCoins;  ///< Message: too few coins.
+  Ref<SceneObject> CardUnlocked;      ///< Message: the unit type is bought.
 
   void onEnable() override;
-  void start() override;
+  void onFirstFrame() override;
 
   void ShowInfo(int id);
   void NextCard();

@@ -3,7 +3,7 @@
 #include <spdlog/spdlog.h>
 
 #include "battle/GameCharacters.h"
-#include "platform/core/GameObject.h"
+#include "platform/core/SceneObject.h"
 #include "platform/scene/Registry.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Optional.h"
@@ -20,7 +20,7 @@ const glm::vec4 kYellow{1.f, 0.92f, 0.016f, 1.f};
 
 }  // namespace
 
-void DailyReward::start() {
+void DailyReward::onFirstFrame() {
   if (dayText) dayText->text = "第" + std::to_string(id + 1) + "天";
   if (rewardText) rewardText->text = "+" + std::to_string(rewardCount);
   if (!avatarImg) return;
@@ -32,12 +32,12 @@ void DailyReward::start() {
   if (type)
     avatarImg->sprite = type->avatar;
   else if (GameCharacters::instance)
-    spdlog::warn("daily reward '{}': unit type {} is not in the roster; its picture is not shown", gameObject().path(),
+    spdlog::warn("daily reward '{}': unit type {} is not in the roster; its picture is not shown", object().path(),
                  rewardId);
 }
 
 void DailyReward::UpdateInfo(int availableReward) {
-  if (auto* outline = gameObject().getComponent<Outline>()) {
+  if (auto* outline = object().get<Outline>()) {
     outline->effectColor = kWhite;
     outline->effectDistance = {-2.f, -2.f};
   }
@@ -50,7 +50,7 @@ void DailyReward::UpdateInfo(int availableReward) {
 }
 
 void DailyReward::Available() {
-  if (auto* outline = gameObject().getComponent<Outline>()) {
+  if (auto* outline = object().get<Outline>()) {
     outline->effectColor = kYellow;
     outline->effectDistance = {-3.f, -3.f};
   }

@@ -22,14 +22,14 @@ class DailyReward : public Component {
   int rewardId = 0;     ///< Unit type of a card reward. [Limit: >= 0]
   int rewardCount = 1;  ///< Coins or cards. [Limit: >= 0]
   int id = 0;           ///< The entry's index in the cycle, 0 to 6.
-  Ref<GameObject> xlock;     ///< Lock mark.
-  Ref<GameObject> hint;      ///< Available mark.
-  Ref<GameObject> tickmark;  ///< Claimed mark.
+  Ref<SceneObject> xlock;     ///< Lock mark.
+  Ref<SceneObject> hint;      ///< Available mark.
+  Ref<SceneObject> tickmark;  ///< Claimed mark.
   std::string sp;            ///< Sprite name; not shown by the entry itself.
   std::string spCash;        ///< Sprite name of the coin picture.
   RewardType _rewardtype = RewardType::card;
 
-  void start() override;
+  void onFirstFrame() override;
 
   /// Shows the entry against the entry to claim next: before it claimed, at it available,
   /// after it locked.

@@ -9,7 +9,7 @@
 
 #include "ads/ADManager.h"
 #include "platform/core/Engine.h"
-#include "platform/core/GameObject.h"
+#include "platform/core/SceneObject.h"
 #include "platform/scene/Registry.h"
 #include "platform/store/ProfileStore.h"
 #include "platform/ui/Optional.h"
@@ -28,13 +28,13 @@ constexpr double kSecondsPerDay = 86400.0;
 
 DailyRewardManager::TimeSource DailyRewardManager::timeSource = &keys::Clock::now;
 
-ProfileStore& DailyRewardManager::store() const { return gameObject().scene().engine().profile(); }
+ProfileStore& DailyRewardManager::store() const { return object().scene().engine().profile(); }
 
 // ---- Hooks ----------------------------------------------------------------------------------
 
-void DailyRewardManager::onEnable() { invoke("diaoyong", 0.7f); }
+void DailyRewardManager::onEnable() { callLater("diaoyong", 0.7f); }
 
-void DailyRewardManager::start() {
+void DailyRewardManager::onFirstFrame() {
   ProfileStore& profile = store();
   if (!keys::lastReward().present(profile)) {
     keys::lastReward().write(profile, keys::kLastRewardRestart);
@@ -43,7 +43,7 @@ void DailyRewardManager::start() {
   refresh();
 }
 
-void DailyRewardManager::fixedUpdate() { refresh(); }
+void DailyRewardManager::onPhysicsStep() { refresh(); }
 
 void DailyRewardManager::refresh() {
   UpdateInfo();
@@ -134,19 +134,19 @@ void DailyRewardManager::Claim() {
   if (!entry) {
     spdlog::error("daily reward '{}': there is no entry {} in _dailyRewards ({} entries); nothing was claimed. "
                   "Give the panel its seven entries in order.",
-                  gameObject().path(), availableReward, _dailyRewards.size());
+                  object().path(), availableReward, _dailyRewards.size());
     return;
   }
   if (!_Rewardbox) {
     spdlog::error("daily reward '{}': the panel has no _Rewardbox to hand the reward out; nothing was claimed, so "
                   "the reward stays available. Wire the panel's reward box.",
-                  gameObject().path());
+                  object().path());
     return;
   }
   multiple = Isdouble ? 2 : 1;
   Isdouble = false;
   RewardBox& box = *_Rewardbox;
-  box.gameObject().setActive(true);
+  box.object().setActive(true);
   if (entry->_rewardtype == DailyReward::RewardType::cash) {
     box.mRewardType = RewardBox::RewardType::coins;
     box.Cashtogive = multiple * entry->rewardCount;

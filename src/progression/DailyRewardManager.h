@@ -37,17 +37,17 @@ class DailyRewardManager : public Component {
   std::optional<keys::Clock::time_point> lastRewardTime;  ///< The last claim, as read from the store.
   int availableReward = -1;  ///< Entry to claim next (or shown as next while waiting).
   Ref<Text> TimeRemainingText;
-  Ref<GameObject> reaminigTime;  ///< The countdown display.
-  Ref<GameObject> ClaimBtn;
-  Ref<GameObject> DoubleClaimBtn;
+  Ref<SceneObject> reaminigTime;  ///< The countdown display.
+  Ref<SceneObject> ClaimBtn;
+  Ref<SceneObject> DoubleClaimBtn;
   std::vector<Ref<DailyReward>> _dailyRewards;  ///< The seven entries, index = id.
   Ref<RewardBox> _Rewardbox;
   bool Isdouble = false;  ///< The coming claim is the doubled one.
   int multiple = 0;       ///< 2 for a doubled claim, else 1.
 
   void onEnable() override;
-  void start() override;
-  void fixedUpdate() override;
+  void onFirstFrame() override;
+  void onPhysicsStep() override;
 
   /// Shows every entry against availableReward.
   void UpdateInfo();

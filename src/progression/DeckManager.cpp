@@ -10,7 +10,7 @@
 #include "battle/Stats.h"
 #include "platform/anim/Animator.h"
 #include "platform/core/Engine.h"
-#include "platform/core/GameObject.h"
+#include "platform/core/SceneObject.h"
 #include "platform/scene/Registry.h"
 #include "platform/store/ProfileStore.h"
 #include "platform/ui/Button.h"
@@ -29,20 +29,20 @@ constexpr glm::vec4 kChangingOutline{1.f, 0.92f, 0.016f, 1.f};  // yellow
 
 void setOutline(const Ref<Card>& c, const glm::vec4& color) {
   if (c)
-    if (Outline* o = c->gameObject().getComponent<Outline>()) o->effectColor = color;
+    if (Outline* o = c->object().get<Outline>()) o->effectColor = color;
 }
 void enableButton(const Ref<Card>& c, bool on) {
   if (c)
-    if (Button* b = c->gameObject().getComponent<Button>()) b->setEnabled(on);
+    if (Button* b = c->object().get<Button>()) b->setEnabled(on);
 }
 }  // namespace
 
-ProfileStore& DeckManager::store() const { return gameObject().scene().engine().profile(); }
+ProfileStore& DeckManager::store() const { return object().scene().engine().profile(); }
 
 void DeckManager::onEnable() {
   ID = -1;
   startRoutine(updateDeck());
-  invoke("diaoyong", kAdDelaySeconds);
+  callLater("diaoyong", kAdDelaySeconds);
 }
 
 void DeckManager::diaoyong() {
@@ -53,23 +53,23 @@ Routine DeckManager::updateDeck() {
   // 1. The slots start hidden.
   for (const Ref<Card>& slot : Deck_cards) {
     setOutline(slot, kSlotOutline);
-    if (slot) slot->gameObject().setActive(false);
+    if (slot) slot->object().setActive(false);
   }
   // 2. They appear one per frame.
   for (const Ref<Card>& slot : Deck_cards) {
     co_await endOfFrame();
-    if (slot) slot->gameObject().setActive(true);
+    if (slot) slot->object().setActive(true);
   }
   // 3. The cards get their unit types, then the slots theirs.
   co_await endOfFrame();
-  Card::copyRoster(cards, "deck screen '" + gameObject().path() + "'");
+  Card::copyRoster(cards, "deck screen '" + object().path() + "'");
   UpdateCards();
 }
 
 void DeckManager::UpdateCards() {
   // 1. Every card shows, until its unit type turns out to be in a slot.
   for (const Ref<Card>& card : cards)
-    if (card) card->gameObject().setActive(true);
+    if (card) card->object().setActive(true);
   // 2. Each slot takes its stored unit type.
   const ProfileStore& profile = store();
   int sum = 0;
@@ -86,24 +86,24 @@ void DeckManager::UpdateCards() {
     }
     Card& card = *cards[std::size_t(t)];
     if (Deck_cards[s]) CopyCard(*Deck_cards[s], card);
-    if (const Stats* st = card.gameObject().getComponent<Stats>()) sum += st->price;
+    if (const Stats* st = card.object().get<Stats>()) sum += st->price;
   }
   // 3. Whole battle gold, rounded down.
   if (AvgCostText) AvgCostText->text = std::to_string(Deck_cards.empty() ? 0 : sum / int(Deck_cards.size()));
 }
 
 void DeckManager::CopyCard(Card& a, Card& b) {
-  Stats* to = a.gameObject().getComponent<Stats>();
-  const Stats* from = b.gameObject().getComponent<Stats>();
+  Stats* to = a.object().get<Stats>();
+  const Stats* from = b.object().get<Stats>();
   if (to && from) to->copyStats(*from);
-  b.gameObject().setActive(false);
+  b.object().setActive(false);
   a.UpdateInfo();
 }
 
 void DeckManager::Change(int x) {
   ID = x;
   for (const Ref<Card>& card : cards) enableButton(card, true);
-  for (const Ref<GameObject>& b : changeBtns) setActive(b, false);
+  for (const Ref<SceneObject>& b : changeBtns) setActive(b, false);
   for (std::size_t k = 0; k < selectBtns.size(); ++k) {
     const bool open = k < cards.size() && cards[k] && !cards[k]->locked;
     if (open) setActive(selectBtns[k], true);
@@ -127,8 +127,8 @@ void DeckManager::Select(int i) {
   }
   // 1. Back to the slots.
   for (const Ref<Card>& card : cards) enableButton(card, false);
-  for (const Ref<GameObject>& b : selectBtns) setActive(b, false);
-  for (const Ref<GameObject>& b : changeBtns) setActive(b, true);
+  for (const Ref<SceneObject>& b : selectBtns) setActive(b, false);
+  for (const Ref<SceneObject>& b : changeBtns) setActive(b, true);
   for (const Ref<Card>& slot : Deck_cards) {
     setOutline(slot, kSlotOutline);
     enableButton(slot, true);
@@ -138,7 +138,7 @@ void DeckManager::Select(int i) {
   CopyCard(slot, *cards[std::size_t(i)]);
   keys::deckCard(ID).write(store(), i);
   store().save();
-  if (Animator* anim = slot.gameObject().getComponent<Animator>()) anim->setTrigger("zoom");
+  if (Animator* anim = slot.object().get<Animator>()) anim->setTrigger("zoom");
   UpdateCards();
 }
 

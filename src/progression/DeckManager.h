@@ -23,8 +23,8 @@ class DeckManager : public Component {
   /// One per roster entry, in roster order: card k shows unit type k; each has a Button.
   std::vector<Ref<Card>> cards;
   int ID = -1;                               ///< The slot being changed; -1 = none.
-  std::vector<Ref<GameObject>> selectBtns;   ///< Select button of card k at index k.
-  std::vector<Ref<GameObject>> changeBtns;   ///< Change buttons of the slots.
+  std::vector<Ref<SceneObject>> selectBtns;   ///< Select button of card k at index k.
+  std::vector<Ref<SceneObject>> changeBtns;   ///< Change buttons of the slots.
   Ref<Text> AvgCostText;                     ///< Average battle price of the deck.
 
   void onEnable() override;

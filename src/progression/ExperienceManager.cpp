@@ -10,13 +10,13 @@
 #include "battle/GameCharacters.h"
 #include "platform/anim/Animator.h"
 #include "platform/core/Engine.h"
-#include "platform/core/GameObject.h"
+#include "platform/core/SceneObject.h"
 #include "platform/scene/Registry.h"
 #include "platform/store/ProfileStore.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Optional.h"
 #include "platform/ui/Outline.h"
-#include "platform/ui/ScrollRect.h"
+#include "platform/ui/ScrollView.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/Text.h"
 #include "progression/ProfileKeys.h"
@@ -28,19 +28,19 @@ namespace cb {
 namespace {
 
 
-void setOutline(GameObject* o, bool on) {
+void setOutline(SceneObject* o, bool on) {
   if (!o) return;
-  if (auto* outline = o->getComponent<Outline>()) outline->setEnabled(on);
+  if (auto* outline = o->get<Outline>()) outline->setEnabled(on);
 }
 
-void fire(GameObject* o, const char* trigger) {
+void fire(SceneObject* o, const char* trigger) {
   if (!o) return;
-  if (auto* animator = o->getComponent<Animator>()) animator->setTrigger(trigger);
+  if (auto* animator = o->get<Animator>()) animator->setTrigger(trigger);
 }
 
 }  // namespace
 
-ProfileStore& ExperienceManager::store() const { return gameObject().scene().engine().profile(); }
+ProfileStore& ExperienceManager::store() const { return object().scene().engine().profile(); }
 
 int ExperienceManager::xpForLevel(int level) {
   // Saturated: a level this high cannot be reached by play, but a profile edited by hand must
@@ -51,7 +51,7 @@ int ExperienceManager::xpForLevel(int level) {
 
 // ---- First frame ----------------------------------------------------------------------------
 
-void ExperienceManager::start() { ChekXp(); }
+void ExperienceManager::onFirstFrame() { ChekXp(); }
 
 void ExperienceManager::ChekXp() {
   ProfileStore& profile = store();
@@ -78,7 +78,7 @@ Routine ExperienceManager::FillBar() {
   const float target = xpNeeded > 0 ? std::clamp(float(xp) / float(xpNeeded), 0.f, 1.f) : 1.f;
   float fill = 0.f;
   if (xpFillBar) xpFillBar->setFillAmount(fill);
-  setOutline(xpFillBar ? &xpFillBar->gameObject() : nullptr, true);
+  setOutline(xpFillBar ? &xpFillBar->object() : nullptr, true);
   // 2.
   while (fill < target) {
     fill += 0.01f;
@@ -87,7 +87,7 @@ Routine ExperienceManager::FillBar() {
   }
   // 3.
   co_await wait(0.2f);
-  setOutline(xpFillBar ? &xpFillBar->gameObject() : nullptr, false);
+  setOutline(xpFillBar ? &xpFillBar->object() : nullptr, false);
   // 4. One level per bar run; the surplus carries over and the next run (started by ChekXp)
   //    decides whether it covers another level.
   if (xp < xpNeeded) co_return;
@@ -99,7 +99,7 @@ Routine ExperienceManager::FillBar() {
   keys::xp().write(profile, xp);
   profile.save();
   spdlog::info("experience: player level {} reached, {} experience carried over", x, xp);
-  fire(&gameObject(), "zoom");
+  fire(&object(), "zoom");
   ChekXp();
   co_await wait(1.f);
   OpenXpRewards();
@@ -150,18 +150,18 @@ Routine ExperienceManager::FillSlider() {
 
     // 2.2 The entry of level g lights up.
     const std::int64_t g = v / kSliderPerLevel;
-    GameObject* entry = std::size_t(g - 1) < LvlBtns.size() ? LvlBtns[std::size_t(g - 1)].get() : nullptr;
+    SceneObject* entry = std::size_t(g - 1) < LvlBtns.size() ? LvlBtns[std::size_t(g - 1)].get() : nullptr;
     setOutline(entry, true);
     fire(entry, "Pop");
     co_await wait(0.01f);
 
     // 2.3 Its cards unlock, one after another.
-    if (xpLevel* level = entry ? entry->getComponent<xpLevel>() : nullptr) {
+    if (xpLevel* level = entry ? entry->get<xpLevel>() : nullptr) {
       level->setEnabled(true);
       unlocked += int(level->cards.size());
-      const std::vector<Ref<GameObject>> cards = level->cards;
-      for (const Ref<GameObject>& cardObject : cards) {
-        if (xpCard* card = cardObject ? cardObject->getComponent<xpCard>() : nullptr) {
+      const std::vector<Ref<SceneObject>> cards = level->cards;
+      for (const Ref<SceneObject>& cardObject : cards) {
+        if (xpCard* card = cardObject ? cardObject->get<xpCard>() : nullptr) {
           card->setEnabled(true);
           card->CheckCard();
         }

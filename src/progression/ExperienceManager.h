@@ -17,7 +17,7 @@ namespace cb {
 
 class Image;
 class ProfileStore;
-class ScrollRect;
+class ScrollView;
 class Slider;
 class Text;
 
@@ -36,14 +36,14 @@ class ExperienceManager : public Component {
   Ref<Text> CardsUnlockedText;  ///< Unlocked count, " / ", roster length.
   /// Track entries; entry k belongs to level k + 1 and carries an xpLevel, an Outline and an
   /// Animator with the trigger "Pop".
-  std::vector<Ref<GameObject>> LvlBtns;
+  std::vector<Ref<SceneObject>> LvlBtns;
   int xpNeeded = 0;  ///< Experience the current level needs.
   int xp = 0;        ///< Experience held.
   int x = 1;         ///< The player level.
-  Ref<GameObject> XpRewardPanel;  ///< The panel holding the track.
-  Ref<ScrollRect> xpScroll;       ///< Horizontal scroll of the track.
+  Ref<SceneObject> XpRewardPanel;  ///< The panel holding the track.
+  Ref<ScrollView> xpScroll;       ///< Horizontal scroll of the track.
 
-  void start() override;
+  void onFirstFrame() override;
 
   /// Re-reads level and experience from the profile, refreshes the texts and runs the bar.
   void ChekXp();

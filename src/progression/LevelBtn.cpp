@@ -6,7 +6,7 @@
 #include <spdlog/spdlog.h>
 
 #include "platform/core/Engine.h"
-#include "platform/core/GameObject.h"
+#include "platform/core/SceneObject.h"
 #include "platform/scene/Registry.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Optional.h"
@@ -17,17 +17,17 @@
 
 namespace cb {
 
-void LevelBtn::start() {
-  const ProfileStore& store = gameObject().scene().engine().profile();
+void LevelBtn::onFirstFrame() {
+  const ProfileStore& store = object().scene().engine().profile();
   xp = levelXpReward(LeveLId);
   coins = levelCoinsReward(LeveLId);
   if (_levelName) _levelName->text = std::to_string(LeveLId + 1);
   if (coinsText) coinsText->text = std::to_string(coins);
   if (xpText) xpText->text = std::to_string(xp);
 
-  Button* button = gameObject().getComponent<Button>();
+  Button* button = object().get<Button>();
   if (!button)
-    spdlog::error("level button '{}' has no Button; the level cannot be chosen", gameObject().path());
+    spdlog::error("level button '{}' has no Button; the level cannot be chosen", object().path());
 
   // A fresh profile has the first level open.
   if (LeveLId >= keys::ulevels(keys::UnlockedLevelsReader::LevelButtons).read(store)) {

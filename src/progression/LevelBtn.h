@@ -15,17 +15,17 @@ class Text;
 class LevelBtn : public Component {
  public:
   int LeveLId = 0;          ///< 0-based level index; the button shows it + 1. [Limit: >= 0]
-  Ref<GameObject> xLock;    ///< The lock picture.
-  Ref<GameObject> rewards;  ///< The reward display.
+  Ref<SceneObject> xLock;    ///< The lock picture.
+  Ref<SceneObject> rewards;  ///< The reward display.
   bool Locked = true;       ///< Cleared on the first frame when the level is unlocked.
-  std::vector<Ref<GameObject>> Stars;  ///< Three star pictures, hidden in the scene.
+  std::vector<Ref<SceneObject>> Stars;  ///< Three star pictures, hidden in the scene.
   Ref<Text> _levelName;
   Ref<Text> coinsText;
   Ref<Text> xpText;
   int coins = 0;  ///< Coins for winning the level.
   int xp = 0;     ///< Experience for winning the level.
 
-  void start() override;
+  void onFirstFrame() override;
 
   /// Chooses this level; the screen highlights it on its next physics step.
   void SelectLevel();

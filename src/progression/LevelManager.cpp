@@ -8,7 +8,7 @@
 #include "ads/ADManager.h"
 #include "frontend/BGM.h"
 #include "platform/core/Engine.h"
-#include "platform/core/GameObject.h"
+#include "platform/core/SceneObject.h"
 #include "platform/core/Random.h"
 #include "platform/scene/Registry.h"
 #include "platform/scene/SceneManager.h"
@@ -51,26 +51,26 @@ int LevelManager::hintIndex(float fill) {
 
 // ---- Hooks -------------------------------------------------------------------------------------
 
-void LevelManager::onEnable() { invoke("diaoyong", kAdDelaySeconds); }
+void LevelManager::onEnable() { callLater("diaoyong", kAdDelaySeconds); }
 
-void LevelManager::start() {
-  ProfileStore& store = gameObject().scene().engine().profile();
+void LevelManager::onFirstFrame() {
+  ProfileStore& store = object().scene().engine().profile();
   LevelId = 0;
 
   // Level buttons: their count and the outline colour they return to.
   tLevels = int(Levels.size());
   if (Levels.empty() || !Levels[0]) {
     spdlog::error("level selection '{}': 'Levels' lists no level buttons; add the buttons in level order",
-                  gameObject().path());
-  } else if (const Outline* outline = Levels[0]->getComponent<Outline>()) {
+                  object().path());
+  } else if (const Outline* outline = Levels[0]->get<Outline>()) {
     baseColor = outline->effectColor;
   } else {
     spdlog::error("level selection '{}': level button '{}' has no Outline to highlight it with",
-                  gameObject().path(), Levels[0]->path());
+                  object().path(), Levels[0]->path());
   }
   if (int(loadingHints.size()) < kHintCount)
     spdlog::error("level selection '{}': 'loadingHints' has {} texts; the loading bar needs {}",
-                  gameObject().path(), loadingHints.size(), kHintCount);
+                  object().path(), loadingHints.size(), kHintCount);
 
   // Totals. A fresh profile counts no unlocked level here, although its first button is open.
   // Winning the last level unlocks one past the end; the count stops at the number of levels.
@@ -85,7 +85,7 @@ void LevelManager::start() {
   setText(T_Cash, std::to_string(keys::coins(keys::CoinsReader::LevelSelection).read(store)));
 }
 
-void LevelManager::fixedUpdate() {
+void LevelManager::onPhysicsStep() {
   if (selected) SelectLevel();
 }
 
@@ -95,20 +95,20 @@ void LevelManager::SelectLevel() {
   selected = false;
   BGM::click();
   if (nextbtn) nextbtn->setActive(true);
-  for (const Ref<GameObject>& level : Levels)
+  for (const Ref<SceneObject>& level : Levels)
     if (level)
-      if (Outline* outline = level->getComponent<Outline>()) outline->effectColor = baseColor;
+      if (Outline* outline = level->get<Outline>()) outline->effectColor = baseColor;
   if (LevelId < 0 || LevelId >= int(Levels.size()) || !Levels[std::size_t(LevelId)]) {
     spdlog::error("level selection '{}': level {} was chosen but there are only {} level buttons",
-                  gameObject().path(), LevelId, Levels.size());
+                  object().path(), LevelId, Levels.size());
     return;
   }
-  if (Outline* outline = Levels[std::size_t(LevelId)]->getComponent<Outline>()) outline->effectColor = kYellow;
+  if (Outline* outline = Levels[std::size_t(LevelId)]->get<Outline>()) outline->effectColor = kYellow;
 }
 
 void LevelManager::next() {
   if (loadStarted_) return;  // a second press while the battle loads
-  keys::markFirstTime(gameObject().scene().engine().profile(), keys::levelSelection());
+  keys::markFirstTime(object().scene().engine().profile(), keys::levelSelection());
   BGM::click();
   loadStarted_ = true;
   startRoutine(WaitandLoad(kBattleScene));

@@ -19,7 +19,7 @@
 
 namespace cb {
 
-class AsyncOperation;
+class SceneLoad;
 class Image;
 class Text;
 
@@ -31,10 +31,10 @@ class LevelManager : public Component {
   /// The outline of the chosen level's button.
   static constexpr glm::vec4 kYellow{1.f, 0.92f, 0.016f, 1.f};
 
-  Ref<GameObject> loading;  ///< The loading panel, inactive until a load starts (scene).
-  Ref<GameObject> nextbtn;  ///< The next button, shown once a level is chosen (scene).
+  Ref<SceneObject> loading;  ///< The loading panel, inactive until a load starts (scene).
+  Ref<SceneObject> nextbtn;  ///< The next button, shown once a level is chosen (scene).
   Ref<Text> T_Cash;         ///< The coin balance.
-  std::vector<Ref<GameObject>> Levels;  ///< The level buttons in level order, each with an Outline.
+  std::vector<Ref<SceneObject>> Levels;  ///< The level buttons in level order, each with an Outline.
   Ref<Text> LevelsText;    ///< "unlocked / levels".
   Ref<Text> TrophyText;    ///< "stars / 3 × levels".
   Ref<Text> ProgressText;  ///< Star progress, "NN %".
@@ -56,8 +56,8 @@ class LevelManager : public Component {
   static int hintIndex(float fill);
 
   void onEnable() override;
-  void start() override;
-  void fixedUpdate() override;
+  void onFirstFrame() override;
+  void onPhysicsStep() override;
 
   /// Highlights the chosen level and shows the next button.
   void SelectLevel();
@@ -73,7 +73,7 @@ class LevelManager : public Component {
   /// The point of the bar at which the battle load starts (0 until a battle load begins).
   float loadTarget() const { return loadTarget_; }
   /// The running scene load, once requested.
-  const std::shared_ptr<AsyncOperation>& loadOperation() const { return load_; }
+  const std::shared_ptr<SceneLoad>& loadOperation() const { return load_; }
 
  private:
   Routine fillBAR(int a, int b);
@@ -83,7 +83,7 @@ class LevelManager : public Component {
   int starsEarned_ = 0;
   float loadTarget_ = 0.f;
   bool loadStarted_ = false;
-  std::shared_ptr<AsyncOperation> load_;
+  std::shared_ptr<SceneLoad> load_;
 };
 
 }  // namespace cb

@@ -19,23 +19,23 @@ namespace cb {
 namespace {
 
 void showText(const Ref<Text>& t, bool on) {
-  if (t) t->gameObject().setActive(on);
+  if (t) t->object().setActive(on);
 }
 
 }  // namespace
 
-ProfileStore& RewardBox::store() const { return gameObject().scene().engine().profile(); }
+ProfileStore& RewardBox::store() const { return object().scene().engine().profile(); }
 
 // ---- Activation and buttons -----------------------------------------------------------------
 
 void RewardBox::onEnable() {
   startRoutine(UnlockChest());
-  invoke("diaoyong", 0.7f);
+  callLater("diaoyong", 0.7f);
 }
 
 void RewardBox::OK() {
   Rewarded = true;
-  gameObject().setActive(false);
+  object().setActive(false);
 }
 
 void RewardBox::DoubleOK() {

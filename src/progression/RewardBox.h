@@ -22,14 +22,14 @@ class RewardBox : public Component {
   int numCards = 0;
   Ref<Text> cardNameText, cardLevelText, cardNeededText, cardsFoundText;
   Ref<Image> FillBar;
-  Ref<GameObject> Hint;
-  Ref<GameObject> CharacterCard, CoinsCard, XpCard;
+  Ref<SceneObject> Hint;
+  Ref<SceneObject> CharacterCard, CoinsCard, XpCard;
   Ref<Text> TotalCashText, TotalCashText2;
-  Ref<GameObject> highlightCash;
+  Ref<SceneObject> highlightCash;
   int Cashtogive = 0;
-  Ref<GameObject> OkBtn;
-  Ref<GameObject> DoubleBtn;  ///< May be absent.
-  Ref<GameObject> nextBtn;    ///< May be absent.
+  Ref<SceneObject> OkBtn;
+  Ref<SceneObject> DoubleBtn;  ///< May be absent.
+  Ref<SceneObject> nextBtn;    ///< May be absent.
   bool Rewarded = false;
   bool IsDouble = false;
   int CardsNeeded = 1;

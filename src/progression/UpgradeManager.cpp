@@ -9,7 +9,7 @@
 #include "battle/Stats.h"
 #include "frontend/BGM.h"
 #include "platform/core/Engine.h"
-#include "platform/core/GameObject.h"
+#include "platform/core/SceneObject.h"
 #include "platform/scene/Registry.h"
 #include "platform/store/ProfileStore.h"
 #include "platform/ui/Button.h"
@@ -27,7 +27,7 @@ constexpr float kAdDelaySeconds = 0.7f;
 
 }  // namespace
 
-ProfileStore& UpgradeManager::store() const { return gameObject().scene().engine().profile(); }
+ProfileStore& UpgradeManager::store() const { return object().scene().engine().profile(); }
 
 Card* UpgradeManager::chosen() const {
   if (Id < 0 || std::size_t(Id) >= cards.size()) return nullptr;
@@ -36,18 +36,18 @@ Card* UpgradeManager::chosen() const {
 
 // ---- Opening --------------------------------------------------------------------------------
 
-void UpgradeManager::awake() {
-  Card::copyRoster(cards, "upgrade panel '" + gameObject().path() + "'");
+void UpgradeManager::onCreate() {
+  Card::copyRoster(cards, "upgrade panel '" + object().path() + "'");
   startRoutine(showCards());
 }
 
-void UpgradeManager::onEnable() { invoke("diaoyong", kAdDelaySeconds); }
+void UpgradeManager::onEnable() { callLater("diaoyong", kAdDelaySeconds); }
 
 Routine UpgradeManager::showCards() {
   co_await wait(kRevealSeconds);
   for (const Ref<Card>& card : cards) {
     co_await wait(kRevealSeconds);
-    if (card) card->gameObject().setActive(true);
+    if (card) card->object().setActive(true);
   }
 }
 
@@ -74,7 +74,7 @@ void UpgradeManager::UpdateInfo() {
   const Stats* s = card ? card->mstat.get() : nullptr;
   if (!s) {
     spdlog::error("upgrade panel '{}': card {} does not exist or has no unit type yet; there are {} cards",
-                  gameObject().path(), Id, cards.size());
+                  object().path(), Id, cards.size());
     return;
   }
   // The current values.
@@ -131,7 +131,7 @@ void UpgradeManager::Upgrade() {
   Card* card = chosen();
   const Stats* s = card ? card->mstat.get() : nullptr;
   if (!s) {
-    spdlog::error("upgrade panel '{}': no card {} to upgrade", gameObject().path(), Id);
+    spdlog::error("upgrade panel '{}': no card {} to upgrade", object().path(), Id);
     return;
   }
   const int id = s->id;

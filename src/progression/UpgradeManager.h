@@ -22,7 +22,7 @@ class Text;
 class UpgradeManager : public Component {
  public:
   std::vector<Ref<Card>> cards;  ///< One per roster entry, in roster order: card k shows unit type k.
-  Ref<GameObject> InfoPanel;
+  Ref<SceneObject> InfoPanel;
   Ref<Image> AvatarImg;
   Ref<Text> CardNameText;
   Ref<Text> HealthText, SpeedText, DamageText, RangeText;      ///< Current values.
@@ -34,16 +34,16 @@ class UpgradeManager : public Component {
   Ref<Text> CostText;  ///< Battle-gold price.
   Ref<Image> FillBar;
   Ref<Text> RemainingCardsText;
-  Ref<GameObject> Hint;
+  Ref<SceneObject> Hint;
   Ref<Text> tCost;  ///< Upgrade cost in coins.
   Ref<Text> tCash;  ///< The player's coins.
   int CostToUpgrade = 0;
-  Ref<GameObject> InsufficentCoins;  ///< Message: too few coins.
-  Ref<GameObject> CardUpgraded;      ///< Message: the upgrade is done.
+  Ref<SceneObject> InsufficentCoins;  ///< Message: too few coins.
+  Ref<SceneObject> CardUpgraded;      ///< Message: the upgrade is done.
   int Id = 0;                        ///< The chosen card's index. [Limit: >= 0]
   int CardsNeeded = 1;
 
-  void awake() override;
+  void onCreate() override;
   void onEnable() override;
 
   /// A card was chosen: show its unit type.

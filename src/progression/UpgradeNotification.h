@@ -16,12 +16,12 @@ class UpgradeNotification : public Component {
   /// Physics steps between two counts.
   static constexpr int kCountEverySteps = 5;
 
-  Ref<GameObject> hint;        ///< The badge.
+  Ref<SceneObject> hint;        ///< The badge.
   Ref<Text> notificationText;  ///< The count.
   int i = 0;                   ///< Physics steps since the last count.
   int notification = 0;        ///< Unit types ready to upgrade with cards to spare.
 
-  void fixedUpdate() override;
+  void onPhysicsStep() override;
 
   /// Counts the unit types and shows the badge while there is one.
   void CheckUpgrade();

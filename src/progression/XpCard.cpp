@@ -5,7 +5,7 @@
 #include "battle/GameCharacters.h"
 #include "platform/anim/Animator.h"
 #include "platform/core/Engine.h"
-#include "platform/core/GameObject.h"
+#include "platform/core/SceneObject.h"
 #include "platform/scene/Registry.h"
 #include "platform/store/ProfileStore.h"
 #include "platform/ui/Image.h"
@@ -19,8 +19,8 @@ namespace {
 const glm::vec4 kUnlockedOutline{0.f, 1.f, 0.f, 1.f};
 }  // namespace
 
-void xpCard::awake() {
-  anim = gameObject().getComponent<Animator>();
+void xpCard::onCreate() {
+  anim = object().get<Animator>();
   shown_ = showUnitType();
 }
 
@@ -29,7 +29,7 @@ bool xpCard::showUnitType() {
   const Stats* type = roster ? roster->templateStats(id) : nullptr;
   if (!type) {
     if (roster)
-      spdlog::warn("reward track card '{}': unit type {} is not in the roster (ids 0 to {})", gameObject().path(), id,
+      spdlog::warn("reward track card '{}': unit type {} is not in the roster (ids 0 to {})", object().path(), id,
                    roster->count() - 1);
     return false;
   }
@@ -41,18 +41,18 @@ bool xpCard::showUnitType() {
 void xpCard::CheckCard() {
   if (id < 0) {
     spdlog::error("reward track card '{}': unit type {} does not exist (ids start at 0); nothing is unlocked",
-                  gameObject().path(), id);
+                  object().path(), id);
     return;
   }
   // A roster that woke after the card: the name and picture come now.
   if (!shown_) shown_ = showUnitType();
-  ProfileStore& store = gameObject().scene().engine().profile();
+  ProfileStore& store = object().scene().engine().profile();
   keys::uCard(id).write(store, keys::kFlagSet);
   store.save();
   if (keys::uCard(id).read(store) != keys::kFlagSet) return;
   if (Lock) Lock->setActive(false);
   if (anim) anim->setTrigger("Pop");
-  if (auto* outline = gameObject().getComponent<Outline>()) {
+  if (auto* outline = object().get<Outline>()) {
     outline->setEnabled(true);
     outline->effectColor = kUnlockedOutline;
   }

@@ -14,12 +14,12 @@ class Text;
 class xpCard : public Component {
  public:
   Ref<Text> cardNameText;
-  Ref<GameObject> Lock;   ///< The lock picture, hidden once the type is unlocked.
+  Ref<SceneObject> Lock;   ///< The lock picture, hidden once the type is unlocked.
   Ref<Animator> anim;     ///< The Animator of its own object (trigger "Pop"); taken on creation.
   Ref<Image> AvatarImg;
   int id = 0;             ///< The unit type the card unlocks. [Limit: >= 0]
 
-  void awake() override;
+  void onCreate() override;
 
   /// Unlocks the unit type ("uCard" + id) and shows the card as unlocked.
   void CheckCard();

@@ -1,11 +1,11 @@
 #include "progression/XpLevel.h"
 
-#include "platform/core/GameObject.h"
+#include "platform/core/SceneObject.h"
 #include "platform/scene/Registry.h"
 
 namespace cb {
 
-void xpLevel::start() {
+void xpLevel::onFirstFrame() {
   if (hint) hint->setActive(false);
 }
 

@@ -11,10 +11,10 @@ namespace cb {
 
 class xpLevel : public Component {
  public:
-  std::vector<Ref<GameObject>> cards;  ///< Each carries an xpCard.
-  Ref<GameObject> hint;                ///< May be absent; hidden once the level is reached.
+  std::vector<Ref<SceneObject>> cards;  ///< Each carries an xpCard.
+  Ref<SceneObject> hint;                ///< May be absent; hidden once the level is reached.
 
-  void start() override;
+  void onFirstFrame() override;
 };
 
 }  // namespace cb

@@ -6,7 +6,7 @@
 #include "ads/ADManager.h"
 #include "platform/scene/FieldCodec.h"
 #include "platform/scene/SceneManager.h"
-#include "platform/ui/RectTransform.h"
+#include "platform/ui/UiRect.h"
 #include "support/TestEngine.h"
 #include "AdTestSupport.h"
 
@@ -64,15 +64,15 @@ TEST_F(ADManagerSetup, InterstitialGapIsSetFromTheTypeOnTheFirstFrame) {
 
 TEST_F(ADManagerSetup, FirstInstanceWinsAndSurvivesSceneLoads) {
   ADManager& first = make(gnhw::CN, 1);
-  GameObject* firstObject = &first.gameObject();
+  SceneObject* firstObject = &first.object();
   sdk.clear();
   // A later scene carrying its own copy.
   te.engine.scenes().loadJsonNow(nlohmann::json::parse(test::adManagerScene(test::market(gnhw::EN))), "copy.json", 1);
   te.frames(1);
   EXPECT_EQ(ADManager::_instance.get(), &first);
   EXPECT_EQ(te.scene().find("ADManager"), firstObject);
-  EXPECT_FALSE(first.gameObject().destroyed());
-  EXPECT_EQ(te.scene().findObjectsOfType<ADManager>().size(), 1u);
+  EXPECT_FALSE(first.object().destroyed());
+  EXPECT_EQ(te.scene().findComponents<ADManager>().size(), 1u);
   EXPECT_TRUE(sdk.activityQueries.empty()) << "the copy must not query the SDK";
   EXPECT_TRUE(first.isGuoNei) << "the copy's market must not take over";
 }
@@ -111,11 +111,11 @@ TEST_F(ADManagerSetup, FirstFrameShowsTheBannerAndPlacesThePlaceholder) {
   ASSERT_TRUE(ad.banerobj);
   EXPECT_EQ(ad.banerobj->name, "bannerTest");
   // Centred at (740, 560) on the 1280 x 720 screen, 100 high: x stays, the centre drops to 50.
-  auto* rt = ad.banerobj->getComponent<RectTransform>();
+  auto* rt = ad.banerobj->get<UiRect>();
   EXPECT_EQ(rt->position(), glm::vec3(740, 50, 0));
   EXPECT_FLOAT_EQ(rt->screenRect().y, 0.f) << "it rests on the bottom edge";
   // Moved once: later changes stay.
-  rt->anchoredPosition = {0, 0};
+  rt->offset = {0, 0};
   te.frames(2);
   EXPECT_EQ(rt->position(), glm::vec3(640, 360, 0));
 }
@@ -140,14 +140,14 @@ TEST_F(ADManagerSetup, LogoShowsForTwoAndAHalfSecondsOnlyInDomesticMode) {
     engine.engine.system<ChannelBridge>().install(std::make_unique<RecordingChannelSdk>());
     engine.load(test::adManagerScene(test::market(c.market) +
                                      (c.isApplication ? R"(, "isApplication": true)" : "")));
-    GameObject* logo = ADManager::_instance->gameObject().findChild("Canvas_AD/Image");
+    SceneObject* logo = ADManager::_instance->object().findChild("Canvas_AD/Image");
     logo->setActive(c.logoStartsActive);
     engine.frames(1);
-    EXPECT_EQ(logo->activeSelf(), c.shownAfterStart);
+    EXPECT_EQ(logo->isActive(), c.shownAfterStart);
     engine.run(2.4f);
-    EXPECT_EQ(logo->activeSelf(), c.shownAfterStart);
+    EXPECT_EQ(logo->isActive(), c.shownAfterStart);
     engine.run(0.2f);
-    EXPECT_EQ(logo->activeSelf(), c.shownAt3s);
+    EXPECT_EQ(logo->isActive(), c.shownAt3s);
   }
 }
 

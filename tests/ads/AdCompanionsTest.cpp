@@ -26,22 +26,22 @@ TEST_F(AdCompanions, ADGGTypeHidesItsObjectJustAfterShowingWhenAdvertsAreOff) {
     auto& fake = engine.engine.system<ChannelBridge>().install(std::make_unique<RecordingChannelSdk>());
     fake.answers["getGGtype"] = type;
     engine.load(test::adManagerScene(test::market(gnhw::CN)));
-    GameObject* button = engine.scene().createObject("Double reward");
-    button->addComponent<ADGGType>();
-    EXPECT_TRUE(button->activeSelf()) << "not in the same instant";
+    SceneObject* button = engine.scene().createObject("Double reward");
+    button->add<ADGGType>();
+    EXPECT_TRUE(button->isActive()) << "not in the same instant";
     engine.frames(1);
-    EXPECT_EQ(button->activeSelf(), type != 0);
+    EXPECT_EQ(button->isActive(), type != 0);
     // Shown again later: hidden again.
     button->setActive(true);
     engine.frames(1);
-    EXPECT_EQ(button->activeSelf(), type != 0);
+    EXPECT_EQ(button->isActive(), type != 0);
   }
 }
 
 TEST_F(AdCompanions, InertEnableAsksFromTheStartAdtimeShowingOnAndCountsEvenWithAdvertsOff) {
   ADManager& ad = ready(gnhw::CN, 3, R"("startAdtime": 2)");
-  GameObject* panel = te.scene().createObject("Shop panel");
-  panel->addComponent<InertEnable>();  // showing 1
+  SceneObject* panel = te.scene().createObject("Shop panel");
+  panel->add<InertEnable>();  // showing 1
   EXPECT_EQ(InertEnable::intime, 1);
   EXPECT_EQ(sdk.count("showInsert"), 0);
   EXPECT_TRUE(log.has("Shop panel==onenable1"));
@@ -51,9 +51,9 @@ TEST_F(AdCompanions, InertEnableAsksFromTheStartAdtimeShowingOnAndCountsEvenWith
   EXPECT_EQ(sdk.count("showInsert"), 1);
   EXPECT_TRUE(log.has("Shop panel==onenable2"));
   // A delayed one asks 0.01 s later; the manager's gap refuses it now.
-  GameObject* other = te.scene().createObject("Chest panel", nullptr);
+  SceneObject* other = te.scene().createObject("Chest panel", nullptr);
   other->setActive(false);
-  other->addComponent<InertEnable>()->isdelay = true;
+  other->add<InertEnable>()->isdelay = true;
   other->setActive(true);  // showing 3
   EXPECT_FALSE(log.has("Chest panel==onenable3"));
   te.frames(1);

@@ -12,7 +12,7 @@
 #include <spdlog/spdlog.h>
 
 #include "ads/ADManager.h"
-#include "platform/core/GameObject.h"
+#include "platform/core/SceneObject.h"
 #include "platform/device/ChannelBridge.h"
 #include "platform/device/RecordingChannelSdk.h"
 #include "support/TestEngine.h"
@@ -82,8 +82,8 @@ inline std::string adManagerScene(const std::string& managerFields, const std::s
       {"name": "Image"},
       {"name": "ADTest", "children": [
         {"name": "native"}, {"name": "nativeImg"}, {"name": "InsertTest"},
-        {"name": "bannerTest", "components": [{"type": "RectTransform", "anchoredPosition": [100, 200],
-                                               "sizeDelta": [640, 100]}]},
+        {"name": "bannerTest", "components": [{"type": "UiRect", "offset": [100, 200],
+                                               "sizeOffset": [640, 100]}]},
         {"name": "videoTest"}, {"name": "InsertVideo"}, {"name": "gameCenterDialog"}]}]}]}]})";
 }
 

@@ -71,8 +71,8 @@ TEST_F(AdTimers, InterstitialGapCountsDownWhilePaused) {
 
 TEST_F(AdTimers, TimerListKeepsOnePendingEntryPerCallback) {
   ADManager& ad = ready(gnhw::CN, 1);
-  Pinger* p = te.scene().createObject("Native")->addComponent<Pinger>();
-  Pinger* other = te.scene().createObject("Other")->addComponent<Pinger>();
+  Pinger* p = te.scene().createObject("Native")->add<Pinger>();
+  Pinger* other = te.scene().createObject("Other")->add<Pinger>();
   ad.setTimeOut(*p, "iv", 0.1f);
   ad.setTimeOut(*p, "iv", 0.01f);  // dropped: the first keeps its time
   ad.setTimeOut(*other, "iv", 0.01f);
@@ -102,7 +102,7 @@ TEST_F(AdTimers, TimerRunsAfterTheBannerAndInterstitialTimersOfItsFrame) {
 
 TEST_F(AdTimers, ActionsAddedDuringThePassWaitForTheNextFrame) {
   ADManager& ad = ready(gnhw::CN, 1);
-  Pinger* p = te.scene().createObject("Native")->addComponent<Pinger>();
+  Pinger* p = te.scene().createObject("Native")->add<Pinger>();
   ad.setTimeOut(ad, "first", [&] {
     runs.push_back("first");
     ad.setTimeOut(*p, "iv", 0.f);
@@ -127,8 +127,8 @@ TEST_F(AdTimers, ActionMayScheduleItselfAgain) {
 
 TEST_F(AdTimers, TimerOfADestroyedOwnerNeverRuns) {
   ADManager& ad = ready(gnhw::CN, 1);
-  GameObject* o = te.scene().createObject("Native");
-  ad.setTimeOut(*o->addComponent<Pinger>(), "iv", 0.05f);
+  SceneObject* o = te.scene().createObject("Native");
+  ad.setTimeOut(*o->add<Pinger>(), "iv", 0.05f);
   te.scene().destroy(o);
   te.run(0.2f);
   EXPECT_TRUE(runs.empty());
@@ -137,7 +137,7 @@ TEST_F(AdTimers, TimerOfADestroyedOwnerNeverRuns) {
 
 TEST_F(AdTimers, UnregisteredMethodIsAnErrorNamingIt) {
   ADManager& ad = ready(gnhw::CN, 1);
-  Pinger* p = te.scene().createObject("Native")->addComponent<Pinger>();
+  Pinger* p = te.scene().createObject("Native")->add<Pinger>();
   ad.setTimeOut(*p, "flushAd", 0.01f);
   EXPECT_EQ(ad.pendingTimers(), 0u);
   const auto errors = log.atLeast(spdlog::level::err);

@@ -122,7 +122,7 @@ TEST_F(ChannelCallbacks, CallbackWithoutAnADManagerObjectIsDropped) {
   ADManager& ad = ready(gnhw::CN, 1);
   int rewards = 0;
   ad.showVideo([&] { ++rewards; }, nullptr);
-  ad.gameObject().setActive(false);  // no active object named "ADManager" now
+  ad.object().setActive(false);  // no active object named "ADManager" now
   sdk.clear();
   sdk.send("onVideoComplete");
   te.frames(1);
@@ -186,7 +186,7 @@ TEST_F(ChannelCallbacks, DestroyedReceiversAreNotCalled) {
   EXPECT_EQ(toasts(sdk).size(), 2u);
 
   // A reward action made with whileAlive is skipped once its component is gone.
-  GameObject* box = te.scene().createObject("Reward box");
+  SceneObject* box = te.scene().createObject("Reward box");
   int paid = 0;
   ad.showVideo(ADManager::whileAlive(*box, [&] { ++paid; }), nullptr);
   te.scene().destroy(box);

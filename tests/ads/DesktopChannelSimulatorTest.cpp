@@ -50,7 +50,7 @@ class Simulator : public ::testing::Test {
     if (!s) throw std::runtime_error("the simulator is not installed");
     return *s;
   }
-  DoubleRewardButton& button() { return *te.scene().find("Reward box")->getComponent<DoubleRewardButton>(); }
+  DoubleRewardButton& button() { return *te.scene().find("Reward box")->get<DoubleRewardButton>(); }
   std::vector<std::string> toastTexts() {
     std::vector<std::string> out;
     for (const auto& o : sim().overlays())
@@ -67,7 +67,7 @@ TEST_F(Simulator, DoubleRewardButtonPaysTwiceInAHeadlessRun) {
   EXPECT_GE(ad.GetDay, 3) << "the simulator's start-up GetAD opens the date gate";
   EXPECT_NE(sim().find(Kind::Banner), nullptr) << "the first frame's banner is up";
 
-  te.scene().find("Reward box")->sendMessage("Double");  // as the button's binding calls it
+  te.scene().find("Reward box")->callMethod("Double");  // as the button's binding calls it
   te.frames(1);
   EXPECT_EQ(button().coins, 300);
   EXPECT_EQ(toastTexts(), std::vector<std::string>{"成功获得奖励"});

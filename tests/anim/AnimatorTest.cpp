@@ -35,7 +35,7 @@ struct AnimRig {
     te.load(std::string(R"({"objects": [{"name": "Knight", "children": [{"name": "Model",
               "components": [{"type": "Animator", "controller": )") +
             controllerJson + "}]}]}]}");
-    anim = te.scene().find("Knight/Model")->getComponent<Animator>();
+    anim = te.scene().find("Knight/Model")->get<Animator>();
   }
 };
 
@@ -131,8 +131,8 @@ TEST(Animator, EnablingAgainStartsOverWithTheDefaults) {
   r.anim->setBool("Idle", true);
   r.anim->play("Attack", 0.5f);
   EXPECT_EQ(r.anim->currentStateName(), "Attack");
-  r.anim->gameObject().setActive(false);
-  r.anim->gameObject().setActive(true);
+  r.anim->object().setActive(false);
+  r.anim->object().setActive(true);
   EXPECT_EQ(r.anim->currentStateName(), "Idle");
   EXPECT_FALSE(r.anim->getBool("Idle"));
 }
@@ -149,7 +149,7 @@ TEST(Animator, UnknownNamesAreIgnored) {
 
 TEST(Animator, ControllerSetInCodeTakesEffect) {
   test::TestEngine te;
-  auto* anim = te.scene().createObject("Model")->addComponent<Animator>();
+  auto* anim = te.scene().createObject("Model")->add<Animator>();
   LoadContext ctx;
   ctx.file = "code";
   anim->controller = AnimatorController::parse(nlohmann::json::parse(kUnitController), ctx, "");
@@ -205,7 +205,7 @@ Template unitTemplate(const std::string& controllerJson) {
 }
 
 Animator* place(test::TestEngine& te, const Template& t) {
-  return te.scene().instantiate(t)->findChild("Model")->getComponent<Animator>();
+  return te.scene().createFrom(t)->findChild("Model")->get<Animator>();
 }
 
 TEST(Animator, CopiesOfATemplateShareOneControllerAndKeepTheirOwnState) {

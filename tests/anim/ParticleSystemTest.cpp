@@ -10,7 +10,7 @@ namespace cb {
 namespace {
 
 ParticleSystem* makeEffect(test::TestEngine& te, const std::string& name = "Effect") {
-  auto* p = te.scene().createObject(name)->addComponent<ParticleSystem>();
+  auto* p = te.scene().createObject(name)->add<ParticleSystem>();
   p->startLifetime = 0.5f;
   p->rateOverTime = 20.f;
   return p;
@@ -148,10 +148,10 @@ TEST(ParticleSystem, ParticlesFlyAlongTheEmitterAndFallWithGravity) {
 TEST(ParticleSystem, LocalParticlesFallDownwardInTheWorldUnderATurnedParent) {
   // The emitter's local axes are turned by its parent: gravity still pulls toward world -Y.
   test::TestEngine te;
-  GameObject* parent = te.scene().createObject("Rig");
+  SceneObject* parent = te.scene().createObject("Rig");
   parent->transform.setEulerAngles({0, 0, 90});
   ParticleSystem* p = makeEffect(te);
-  p->gameObject().setParent(parent, false);
+  p->object().setParent(parent, false);
   p->transform().setLocalEulerAngles({-90, 0, 0});
   p->stop(true);
   p->shape = ParticleShape::Box;
@@ -195,8 +195,8 @@ TEST(ParticleSystem, PlayAndStopReachChildEmitters) {
   ParticleSystem* root = makeEffect(te, "Explosion");
   root->playOnAwake = false;
   root->stop();
-  GameObject* sparks = te.scene().createObject("Sparks", &root->gameObject());
-  auto* child = sparks->addComponent<ParticleSystem>();
+  SceneObject* sparks = te.scene().createObject("Sparks", &root->object());
+  auto* child = sparks->add<ParticleSystem>();
   child->stop();
   root->play();
   EXPECT_TRUE(child->isPlaying());
@@ -211,7 +211,7 @@ TEST(ParticleSystem, SceneFileReadsShapesAndRejectsUnknownOnes) {
   te.load(R"({"objects": [{"name": "Smoke", "components": [{"type": "ParticleSystem", "shape": "hemisphere",
     "simulationSpace": "world", "loop": false, "duration": 2, "bursts": [{"time": 0, "count": 12}],
     "startColor": [0.5, 0.5, 0.5, 0.8]}]}]})");
-  auto* p = te.scene().find("Smoke")->getComponent<ParticleSystem>();
+  auto* p = te.scene().find("Smoke")->get<ParticleSystem>();
   EXPECT_EQ(p->shape, ParticleShape::Hemisphere);
   te.frames(1);
   EXPECT_EQ(p->particleCount(), 12u);

@@ -30,7 +30,7 @@ struct AudioRig {
   test::TestEngine te;
   Audio& audio = te.engine.system<Audio>();
   AudioSource* source(const std::string& group = "SFX", AudioClipPtr clip = nullptr) {
-    auto* s = te.scene().createObject("Speaker")->addComponent<AudioSource>();
+    auto* s = te.scene().createObject("Speaker")->add<AudioSource>();
     s->outputGroup = group;
     s->clip = std::move(clip);
     return s;
@@ -229,11 +229,11 @@ TEST(AudioSource, SceneFilesDescribeClipsAndNameTheMixer) {
        "clip": {"name": "theme", "waveform": "triangle", "notes": [[262, 0.5], [330, 0.5]]}}]},
     {"name": "Button", "components": [{"type": "AudioSource", "playOnAwake": false, "clip": "menu click"}]}
   ]})");
-  AudioSource* bgm = r.te.scene().find("BGM")->getComponent<AudioSource>();
+  AudioSource* bgm = r.te.scene().find("BGM")->get<AudioSource>();
   EXPECT_TRUE(bgm->isPlaying()) << "plays on awake";
   EXPECT_NEAR(bgm->clip->length(), 1.f, 1e-4f);
   EXPECT_EQ(AudioClips::find("theme"), bgm->clip) << "a described clip joins the library";
-  EXPECT_FALSE(r.te.scene().find("Button")->getComponent<AudioSource>()->isPlaying());
+  EXPECT_FALSE(r.te.scene().find("Button")->get<AudioSource>()->isPlaying());
 
   struct Bad {
     const char* json;

@@ -42,7 +42,7 @@ class Archers : public test::BattleField {
  protected:
   void make(std::vector<json> objects) {
     load(objects);
-    bow = obj("Bow")->getComponent<archer>();
+    bow = obj("Bow")->get<archer>();
     bow->arrow = arrowTemplate();
   }
   archer* bow = nullptr;
@@ -73,7 +73,7 @@ TEST_P(ArcherThrow, ThrowsWithAForceFromDistanceAndHeightInItsOwnAxes) {
   EXPECT_GE(Time::time() - fightStart, 0.95 * 0.8 - 0.02) << "released at the end of the 0.8 s attack cycle";
   EXPECT_FALSE(bow->addArrowForce) << "thrown in the frame of its release";
   EXPECT_NEAR(bow->shootingForce, 10.f, 1e-4f);
-  auto* body = bow->newArrow->getComponent<Rigidbody>();
+  auto* body = bow->newArrow->get<Rigidbody>();
   ASSERT_TRUE(runUntil([&] { return body->velocity() != glm::vec3(0.f); }, 0.1f));
   // A force acts for one physics step: dv = F / m * 0.02 s.
   const glm::vec3 force = body->velocity() / 0.02f;
@@ -96,7 +96,7 @@ TEST_F(Archers, ShootAtMostOncePerHalfSecondWhateverTheAttackCycle) {
                     .character = {{"lives", 1000}, {"damage", 0}}, .agent = nullptr})});
   Manager::canStart = true;
   std::vector<double> releases;
-  GameObject* last = nullptr;
+  SceneObject* last = nullptr;
   for (int i = 0; i < 4 * 60; ++i) {
     te.frames(1);
     if (bow->newArrow && bow->newArrow.get() != last) {
@@ -125,10 +125,10 @@ TEST_F(Archers, ArrowsVanishOnUnitsOtherThanTheirOwnerAndOnTheGroundOrAfterFiveS
                         {"an enemy unit", {-10, 1, 0}, true},
                         {"the battle ground", {20, -0.3f, 20}, true},
                         {"an untagged object", {-20, 5, -20}, false}};
-  std::vector<Ref<GameObject>> arrows;
+  std::vector<Ref<SceneObject>> arrows;
   for (const Shot& s : shots) {
-    GameObject* a = te.scene().instantiate(bow->arrow, s.at, glm::quat(1, 0, 0, 0));
-    a->getComponent<Arrow>()->arrowOwner = obj("Bow");
+    SceneObject* a = te.scene().createFrom(bow->arrow, s.at, glm::quat(1, 0, 0, 0));
+    a->get<Arrow>()->arrowOwner = obj("Bow");
     arrows.emplace_back(a);
   }
   const float friendLives = ch("Friend")->lives;

@@ -21,8 +21,8 @@
 #include "battle/GameCharacters.h"
 #include "battle/Manager.h"
 #include "battle/Stats.h"
-#include "platform/camera/BlendListCamera.h"
-#include "platform/camera/CameraBrain.h"
+#include "platform/camera/ShotList.h"
+#include "platform/camera/CameraDirector.h"
 #include "platform/physics/Collider.h"
 #include "platform/scene/SceneManager.h"
 #include "platform/store/ProfileStore.h"
@@ -230,18 +230,18 @@ class BattleScene : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(te.engine.scenes().loadNow(3)) << "assets/scenes/battle.json does not load";
-    GameObject* m = te.scene().find("Manager");
+    SceneObject* m = te.scene().find("Manager");
     ASSERT_NE(m, nullptr);
-    manager = m->getComponent<Manager>();
-    deployment = m->getComponent<CharacterManager>();
+    manager = m->get<Manager>();
+    deployment = m->get<CharacterManager>();
     ASSERT_NE(manager, nullptr);
     ASSERT_NE(deployment, nullptr);
   }
 
   /// Every object under `root` (itself included), active or not.
-  static void walk(GameObject& root, const std::function<void(GameObject&)>& visit) {
+  static void walk(SceneObject& root, const std::function<void(SceneObject&)>& visit) {
     visit(root);
-    for (GameObject* c : root.children()) walk(*c, visit);
+    for (SceneObject* c : root.children()) walk(*c, visit);
   }
 
   test::TestEngine te;
@@ -253,10 +253,10 @@ TEST_F(BattleScene, HasTheObjectsTheBattleFindsByName) {
   for (const char* name : {"Game panel", "Character panel", "Character buttons", "Player castle strength bar",
                            "Mission", "gold text", "gold warning", "GameCharacters", "SpawnArea"})
     EXPECT_NE(te.scene().find(name), nullptr) << name;
-  const GameObject* ground = te.scene().findWithTag("Battle ground");
+  const SceneObject* ground = te.scene().findWithTag("Battle ground");
   ASSERT_NE(ground, nullptr);
   glm::vec3 lo, hi;
-  ground->getComponent<BoxCollider>()->worldBounds(lo, hi);
+  ground->get<BoxCollider>()->worldBounds(lo, hi);
   EXPECT_GE(hi.x - lo.x, 150.f);
   EXPECT_GE(hi.z - lo.z, 150.f);
 
@@ -270,33 +270,33 @@ TEST_F(BattleScene, HasTheObjectsTheBattleFindsByName) {
   EXPECT_EQ(manager->trophies.size(), 3u);
   EXPECT_EQ(manager->_rewardBox->mRewardType, RewardBox::RewardType::card);
   EXPECT_TRUE(manager->_rewardBox->OkBtn && manager->_rewardBox->CharacterCard && manager->_rewardBox->FillBar);
-  EXPECT_FALSE(manager->pausecam->activeSelf());
-  EXPECT_FALSE(manager->blendlist->activeSelf());
+  EXPECT_FALSE(manager->pausecam->isActive());
+  EXPECT_FALSE(manager->blendlist->isActive());
 
   // The opening shows the field for about seven seconds.
-  const auto* opening = manager->blendlist->getComponent<BlendListCamera>();
+  const auto* opening = manager->blendlist->get<ShotList>();
   ASSERT_NE(opening, nullptr);
   float seconds = 0;
-  for (const BlendListStep& s : opening->steps) seconds += s.hold + s.blend;
+  for (const Shot& s : opening->steps) seconds += s.hold + s.blend;
   EXPECT_NEAR(seconds, 7.f, 1.f);
-  const GameObject* main = te.scene().findWithTag("MainCamera");
+  const SceneObject* main = te.scene().findWithTag("MainCamera");
   ASSERT_NE(main, nullptr);
-  ASSERT_NE(main->getComponent<CameraBrain>(), nullptr);
-  EXPECT_TRUE(main->getComponent<CameraBrain>()->ignoreTimeScale);
+  ASSERT_NE(main->get<CameraDirector>(), nullptr);
+  EXPECT_TRUE(main->get<CameraDirector>()->ignoreTimeScale);
 }
 
 TEST_F(BattleScene, DeckButtonsEachPickTheirSlot) {
   ASSERT_FALSE(deployment->Deck_cards.empty());
   ASSERT_TRUE(deployment->startBtn);
-  EXPECT_FALSE(deployment->startBtn->activeSelf()) << "the fight button shows after the first placement";
+  EXPECT_FALSE(deployment->startBtn->isActive()) << "the fight button shows after the first placement";
   for (std::size_t i = 0; i < deployment->Deck_cards.size(); ++i) {
     SCOPED_TRACE(i);
     ASSERT_TRUE(deployment->Deck_cards[i]);
-    const GameObject& b = deployment->Deck_cards[i]->gameObject();
-    EXPECT_NE(b.getComponent<Stats>(), nullptr);
-    EXPECT_NE(b.getComponent<Outline>(), nullptr);
+    const SceneObject& b = deployment->Deck_cards[i]->object();
+    EXPECT_NE(b.get<Stats>(), nullptr);
+    EXPECT_NE(b.get<Outline>(), nullptr);
     EXPECT_TRUE(deployment->Deck_cards[i]->StatsOBJ && deployment->Deck_cards[i]->LevelText);
-    const Button* button = b.getComponent<Button>();
+    const Button* button = b.get<Button>();
     ASSERT_NE(button, nullptr);
     ASSERT_EQ(button->onClick.bindings.size(), 1u);
     EXPECT_EQ(button->onClick.bindings[0].method, "selectUnit");
@@ -332,29 +332,29 @@ TEST_F(BattleScene, EveryLevelHasItsArmyAndCastlesOfBothSides) {
   for (std::size_t i = 0; i < manager->Levels.size(); ++i) {
     SCOPED_TRACE("level id " + std::to_string(i));
     ASSERT_TRUE(manager->Levels[i]);
-    GameObject& level = *manager->Levels[i];
-    EXPECT_FALSE(level.activeSelf()) << "levels wait inactive until the battle picks one";
-    EXPECT_NE(level.getComponent<Level>(), nullptr);
+    SceneObject& level = *manager->Levels[i];
+    EXPECT_FALSE(level.isActive()) << "levels wait inactive until the battle picks one";
+    EXPECT_NE(level.get<Level>(), nullptr);
     float player = 0, enemy = 0;
     int enemies = 0, spawners = 0, spawnPoints = 0;
-    walk(level, [&](GameObject& o) {
-      if (const Castle* c = o.getComponent<Castle>()) {
-        if (o.compareTag("Player Castle")) {
+    walk(level, [&](SceneObject& o) {
+      if (const Castle* c = o.get<Castle>()) {
+        if (o.hasTag("Player Castle")) {
           player += c->lives;
           EXPECT_LT(o.transform.position().z, 0.f) << o.name;
         }
-        if (o.compareTag("Enemy Castle")) {
+        if (o.hasTag("Enemy Castle")) {
           enemy += c->lives;
           EXPECT_GT(o.transform.position().z, 0.f) << o.name;
         }
       }
-      if (o.compareTag("Enemy") && o.getComponent<Stats>()) {
+      if (o.hasTag("Enemy") && o.get<Stats>()) {
         ++enemies;
         EXPECT_GT(o.transform.position().z, 0.f) << o.name << " stands on the player's half";
-        EXPECT_FALSE(o.getComponent<Stats>()->isPlayer);
+        EXPECT_FALSE(o.get<Stats>()->isPlayer);
       }
-      if (o.getComponent<EnemySpawner>()) ++spawners;
-      if (o.compareTag("Enemy spawn position")) ++spawnPoints;
+      if (o.get<EnemySpawner>()) ++spawners;
+      if (o.hasTag("Enemy spawn position")) ++spawnPoints;
     });
     EXPECT_FLOAT_EQ(player, 500.f);
     EXPECT_FLOAT_EQ(enemy, 500.f);
@@ -372,8 +372,8 @@ TEST_F(BattleScene, EnemyArmiesGrowAndGetStrongerLevelByLevel) {
   for (std::size_t i = 0; i < manager->Levels.size(); ++i) {
     SCOPED_TRACE("level id " + std::to_string(i));
     int gold = 0, unitLevel = 1;
-    walk(*manager->Levels[i], [&](GameObject& o) {
-      if (const Stats* s = o.getComponent<Stats>(); s && o.compareTag("Enemy")) {
+    walk(*manager->Levels[i], [&](SceneObject& o) {
+      if (const Stats* s = o.get<Stats>(); s && o.hasTag("Enemy")) {
         gold += s->price;
         unitLevel = std::max(unitLevel, s->level);
       }

@@ -23,13 +23,13 @@
 #include "battle/TouchControls.h"
 #include "platform/camera/Camera.h"
 #include "platform/camera/VirtualCamera.h"
-#include "platform/core/GameObject.h"
+#include "platform/core/SceneObject.h"
 #include "platform/input/Input.h"
 #include "platform/input/InputScript.h"
 #include "platform/ui/Canvas.h"
-#include "platform/ui/EventSystem.h"
+#include "platform/ui/UiInput.h"
 #include "platform/ui/Image.h"
-#include "platform/ui/RectTransform.h"
+#include "platform/ui/UiRect.h"
 #include "support/TestEngine.h"
 
 namespace cb {
@@ -76,10 +76,10 @@ class CameraRig : public ::testing::Test {
 
   /// A rig at `position` turned by `euler` (pitch, yaw, roll), limited to x in [-5, 5] and z in [-8, 8].
   CamController* rig(glm::vec3 position, glm::vec3 euler = {0, 0, 0}) {
-    GameObject* o = te.scene().createObject("cam");
+    SceneObject* o = te.scene().createObject("cam");
     o->transform.setLocalPosition(position);
     o->transform.setLocalEulerAngles(euler);
-    auto* c = o->addComponent<CamController>();
+    auto* c = o->add<CamController>();
     c->xLimit = {-5, 5};
     c->zLimit = {-8, 8};
     return c;
@@ -139,9 +139,9 @@ TEST_F(CameraRig, ADesktopRigOutsideItsLimitsIsPutBackOnThemInTheSameFrame) {
   };
   for (const Case& c : cases) {
     test::TestEngine fresh;
-    GameObject* o = fresh.scene().createObject("cam");
+    SceneObject* o = fresh.scene().createObject("cam");
     o->transform.setLocalPosition(c.start);
-    auto* cam = o->addComponent<CamController>();
+    auto* cam = o->add<CamController>();
     cam->xLimit = {-5, 5};
     cam->zLimit = {-8, 8};
     fresh.frames(1);
@@ -194,9 +194,9 @@ TEST_F(CameraRig, TheMiddleButtonTurnsTheRigAndThePitchStaysWithinTheClampAngle)
     Input& in = fresh.engine.system<Input>();
     CamController::mouseSensitivity = 60;
     CamController::clampAngle = c.clampAngle;
-    GameObject* o = fresh.scene().createObject("cam");
+    SceneObject* o = fresh.scene().createObject("cam");
     o->transform.setLocalEulerAngles({c.startPitch, 0, 0});
-    auto* cam = o->addComponent<CamController>();
+    auto* cam = o->add<CamController>();
     in.feedMouseMove(kCentre);  // the pointer's first report is a jump from the corner
     fresh.frames(1);
     in.feedMouseButton(2, true);
@@ -248,10 +248,10 @@ TEST_F(CameraRig, SpreadingTwoFingersMovesTheRigForwardByTheirDistanceTimesTheZo
     Input& in = fresh.engine.system<Input>();
     CamController::zoomSpeed = c.zoomSpeed;
     fresh.scene().createObject("Mobile");
-    GameObject* o = fresh.scene().createObject("cam");
+    SceneObject* o = fresh.scene().createObject("cam");
     o->transform.setLocalPosition({0, 3, 0});
     o->transform.setLocalEulerAngles({0, 90, 0});  // forward is +X
-    o->addComponent<CamController>();
+    o->add<CamController>();
     in.feedTouch(0, TouchAction::Down, kCentre - glm::vec2(c.from / 2, 0));
     in.feedTouch(1, TouchAction::Down, kCentre + glm::vec2(c.from / 2, 0));
     fresh.frames(1);
@@ -299,13 +299,13 @@ constexpr const char* kBattle = R"({"objects": [
 class TouchPanel : public CameraRig {
  protected:
   void SetUp() override {
-    te.engine.system<EventSystem>();
+    te.engine.system<UiInput>();
     te.engine.system<TouchControls>();
   }
   void battle(const char* scene = kBattle) { te.load(scene, TouchControls::kBattleScene); }
   int panels() {
     int n = 0;
-    for (GameObject* r : te.engine.scene().roots())
+    for (SceneObject* r : te.engine.scene().roots())
       if (r->name == "Mobile" && !r->destroyed()) ++n;
     return n;
   }
@@ -316,7 +316,7 @@ class TouchPanel : public CameraRig {
     ASSERT_TRUE(s.errors().empty()) << s.errors().front();
     te.frames(1);
   }
-  CamController* rigInScene() { return te.scene().find("cam")->getComponent<CamController>(); }
+  CamController* rigInScene() { return te.scene().find("cam")->get<CamController>(); }
 };
 
 TEST_F(TouchPanel, TheFirstTouchBringsThePanelIntoTheBattleAndItStaysForTheRun) {
@@ -327,8 +327,8 @@ TEST_F(TouchPanel, TheFirstTouchBringsThePanelIntoTheBattleAndItStaysForTheRun) 
   input.feedTouch(0, TouchAction::Down, {200, 600});
   te.frames(1);
   ASSERT_EQ(panels(), 1);
-  GameObject* panel = te.scene().find("Mobile");
-  EXPECT_NE(panel->getComponent<Mobile>(), nullptr);
+  SceneObject* panel = te.scene().find("Mobile");
+  EXPECT_NE(panel->get<Mobile>(), nullptr);
   for (const char* name : {"Buttons", "Deploy units button", "Move camera left button", "Move camera right button",
                            "Move camera up button", "Move camera down button"})
     EXPECT_NE(te.scene().find(name), nullptr) << name;
@@ -420,9 +420,9 @@ TEST_F(TouchPanel, AMoveButtonHiddenWhileHeldLetsGo) {
   TouchControls::requested = true;
   battle();
   te.frames(1);
-  auto* mobile = te.scene().find("Mobile")->getComponent<Mobile>();
-  GameObject* left = te.scene().find("Move camera left button");
-  auto* hold = left->getComponent<HoldButton>();
+  auto* mobile = te.scene().find("Mobile")->get<Mobile>();
+  SceneObject* left = te.scene().find("Move camera left button");
+  auto* hold = left->get<HoldButton>();
   ASSERT_NE(hold, nullptr);
   const glm::vec2 centre = screenRectOf(*left)->center();
   input.feedTouch(0, TouchAction::Down, centre);
@@ -445,21 +445,21 @@ class Spectator : public ::testing::Test {
   test::TestEngine te{7};
   PauseCamera* pause = nullptr;
   VirtualCamera *vcam1 = nullptr, *vcam2 = nullptr;
-  std::vector<GameObject*> knights, enemies;
+  std::vector<SceneObject*> knights, enemies;
 
   void SetUp() override {
-    vcam1 = te.scene().createObject("Pause vcam 1")->addComponent<VirtualCamera>();
-    vcam2 = te.scene().createObject("Pause vcam 2")->addComponent<VirtualCamera>();
-    vcam1->gameObject().setActive(false);
-    vcam2->gameObject().setActive(false);
-    GameObject* o = te.scene().createObject("pausecam");
+    vcam1 = te.scene().createObject("Pause vcam 1")->add<VirtualCamera>();
+    vcam2 = te.scene().createObject("Pause vcam 2")->add<VirtualCamera>();
+    vcam1->object().setActive(false);
+    vcam2->object().setActive(false);
+    SceneObject* o = te.scene().createObject("pausecam");
     o->setActive(false);
-    pause = o->addComponent<PauseCamera>();
+    pause = o->add<PauseCamera>();
     pause->vcam1 = vcam1;
     pause->vcam2 = vcam2;
   }
-  GameObject* unit(const char* tag, int i) {
-    GameObject* u = te.scene().createObject(std::string(tag) + " " + std::to_string(i));
+  SceneObject* unit(const char* tag, int i) {
+    SceneObject* u = te.scene().createObject(std::string(tag) + " " + std::to_string(i));
     u->setTag(tag);
     (std::string(tag) == "Knight" ? knights : enemies).push_back(u);
     return u;
@@ -470,8 +470,8 @@ class Spectator : public ::testing::Test {
     if (vcam2->priority == PauseCamera::kShownPriority) return vcam2;
     return nullptr;
   }
-  bool isUnit(const Ref<GameObject>& o) const {
-    const auto has = [&o](const std::vector<GameObject*>& side) {
+  bool isUnit(const Ref<SceneObject>& o) const {
+    const auto has = [&o](const std::vector<SceneObject*>& side) {
       return std::find(side.begin(), side.end(), o.get()) != side.end();
     };
     return has(knights) || has(enemies);
@@ -482,16 +482,16 @@ TEST_F(Spectator, CutsOnTheFirstFrameThenEveryThreeAndAHalfToFiveAndAHalfRealSec
   for (int i = 0; i < 3; ++i) unit("Knight", i);
   for (int i = 0; i < 2; ++i) unit("Enemy", i);
   Time::setTimeScale(0);
-  pause->gameObject().setActive(true);
-  EXPECT_TRUE(vcam1->gameObject().activeSelf());
-  EXPECT_TRUE(vcam2->gameObject().activeSelf());
+  pause->object().setActive(true);
+  EXPECT_TRUE(vcam1->object().isActive());
+  EXPECT_TRUE(vcam2->object().isActive());
   EXPECT_EQ(shown(), nullptr);
 
   te.frames(1);
   ASSERT_EQ(shown(), vcam2) << "the first cut comes on the first frame, to the second camera";
   EXPECT_EQ(vcam1->priority, PauseCamera::kRestingPriority);
 
-  std::vector<double> cutTimes{Time::realtimeSinceStartup()};
+  std::vector<double> cutTimes{Time::realTime()};
   VirtualCamera* last = shown();
   std::set<int> intervals;  // in frames
   for (int frame = 0; frame < 60 * 40; ++frame) {
@@ -507,11 +507,11 @@ TEST_F(Spectator, CutsOnTheFirstFrameThenEveryThreeAndAHalfToFiveAndAHalfRealSec
     EXPECT_EQ(now->fieldOfView, std::floor(now->fieldOfView)) << "a whole number of degrees";
     EXPECT_TRUE(isUnit(now->follow));
     EXPECT_EQ(now->follow, now->lookAt);
-    const double gap = Time::realtimeSinceStartup() - cutTimes.back();
+    const double gap = Time::realTime() - cutTimes.back();
     EXPECT_GE(gap, 3.5 - 1e-6);
     EXPECT_LE(gap, 5.5 + 1.0 / 60 + 1e-6);
     intervals.insert(int(std::lround(gap * 60)));
-    cutTimes.push_back(Time::realtimeSinceStartup());
+    cutTimes.push_back(Time::realTime());
     last = now;
   }
   EXPECT_GE(cutTimes.size(), 8u) << "40 s hold at least 7 cuts after the first";
@@ -521,13 +521,13 @@ TEST_F(Spectator, CutsOnTheFirstFrameThenEveryThreeAndAHalfToFiveAndAHalfRealSec
 
 TEST_F(Spectator, HidingItRestsBothCamerasAndEveryShowingOpensWithACut) {
   unit("Enemy", 0);
-  pause->gameObject().setActive(true);
+  pause->object().setActive(true);
   te.run(2);
-  pause->gameObject().setActive(false);
+  pause->object().setActive(false);
   EXPECT_EQ(vcam1->priority, PauseCamera::kRestingPriority);
   EXPECT_EQ(vcam2->priority, PauseCamera::kRestingPriority);
 
-  pause->gameObject().setActive(true);
+  pause->object().setActive(true);
   te.frames(1);
   EXPECT_NE(shown(), nullptr) << "the second pause shows the spectator view at once too";
 }
@@ -542,7 +542,7 @@ TEST_F(Spectator, SubjectsComeFromBothSidesOrFromTheOnlySideWithUnits) {
 
   // Both sides: every unit of either side comes up, lenses over the whole range.
   for (int i = 0; i < 3; ++i) unit("Knight", i);
-  std::set<GameObject*> seen;
+  std::set<SceneObject*> seen;
   std::set<int> lenses;
   for (int i = 0; i < 300; ++i) {
     pause->cut();
@@ -554,12 +554,12 @@ TEST_F(Spectator, SubjectsComeFromBothSidesOrFromTheOnlySideWithUnits) {
   EXPECT_EQ(*lenses.rbegin(), 49);
 
   // A dead unit is re-tagged and never chosen; with nobody left the camera keeps its subject.
-  for (GameObject* u : knights) u->setTag("Untagged");
-  for (GameObject* u : enemies) u->setTag("Untagged");
+  for (SceneObject* u : knights) u->setTag("Untagged");
+  for (SceneObject* u : enemies) u->setTag("Untagged");
   pause->cut();
   pause->cut();
   VirtualCamera* cam = shown();
-  const GameObject* before = cam->follow.get();
+  const SceneObject* before = cam->follow.get();
   pause->cut();
   pause->cut();
   EXPECT_EQ(cam->follow.get(), before);
@@ -569,16 +569,16 @@ TEST_F(Spectator, SubjectsComeFromBothSidesOrFromTheOnlySideWithUnits) {
 class SpectatorAdvert : public test::AdFixture {
  protected:
   PauseCamera* pausecam() {
-    GameObject* o = te.scene().createObject("pausecam");
+    SceneObject* o = te.scene().createObject("pausecam");
     o->setActive(false);
-    return o->addComponent<PauseCamera>();
+    return o->add<PauseCamera>();
   }
 };
 
 TEST_F(SpectatorAdvert, AsksForAnInterstitialSevenTenthsOfAGameSecondAfterShowing) {
   ready(ADManager::gnhw::EN, 1);
   PauseCamera* p = pausecam();
-  p->gameObject().setActive(true);
+  p->object().setActive(true);
   te.run(0.65f);
   EXPECT_EQ(sdk.count("showInsert"), 0);
   te.run(0.1f);
@@ -589,7 +589,7 @@ TEST_F(SpectatorAdvert, ThePauseHoldsTheRequestBackUntilTheGameRunsAgain) {
   ready(ADManager::gnhw::EN, 1);
   PauseCamera* p = pausecam();
   Time::setTimeScale(0);
-  p->gameObject().setActive(true);
+  p->object().setActive(true);
   te.run(3);
   EXPECT_EQ(sdk.count("showInsert"), 0) << "game time, not real time";
   Time::setTimeScale(1);
@@ -604,38 +604,38 @@ TEST_F(SpectatorAdvert, ThePauseHoldsTheRequestBackUntilTheGameRunsAgain) {
 TEST(ButtonStatsPanel, ShowsWhileThePointerRestsOnTheButtonAndHidesOnLeaveAndPress) {
   test::TestEngine te;
   Input& input = te.engine.system<Input>();
-  te.engine.system<EventSystem>();
-  GameObject* canvas = te.scene().createObject("Canvas");
-  canvas->addComponent<Canvas>();
-  GameObject* button = te.scene().createObject("Unit button", canvas);
-  auto* rt = button->addComponent<RectTransform>();
+  te.engine.system<UiInput>();
+  SceneObject* canvas = te.scene().createObject("Canvas");
+  canvas->add<Canvas>();
+  SceneObject* button = te.scene().createObject("Unit button", canvas);
+  auto* rt = button->add<UiRect>();
   rt->anchorMin = rt->anchorMax = rt->pivot = glm::vec2(0.f);
-  rt->sizeDelta = {100, 100};
-  button->addComponent<Image>();
-  button->addComponent<buttonStats>();
-  GameObject* stats = te.scene().createObject("Stats", button);
+  rt->sizeOffset = {100, 100};
+  button->add<Image>();
+  button->add<buttonStats>();
+  SceneObject* stats = te.scene().createObject("Stats", button);
 
   te.frames(1);
-  EXPECT_FALSE(stats->activeSelf()) << "hidden from the first frame";
+  EXPECT_FALSE(stats->isActive()) << "hidden from the first frame";
   input.feedMouseMove({50, 50});
   te.frames(1);
-  EXPECT_TRUE(stats->activeSelf());
+  EXPECT_TRUE(stats->isActive());
   input.feedMouseMove({500, 500});
   te.frames(1);
-  EXPECT_FALSE(stats->activeSelf());
+  EXPECT_FALSE(stats->isActive());
   input.feedMouseMove({50, 50});
   te.frames(1);
-  ASSERT_TRUE(stats->activeSelf());
+  ASSERT_TRUE(stats->isActive());
   input.feedMouseButton(0, true);
   te.frames(1);
-  EXPECT_FALSE(stats->activeSelf()) << "a press hides it";
+  EXPECT_FALSE(stats->isActive()) << "a press hides it";
 }
 
 TEST(SimpleRotationSpin, TurnsAboutItsOwnUpAxisAgainstThePositiveYaw) {
   test::TestEngine te;
-  GameObject* o = te.scene().createObject("Coin");
+  SceneObject* o = te.scene().createObject("Coin");
   o->transform.setLocalEulerAngles({0, 0, 90});  // lying on its side: its own up is world -X
-  auto* spin = o->addComponent<SimpleRotation>();
+  auto* spin = o->add<SimpleRotation>();
   spin->speed = 90;
   te.run(1);
   // A quarter turn the negative way about its own up takes forward (+Z) to its own -X, world -Y.

@@ -16,15 +16,15 @@ TEST(CastleTest, FallsToExactlyZeroLosesItsTagAndShowsItsBrokenModel) {
     {"name": "Castle", "tag": "Enemy Castle", "transform": {"position": [0, 0, 40]},
      "components": [{"type": "Castle", "lives": 500, "fracture": "@/Castle/Broken"}],
      "children": [{"name": "Broken", "active": false, "components": [{"type": "Destruction"}]}]}]})");
-  GameObject* castleObj = te.scene().find("Castle");
-  auto* castle = castleObj->getComponent<Castle>();
-  Ref<GameObject> castleRef(castleObj);
+  SceneObject* castleObj = te.scene().find("Castle");
+  auto* castle = castleObj->get<Castle>();
+  Ref<SceneObject> castleRef(castleObj);
   te.frames(1);
   castle->lives = -3;
   te.frames(1);
   EXPECT_FALSE(castleRef) << "the fallen castle is destroyed";
   EXPECT_TRUE(te.scene().findAllWithTag("Enemy Castle").empty());
-  GameObject* broken = te.scene().find("Broken");
+  SceneObject* broken = te.scene().find("Broken");
   ASSERT_NE(broken, nullptr) << "the broken model is shown and detached";
   EXPECT_EQ(broken->parent(), nullptr);
   EXPECT_EQ(broken->transform.position(), glm::vec3(0, 0, 40));
@@ -32,10 +32,10 @@ TEST(CastleTest, FallsToExactlyZeroLosesItsTagAndShowsItsBrokenModel) {
 
 TEST(CastleTest, BrokenModelSinksHalfAUnitEveryFifthOfASecondThenGoes) {
   test::TestEngine te;
-  GameObject* model = te.scene().createObject("Broken");
+  SceneObject* model = te.scene().createObject("Broken");
   model->transform.setLocalPosition({0, -19.8f, 0});
-  model->addComponent<Destruction>();
-  Ref<GameObject> ref(model);
+  model->add<Destruction>();
+  Ref<SceneObject> ref(model);
   te.frames(1);
   EXPECT_NEAR(model->transform.position().y, -20.3f, 1e-5);
   te.run(0.6f);  // the 0.2 s step wait, then 0.5 s
@@ -43,8 +43,8 @@ TEST(CastleTest, BrokenModelSinksHalfAUnitEveryFifthOfASecondThenGoes) {
   te.run(0.15f);
   EXPECT_FALSE(ref);
 
-  GameObject* tall = te.scene().createObject("Tall");
-  tall->addComponent<Destruction>();
+  SceneObject* tall = te.scene().createObject("Tall");
+  tall->add<Destruction>();
   te.run(2.01f);
   EXPECT_NEAR(tall->transform.position().y, -5.5f, 1e-4) << "a step at once, then one every 0.2 s";
 }
@@ -58,9 +58,9 @@ struct Waves : ::testing::Test {
       objs += R"({"name": "P)" + std::to_string(i) + R"(", "tag": "Enemy spawn position", "transform": {"position": [)" +
               std::to_string(i * 10) + ", 0, 0]}},";
     te.load(R"({"objects": [)" + objs + R"({"name": "Spawner"}]})");
-    GameObject* s = te.scene().find("Spawner");
+    SceneObject* s = te.scene().find("Spawner");
     s->setActive(false);
-    spawner = s->addComponent<EnemySpawner>();
+    spawner = s->add<EnemySpawner>();
     spawner->enemies = {Template::fromJson("enemy.json", nlohmann::json::parse(R"({"name": "Orc", "tag": "Enemy"})"))};
     spawner->startEnemyCount = count;
     spawner->extraEnemiesPerWave = extra;
@@ -73,7 +73,7 @@ struct Waves : ::testing::Test {
   // Spawn point index (by x position) of every enemy, in creation order.
   std::vector<int> origins() {
     std::vector<int> out;
-    for (GameObject* o : te.scene().findAllWithTag("Enemy")) out.push_back(int(o->transform.position().x / 10 + 0.5f));
+    for (SceneObject* o : te.scene().findAllWithTag("Enemy")) out.push_back(int(o->transform.position().x / 10 + 0.5f));
     return out;
   }
 };

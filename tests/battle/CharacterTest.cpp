@@ -63,20 +63,20 @@ TEST(ChooseTarget, FollowsTheNearestAndTwoUnitRule) {
     SCOPED_TRACE(c.what);
     test::TestEngine te;
     auto place = [&](float d, float angle, bool dead) {
-      GameObject* o = te.scene().createObject("Enemy");
+      SceneObject* o = te.scene().createObject("Enemy");
       o->setTag("Enemy");
       o->transform.setLocalPosition({d * std::cos(angle), 0.f, d * std::sin(angle)});
-      o->addComponent<Character>()->dead = dead;
+      o->add<Character>()->dead = dead;
       return o;
     };
-    std::vector<GameObject*> candidates;
+    std::vector<SceneObject*> candidates;
     for (std::size_t i = 0; i < c.distances.size(); ++i) {
       const bool dead = std::find(c.deadOnes.begin(), c.deadOnes.end(), int(i)) != c.deadOnes.end();
       candidates.push_back(place(c.distances[i], 0.7f * float(i), dead));  // the first lies exactly on +x
     }
-    GameObject* aside = c.current == kAside ? place(c.asideDistance, 3.f, c.asideDead) : nullptr;
-    GameObject* current = c.current == kAside ? aside : c.current == kNone ? nullptr : candidates[std::size_t(c.current)];
-    GameObject* expected = c.expected == kAside ? aside : c.expected == kNone ? nullptr : candidates[std::size_t(c.expected)];
+    SceneObject* aside = c.current == kAside ? place(c.asideDistance, 3.f, c.asideDead) : nullptr;
+    SceneObject* current = c.current == kAside ? aside : c.current == kNone ? nullptr : candidates[std::size_t(c.current)];
+    SceneObject* expected = c.expected == kAside ? aside : c.expected == kNone ? nullptr : candidates[std::size_t(c.expected)];
     EXPECT_EQ(Character::chooseTarget(candidates, glm::vec3(0.f), current), expected);
   }
 }
@@ -130,9 +130,9 @@ TEST_F(UnitStartUp, TakesHealthDamageAndLabelsFromTheRecordAndCountsPlayerUnits)
   EXPECT_EQ(store().getInt("Spawned2"), 1) << "a player unit counts as deployed, saved at once";
   EXPECT_FLOAT_EQ(hero->agent->stoppingDistance, 3.f);
   EXPECT_FLOAT_EQ(hero->defaultStoppingDistance, 3.f);
-  EXPECT_FALSE(obj("Hero/Health")->activeSelf());
-  EXPECT_FALSE(obj("Hero/selected object")->activeSelf());
-  EXPECT_TRUE(hero->levelObj->activeSelf()) << "the level label shows during deployment";
+  EXPECT_FALSE(obj("Hero/Health")->isActive());
+  EXPECT_FALSE(obj("Hero/selected object")->isActive());
+  EXPECT_TRUE(hero->levelObj->isActive()) << "the level label shows during deployment";
   ASSERT_FALSE(hero->animators.empty());
   for (const Ref<Animator>& a : hero->animators) EXPECT_TRUE(a->getBool("Idle"));
   EXPECT_TRUE(hero->dustEffect);
@@ -162,7 +162,7 @@ TEST_F(Units, MarchOnTheStrictlyNearestStandingCastleAndChooseAgainWhenItFalls) 
   EXPECT_EQ(orc->castleAttackPosition, glm::vec3(10, 0, 0));
 
   Manager::canStart = true;
-  obj("East")->getComponent<Castle>()->lives = 0;
+  obj("East")->get<Castle>()->lives = 0;
   te.frames(2);
   EXPECT_EQ(orc->castle.get(), obj("West"));
   EXPECT_EQ(orc->castleAttackPosition, glm::vec3(-10, 0, 0));
@@ -183,7 +183,7 @@ TEST_F(Units, DieBelowOneLifeAndOnlyOnceTheFightRuns) {
   te.frames(1);
   // A dead unit loses its behaviour at the end of its last frame and its tag at once.
   EXPECT_EQ(ch("Weak"), nullptr);
-  EXPECT_TRUE(obj("Weak")->compareTag("Untagged"));
+  EXPECT_TRUE(obj("Weak")->hasTag("Untagged"));
   EXPECT_EQ(ch("Bombed"), nullptr);
   ASSERT_NE(ch("One"), nullptr) << "exactly 1 life is still alive";
   EXPECT_FALSE(ch("One")->dead);
@@ -213,8 +213,8 @@ TEST_P(UnitDeath, CreditsGoldAndCountersOnceAndLeavesTheBody) {
                     .character = {{"addGold", c.addGold}},
                     .stats = {{"id", c.id}, {"Name", c.name}, {"isPlayer", !enemy}}})});
   Character* u = ch("Unit");
-  GameObject* body = obj("Unit");
-  Ref<GameObject> bodyRef(body);
+  SceneObject* body = obj("Unit");
+  Ref<SceneObject> bodyRef(body);
   u->dieParticles = Template::fromJson("puff.json", {{"name", "Puff"}});
   CharacterManager::gold = 100;
   u->lives = 0;
@@ -222,7 +222,7 @@ TEST_P(UnitDeath, CreditsGoldAndCountersOnceAndLeavesTheBody) {
   te.frames(1);
   store().discardUnsaved();
 
-  EXPECT_EQ(body->getComponent<Character>(), nullptr) << "the behaviour is removed";
+  EXPECT_EQ(body->get<Character>(), nullptr) << "the behaviour is removed";
   EXPECT_EQ(CharacterManager::gold, 100 + c.addGold) << "both sides credit their gold";
   EXPECT_EQ(Manager::enemiesKilled, enemy ? 1 : 0);
   EXPECT_EQ(Manager::playersKilled, enemy ? 0 : 1);
@@ -231,16 +231,16 @@ TEST_P(UnitDeath, CreditsGoldAndCountersOnceAndLeavesTheBody) {
     EXPECT_EQ(store().getInt(killed), 1) << "saved at once";
   else
     EXPECT_FALSE(store().hasKey(killed));
-  EXPECT_TRUE(body->compareTag("Untagged")) << "searches by tag skip the dead";
-  EXPECT_FALSE(body->getComponent<CapsuleCollider>()->enabled());
-  EXPECT_FALSE(body->getComponent<NavAgent>()->enabled());
-  EXPECT_FALSE(obj("Unit/Health")->activeSelf());
-  GameObject* puff = obj("Manager/Puff");
+  EXPECT_TRUE(body->hasTag("Untagged")) << "searches by tag skip the dead";
+  EXPECT_FALSE(body->get<CapsuleCollider>()->enabled());
+  EXPECT_FALSE(body->get<NavAgent>()->enabled());
+  EXPECT_FALSE(obj("Unit/Health")->isActive());
+  SceneObject* puff = obj("Manager/Puff");
   ASSERT_NE(puff, nullptr) << "the death effect goes under the Manager object";
   EXPECT_LT(glm::distance(puff->transform.position(), body->transform.position() + glm::vec3(0, 2, 0)), 1e-4f);
 
   te.frames(1);
-  EXPECT_EQ(body->getComponent<Animator>()->currentStateName(), "Die");
+  EXPECT_EQ(body->get<Animator>()->currentStateName(), "Die");
   te.run(0.9f);
   EXPECT_TRUE(bodyRef);
   te.run(0.2f);
@@ -298,7 +298,7 @@ TEST_F(Units, CastlesInReachLoseEveryAttackersDamagePerSecond) {
         test::unit({.name = "C", .position = {-5.4f, 0, 0}, .character = {{"damage", 100}}, .agent = still})});
   Manager::canStart = true;
   te.run(2.f);
-  EXPECT_NEAR(obj("Keep")->getComponent<Castle>()->lives, 1000.f - 2.f * 16.f, 16.f / 60.f + 1e-3f);
+  EXPECT_NEAR(obj("Keep")->get<Castle>()->lives, 1000.f - 2.f * 16.f, 16.f / 60.f + 1e-3f);
   EXPECT_TRUE(ch("A")->animators.front()->getBool("Attacking"));
   EXPECT_TRUE(ch("A")->agent->isStopped);
   EXPECT_FALSE(ch("C")->animators.front()->getBool("Attacking")) << "out of reach";
@@ -308,7 +308,7 @@ TEST_F(Units, CastlesInReachLoseEveryAttackersDamagePerSecond) {
 TEST_F(Units, WithTheCastlesGoneUnitsWalkToTheLastCastlePlaceAndStopAttacking) {
   load({test::castle("Keep", "Enemy Castle", {0, 0, 20}, 50, 3),
         test::unit({.name = "K", .character = {{"damage", 50}}, .agent = {{"speed", 5}}})});
-  Ref<GameObject> keep(obj("Keep"));
+  Ref<SceneObject> keep(obj("Keep"));
   Manager::canStart = true;
   ASSERT_TRUE(runUntil([&] { return !keep; }, 15.f));
   Character* k = ch("K");
@@ -343,9 +343,9 @@ class Wizard : public test::BattleField {
     wizard = ch("W");
     wizard->skeleton = Template::fromJson("skeleton.json", {{"name", "Skeleton"}, {"tag", "Knight"}});
   }
-  std::vector<GameObject*> skeletons() {
-    std::vector<GameObject*> out;
-    for (GameObject* o : te.scene().findAllWithTag("Knight"))
+  std::vector<SceneObject*> skeletons() {
+    std::vector<SceneObject*> out;
+    for (SceneObject* o : te.scene().findAllWithTag("Knight"))
       if (o->name == "Skeleton") out.push_back(o);
     return out;
   }
@@ -354,7 +354,7 @@ class Wizard : public test::BattleField {
 
 TEST_F(Wizard, RaisesSkeletonsBesideItselfAlsoBeforeTheFight) {
   make(false);
-  auto* effect = obj("W/Cast")->getComponent<ParticleSystem>();
+  auto* effect = obj("W/Cast")->get<ParticleSystem>();
   EXPECT_TRUE(wizard->wizardSpawns);
   EXPECT_TRUE(wizard->animators.front()->getBool("Spawning"));
   EXPECT_TRUE(wizard->agent->isStopped);
@@ -374,7 +374,7 @@ TEST_F(Wizard, RaisesSkeletonsBesideItselfAlsoBeforeTheFight) {
   EXPECT_FALSE(wizard->animators.front()->getBool("Spawning"));
 
   const glm::vec3 w = wizard->transform().position();
-  for (GameObject* s : skeletons()) {
+  for (SceneObject* s : skeletons()) {
     const glm::vec3 d = s->transform.position() - w;
     EXPECT_GE(d.x, 1.f);
     EXPECT_LE(d.x, 2.f);
@@ -448,7 +448,7 @@ TEST_P(MoveOrder, SendsSelectedUnitsToTheTappedGround) {
   click(c.button, point);
 
   EXPECT_EQ(k->goingToClickedPos, c.ordered);
-  EXPECT_EQ(CharacterManager::target->activeSelf(), c.ordered);
+  EXPECT_EQ(CharacterManager::target->isActive(), c.ordered);
   if (!c.ordered) {
     te.run(1.f);
     EXPECT_LT(test::flat(k->transform().position(), {0, 0, 0}), 0.1f);

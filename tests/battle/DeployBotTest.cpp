@@ -53,8 +53,8 @@ BotRun runBot(unsigned seed, int startGold, bool startFight = true) {
   test::resetDeploymentState();
   test::DeploymentField f(seed);
   f.build(kRoster, 3, {{"startGold", startGold}}, {kCastle});
-  auto* probe = f.scene().find("Manager")->addComponent<FightProbe>();
-  auto* bot = f.scene().createObject("Deploy bot")->addComponent<DeployBot>();
+  auto* probe = f.scene().find("Manager")->add<FightProbe>();
+  auto* bot = f.scene().createObject("Deploy bot")->add<DeployBot>();
   bot->startFight = startFight;
 
   BotRun run;
@@ -70,7 +70,7 @@ BotRun runBot(unsigned seed, int startGold, bool startFight = true) {
   run.fightCalls = probe->calls;
   run.botPlaced = bot->placed();
   run.misses = bot->misses();
-  for (GameObject* u : f.placed()) run.units.push_back({u->getComponent<Stats>()->id, u->transform.position()});
+  for (SceneObject* u : f.placed()) run.units.push_back({u->get<Stats>()->id, u->transform.position()});
   test::resetDeploymentState();
   return run;
 }

@@ -44,11 +44,11 @@ class DeploymentTest : public ::testing::Test {
     if (unit >= 0) cm().selectUnit(unit);
   }
   CharacterManager& cm() { return f.deployment(); }
-  GameObject* obj(const std::string& name) { return f.scene().find(name); }
+  SceneObject* obj(const std::string& name) { return f.scene().find(name); }
   float lives(const std::string& name) {
-    return f.scene().findByPath(name, true)->getComponent<Character>()->lives;
+    return f.scene().findByPath(name, true)->get<Character>()->lives;
   }
-  bool warningShown() { return cm().goldWarning && cm().goldWarning->activeSelf(); }
+  bool warningShown() { return cm().goldWarning && cm().goldWarning->isActive(); }
 
   test::DeploymentField f;
 };
@@ -59,7 +59,7 @@ TEST_F(DeploymentTest, PlacingChargesThePriceAndATapWithoutEnoughGoldOnlyWarns) 
   open({{"startGold", 10}});
   ASSERT_EQ(CharacterManager::gold, 10);
 
-  const RaycastHit ground = test::DeploymentField::rayAt(test::DeploymentField::screenOf({0, 0, -5}));
+  const RayHit ground = test::DeploymentField::rayAt(test::DeploymentField::screenOf({0, 0, -5}));
   f.tapWorld({0, 0, -5});
   auto units = f.placed();
   ASSERT_EQ(units.size(), 1u);
@@ -68,11 +68,11 @@ TEST_F(DeploymentTest, PlacingChargesThePriceAndATapWithoutEnoughGoldOnlyWarns) 
   EXPECT_LT(glm::distance(units[0]->transform.position(), ground.point), 1e-4f);
   EXPECT_NEAR(units[0]->transform.eulerAngles().y, 90.f, 1e-3f) << "the template keeps its own rotation";
   EXPECT_TRUE(obj("Start button")) << "the start button shows after the first placement";
-  GameObject* effect = obj("Spawn effect");
+  SceneObject* effect = obj("Spawn effect");
   ASSERT_TRUE(effect);
   EXPECT_LT(glm::distance(effect->transform.forward(), glm::vec3(0, 1, 0)), 1e-4f) << "turned to the surface normal";
   EXPECT_FALSE(warningShown());
-  EXPECT_EQ(f.scene().find("gold text")->getComponent<Text>()->text, "0");
+  EXPECT_EQ(f.scene().find("gold text")->get<Text>()->text, "0");
 
   // Out of gold: the warning shows for 2 s and nothing is placed.
   f.tapWorld({4, 0, -5});
@@ -110,7 +110,7 @@ TEST_F(DeploymentTest, TappingAnOwnUnitRefundsItsTypesFullPriceEvenWithGoldShort
 TEST_F(DeploymentTest, TapsOnTheInterfaceNeitherPlaceNorWarn) {
   open({{"startGold", 50}});
   const glm::vec2 onPanel{250, 150};
-  ASSERT_TRUE(test::DeploymentField::rayAt(onPanel).gameObject->compareTag("Battle ground"))
+  ASSERT_TRUE(test::DeploymentField::rayAt(onPanel).object->hasTag("Battle ground"))
       << "the panel must lie over the field";
   f.tap(onPanel);
   EXPECT_TRUE(f.placed().empty());
@@ -140,7 +140,7 @@ TEST_F(DeploymentTest, WithNoDeckButtonChosenOnlyTheGoldTextChanges) {
   open({{"startGold", 50}}, {enemyAt("Enemy", {0, 0, -5})}, -1);
   CharacterManager::gold = 42;
   f.frames(1);
-  EXPECT_EQ(f.scene().find("gold text")->getComponent<Text>()->text, "42");
+  EXPECT_EQ(f.scene().find("gold text")->get<Text>()->text, "42");
 
   f.tapWorld({0, 0, -5});
   cm().placeBomb();
@@ -182,7 +182,7 @@ TEST_F(DeploymentTest, TheBombKillsEnemiesWithinHalfItsRangeAndNeverOwnUnits) {
   // The camera looks straight down, so the tap lands where the test expects.
   const glm::vec2 centre{float(Screen::width()) / 2, float(Screen::height()) / 2};
   open({{"startGold", 0}, {"BombRange", 10}}, {});
-  GameObject* cam = f.scene().find("Main Camera");
+  SceneObject* cam = f.scene().find("Main Camera");
   cam->transform.setLocalPosition({0, 50, -5});
   cam->transform.setLocalRotation(Transform::fromEuler({90, 0, 0}));
   const glm::vec3 at = test::DeploymentField::rayAt(centre).point;
@@ -201,11 +201,11 @@ TEST_F(DeploymentTest, TheBombKillsEnemiesWithinHalfItsRangeAndNeverOwnUnits) {
       {"Own unit", {1, 0, 0}, "Knight", 100},
   };
   for (const Victim& v : victims) {
-    GameObject* o = f.scene().createObject(v.name);
+    SceneObject* o = f.scene().createObject(v.name);
     o->setActive(false);
     o->transform.setLocalPosition(at + v.offset);
     o->setTag(v.tag);
-    auto* c = o->addComponent<Character>();
+    auto* c = o->add<Character>();
     c->setEnabled(false);  // asleep: the bomb only sets its health
     c->lives = 100;
     o->setActive(true);
@@ -215,12 +215,12 @@ TEST_F(DeploymentTest, TheBombKillsEnemiesWithinHalfItsRangeAndNeverOwnUnits) {
   // Aiming: the marker hangs over the pointer, its light as wide as the bomb.
   cm().placeBomb();
   f.pointAt(centre);
-  GameObject* marker = obj("Bomb marker");
+  SceneObject* marker = obj("Bomb marker");
   ASSERT_TRUE(marker);
   EXPECT_NEAR(marker->transform.position().x, at.x, 1e-4f);
   EXPECT_EQ(marker->transform.position().y, 75.f);
   EXPECT_NEAR(marker->transform.position().z, at.z, 1e-4f);
-  EXPECT_EQ(marker->getComponent<Light>()->spotAngle, 10.f);
+  EXPECT_EQ(marker->get<Light>()->spotAngle, 10.f);
 
   f.tap(centre);
   for (const Victim& v : victims) EXPECT_EQ(lives(v.name), v.lives) << v.name;
@@ -256,11 +256,11 @@ TEST_F(DeploymentTest, BoxSelectionSelectsUnitsInsideAndHoldingXClearsEvenDuring
     return k;
   };
   open({{"startGold", 0}}, {knightAt("A", {-6, 0, -5}), knightAt("B", {6, 0, -5})});
-  auto selected = [&](const char* n) { return f.scene().find(n)->getComponent<Character>()->selected; };
+  auto selected = [&](const char* n) { return f.scene().find(n)->get<Character>()->selected; };
   cm().selectCharacters();
   ASSERT_TRUE(CharacterManager::selectionMode);
   EXPECT_EQ(cm().cursor(), "select-cursor.png");
-  EXPECT_EQ(f.scene().find("Select button")->getComponent<Image>()->color, glm::vec4(1, 0, 0, 1));
+  EXPECT_EQ(f.scene().find("Select button")->get<Image>()->color, glm::vec4(1, 0, 0, 1));
 
   // Drag a rectangle around A, from below left to above right.
   const glm::vec2 a = test::DeploymentField::screenOf({-6, 0, -5});
@@ -297,7 +297,7 @@ TEST_F(DeploymentTest, BoxSelectionSelectsUnitsInsideAndHoldingXClearsEvenDuring
   cm().selectCharacters();
   EXPECT_FALSE(selected("B"));
   EXPECT_EQ(cm().cursor(), "cursor.png");
-  EXPECT_EQ(f.scene().find("Select button")->getComponent<Image>()->color, glm::vec4(1));
+  EXPECT_EQ(f.scene().find("Select button")->get<Image>()->color, glm::vec4(1));
 }
 
 TEST_F(DeploymentTest, SpaceTogglesSelectionModeAndNothingIsPlacedInIt) {
@@ -351,8 +351,8 @@ TEST_F(DeploymentTest, TheDeckTakesItsTypesFromDeckCardAndLevelsFromP) {
   EXPECT_EQ(d.Deck_cards[1]->level, 1);
 
   // Choosing a button highlights every button of that type and shows only their stats panels.
-  auto outline = [&](int i) { return d.Deck_cards[std::size_t(i)]->gameObject().getComponent<Outline>()->effectColor; };
-  auto statsShown = [&](int i) { return d.Deck_cards[std::size_t(i)]->StatsOBJ->activeSelf(); };
+  auto outline = [&](int i) { return d.Deck_cards[std::size_t(i)]->object().get<Outline>()->effectColor; };
+  auto statsShown = [&](int i) { return d.Deck_cards[std::size_t(i)]->StatsOBJ->isActive(); };
   d.selectUnit(1);
   EXPECT_EQ(d.selectedUnit, 1);
   EXPECT_EQ(outline(1), d.highlightColor);
@@ -376,8 +376,8 @@ TEST_F(DeploymentTest, DeployModeAndSelectionModeExcludeEachOther) {
         {{"name", "Canvas2"},
          {"components", {{{"type", "Canvas"}}}},
          {"children", {test::uiElement("Deploy units button", 1180, 300, 80, 80)}}}});
-  Mobile& mobile = *obj("Mobile")->getComponent<Mobile>();
-  Image& deployImage = *obj("Deploy units button")->getComponent<Image>();
+  Mobile& mobile = *obj("Mobile")->get<Mobile>();
+  Image& deployImage = *obj("Deploy units button")->get<Image>();
 
   cm().selectCharacters();
   EXPECT_TRUE(CharacterManager::selectionMode);
@@ -401,7 +401,7 @@ TEST_F(DeploymentTest, DeployModeAndSelectionModeExcludeEachOther) {
 
 TEST_F(DeploymentTest, TheMoveButtonsSlideTheCameraOnlyWhileTheCameraIsFree) {
   open({{"startGold", 0}}, {{{"name", "Mobile"}, {"components", {{{"type", "Mobile"}}}}}});
-  Mobile& mobile = *obj("Mobile")->getComponent<Mobile>();
+  Mobile& mobile = *obj("Mobile")->get<Mobile>();
   Transform& cam = f.scene().find("Main Camera")->transform;
   const glm::vec3 start = cam.position();
   mobile.moveCameraButtonDown("sideways");  // not a direction
@@ -423,7 +423,7 @@ TEST_F(DeploymentTest, TheMoveButtonsSlideTheCameraOnlyWhileTheCameraIsFree) {
 TEST_F(DeploymentTest, InMoveModeAPressInSelectionModeStartsNoBox) {
   open({{"startGold", 0}}, {{{"name", "Mobile"}, {"components", {{{"type", "Mobile"}}}}}});
   cm().selectCharacters();
-  obj("Mobile")->getComponent<Mobile>()->switchSelectionMode();
+  obj("Mobile")->get<Mobile>()->switchSelectionMode();
   ASSERT_TRUE(Mobile::selectionModeMove);
   f.press(test::DeploymentField::screenOf({0, 0, -5}));
   EXPECT_FALSE(cm().isDown);

@@ -54,12 +54,12 @@ inline json unitTemplate(int id, const UnitType& u) {
 /// An interface element at a screen rectangle (bottom-left corner x, y), with an image to hit.
 inline json uiElement(const std::string& name, float x, float y, float w, float h, json extra = json::array(),
                       json children = json::array()) {
-  json comps = {{{"type", "RectTransform"},
+  json comps = {{{"type", "UiRect"},
                  {"anchorMin", {0, 0}},
                  {"anchorMax", {0, 0}},
                  {"pivot", {0, 0}},
-                 {"anchoredPosition", {x, y}},
-                 {"sizeDelta", {w, h}}},
+                 {"offset", {x, y}},
+                 {"sizeOffset", {w, h}}},
                 {{"type", "Image"}}};
   for (const json& c : extra) comps.push_back(c);
   return {{"name", name}, {"components", comps}, {"children", children}};
@@ -107,9 +107,9 @@ struct DeploymentField : TestEngine {
   /// Puts the roster in place (it survives the scene load), then loads the field with `deck`
   /// buttons, the deployment's fields over its defaults, and `objects`; runs the first frame.
   void build(const std::vector<UnitType>& roster, int deck, const json& fields, const std::vector<json>& objects) {
-    GameObject* r = scene().createObject("Roster");
+    SceneObject* r = scene().createObject("Roster");
     r->setActive(false);
-    auto* gc = r->addComponent<GameCharacters>();
+    auto* gc = r->add<GameCharacters>();
     for (std::size_t i = 0; i < roster.size(); ++i)
       gc->PlayerCharacters.push_back(Template::fromJson(roster[i].name + ".json", unitTemplate(int(i), roster[i])));
     gc->cardxLevel = {2, 4, 8};
@@ -160,7 +160,7 @@ struct DeploymentField : TestEngine {
     frames(1);
   }
 
-  CharacterManager& deployment() { return *scene().find("Manager")->getComponent<CharacterManager>(); }
+  CharacterManager& deployment() { return *scene().find("Manager")->get<CharacterManager>(); }
 
   /// What the opening does when it ends: shows the unit list and fills the deck.
   void openDeployment() {
@@ -176,8 +176,8 @@ struct DeploymentField : TestEngine {
     return {s.x, s.y};
   }
   /// What the deployment's ray through a pixel meets.
-  static RaycastHit rayAt(glm::vec2 pixel) {
-    RaycastHit hit;
+  static RayHit rayAt(glm::vec2 pixel) {
+    RayHit hit;
     Physics::raycast(Camera::main()->screenPointToRay(pixel), hit);
     return hit;
   }
@@ -202,10 +202,10 @@ struct DeploymentField : TestEngine {
   void tapWorld(const glm::vec3& world) { tap(screenOf(world)); }
 
   /// The units placed so far (children of "Characters").
-  std::vector<GameObject*> placed() {
-    std::vector<GameObject*> out;
-    if (GameObject* parent = deployment().characterParent.get())
-      for (GameObject* c : parent->children())
+  std::vector<SceneObject*> placed() {
+    std::vector<SceneObject*> out;
+    if (SceneObject* parent = deployment().characterParent.get())
+      for (SceneObject* c : parent->children())
         if (!c->destroyed()) out.push_back(c);
     return out;
   }

@@ -17,7 +17,7 @@
 #include "battle/Character.h"
 #include "battle/ScaleBattle.h"
 #include "platform/core/Engine.h"
-#include "platform/core/GameObject.h"
+#include "platform/core/SceneObject.h"
 #include "store/StoreTestSupport.h"
 
 namespace cb {
@@ -108,12 +108,12 @@ Snapshot generatedBattle(unsigned seed, Search search) {
   Snapshot s;
   s.standing = battle.standing();
   for (const char* tag : {"Knight", "Enemy"})
-    engine.scene().forEachWithTag(tag, [&s](GameObject* u) {
+    engine.scene().forEachWithTag(tag, [&s](SceneObject* u) {
       const glm::vec3 p = u->transform.position();
       const glm::vec3 f = u->transform.forward();
-      const Character* c = u->getComponent<Character>();
+      const Character* c = u->get<Character>();
       s.units.insert(s.units.end(), {p.x, p.y, p.z, f.x, f.z, c ? c->lives : -1.f});
-      const GameObject* t = c ? c->currentTarget.get() : nullptr;
+      const SceneObject* t = c ? c->currentTarget.get() : nullptr;
       s.targets.push_back(t ? t->path() : std::string());
     });
   return s;
@@ -157,8 +157,8 @@ TEST(GeneratedBattleDeterminism, ArmiesAreMixedAndFaceEachOtherWithCastlesBehind
   for (const auto& [tag, castleTag, sign] : sides) {
     int melee = 0, archers = 0, wizards = 0;
     float nearest = 1e9f;
-    engine.scene().forEachWithTag(tag, [&](GameObject* u) {
-      const Character* c = u->getComponent<Character>();
+    engine.scene().forEachWithTag(tag, [&](SceneObject* u) {
+      const Character* c = u->get<Character>();
       ASSERT_NE(c, nullptr);
       if (c->wizard)
         ++wizards;
@@ -175,7 +175,7 @@ TEST(GeneratedBattleDeterminism, ArmiesAreMixedAndFaceEachOtherWithCastlesBehind
     EXPECT_GT(wizards, 0) << tag;
     EXPECT_NEAR(nearest, o.gap / 2.f, 0.5f) << tag;
     int castles = 0;
-    engine.scene().forEachWithTag(castleTag, [&](GameObject* c) {
+    engine.scene().forEachWithTag(castleTag, [&](SceneObject* c) {
       ++castles;
       EXPECT_GT(c->transform.position().z * sign, o.gap / 2.f + 5.f) << c->path();
     });
@@ -188,7 +188,7 @@ TEST(GeneratedBattleDeterminism, ArmiesAreMixedAndFaceEachOtherWithCastlesBehind
   battle.runFor(1.f);
   EXPECT_GT(battle.standing().fightSeconds, before);
   float playerFront = -1e9f;
-  engine.scene().forEachWithTag("Knight", [&](GameObject* u) { playerFront = std::max(playerFront, u->transform.position().z); });
+  engine.scene().forEachWithTag("Knight", [&](SceneObject* u) { playerFront = std::max(playerFront, u->transform.position().z); });
   EXPECT_GT(playerFront, -o.gap / 2.f + 1.f);
 }
 

@@ -125,25 +125,25 @@ class BattleFlow : public ::testing::Test {
   }
   Scene& scene() { return te->scene(); }
   ProfileStore& store() { return te->engine.profile(); }
-  GameObject& obj(const std::string& name) {
-    GameObject* o = scene().findByPath("/" + name, true);
+  SceneObject& obj(const std::string& name) {
+    SceneObject* o = scene().findByPath("/" + name, true);
     if (!o) throw std::runtime_error("no object " + name);
     return *o;
   }
-  Manager& manager() { return *obj("Manager").getComponent<Manager>(); }
-  std::string text(const std::string& name) { return obj(name).getComponent<Text>()->text; }
-  RewardBox& box() { return *obj("Reward box").getComponent<RewardBox>(); }
+  Manager& manager() { return *obj("Manager").get<Manager>(); }
+  std::string text(const std::string& name) { return obj(name).get<Text>()->text; }
+  RewardBox& box() { return *obj("Reward box").get<RewardBox>(); }
   void run(float seconds) { te->run(seconds); }
   void frames(int n) { te->frames(n); }
 
   void fell(const std::string& castleName) {
-    obj("Level " + std::to_string(LevelManager::LevelId) + "/" + castleName).getComponent<Castle>()->lives = 0;
+    obj("Level " + std::to_string(LevelManager::LevelId) + "/" + castleName).get<Castle>()->lives = 0;
   }
   /// Runs until the reward box offers OK, presses it, and returns the card it handed out.
   int takeRewardBox() {
-    for (int f = 0; f < 60 * 20 && !(obj("Reward box").activeSelf() && obj("Reward box/OK").activeSelf()); ++f)
+    for (int f = 0; f < 60 * 20 && !(obj("Reward box").isActive() && obj("Reward box/OK").isActive()); ++f)
       frames(1);
-    EXPECT_TRUE(obj("Reward box/OK").activeSelf()) << "the reward box offered OK";
+    EXPECT_TRUE(obj("Reward box/OK").isActive()) << "the reward box offered OK";
     const int card = box().cardId;
     box().OK();
     return card;
@@ -185,10 +185,10 @@ TEST_F(BattleFlow, StartUpActivatesTheLevelTakesTheGoldFromItsArmyAndResetsTheBa
     Time::setTimeScale(0.f);
     frames(1);
     EXPECT_EQ(CharacterManager::gold, 75) << "the level's own army, whichever first frame ran last";
-    EXPECT_EQ(obj("Manager").getComponent<CharacterManager>()->startGold, 75);
-    EXPECT_TRUE(obj("Level 1").activeSelf());
-    EXPECT_FALSE(obj("Level 0").activeSelf());
-    EXPECT_FALSE(obj("Level 2").activeSelf());
+    EXPECT_EQ(obj("Manager").get<CharacterManager>()->startGold, 75);
+    EXPECT_TRUE(obj("Level 1").isActive());
+    EXPECT_FALSE(obj("Level 0").isActive());
+    EXPECT_FALSE(obj("Level 2").isActive());
     EXPECT_EQ(manager().killEnemies, 4) << "the level's TargetKills";
     EXPECT_FALSE(Manager::canStart);
     EXPECT_FALSE(Manager::victory);
@@ -202,9 +202,9 @@ TEST_F(BattleFlow, StartUpActivatesTheLevelTakesTheGoldFromItsArmyAndResetsTheBa
     EXPECT_EQ(manager().enemyCastleStrength, 500.f);
     EXPECT_EQ(text("Enemies killed"), "0");
     // Waves that arrive later add nothing.
-    GameObject* late = scene().createObject("Reinforcement");
+    SceneObject* late = scene().createObject("Reinforcement");
     late->setTag("Enemy");
-    late->addComponent<Stats>()->price = 500;
+    late->add<Stats>()->price = 500;
     frames(5);
     EXPECT_EQ(CharacterManager::gold, 75);
   }
@@ -227,7 +227,7 @@ TEST_F(BattleFlow, MissionPanelShowsTheTargetsOfALevelThatIsNotAboutCastles) {
     EXPECT_EQ(manager().missionPanel.get(), &obj("Mission"));
     obj("Mission").setActive(false);  // closed by the player
     manager().openMissionPanel();
-    EXPECT_TRUE(obj("Mission").activeSelf());
+    EXPECT_TRUE(obj("Mission").isActive());
     // Reaching the targets ends nothing.
     Manager::enemiesKilled = 10;
     manager().StartFight();
@@ -245,8 +245,8 @@ TEST_F(BattleFlow, ALevelIdWithoutALevelRunsNoBattleAndCreditsNothing) {
     run(10.f);
     EXPECT_FALSE(Manager::victory);
     EXPECT_FALSE(Manager::gameOver);
-    EXPECT_FALSE(obj("Victory").activeSelf());
-    EXPECT_FALSE(obj("Game over").activeSelf());
+    EXPECT_FALSE(obj("Victory").isActive());
+    EXPECT_FALSE(obj("Game over").isActive());
     EXPECT_TRUE(store().entries().empty());
   }
 }
@@ -256,29 +256,29 @@ TEST_F(BattleFlow, ALevelIdWithoutALevelRunsNoBattleAndCreditsNothing) {
 TEST_F(BattleFlow, OpeningShowsTheFieldThenHandsOverToTheDeployment) {
   load({.deployment = Battle::Deployment::After});
   frames(1);
-  EXPECT_TRUE(obj("Blend list").activeSelf());
-  EXPECT_FALSE(obj("Cam joystick").activeSelf());
-  EXPECT_FALSE(obj("Character buttons").activeSelf()) << "the deployment hides its unit list at first";
+  EXPECT_TRUE(obj("Blend list").isActive());
+  EXPECT_FALSE(obj("Cam joystick").isActive());
+  EXPECT_FALSE(obj("Character buttons").isActive()) << "the deployment hides its unit list at first";
   run(1.7f);
-  EXPECT_TRUE(obj("Fade box").activeSelf());
+  EXPECT_TRUE(obj("Fade box").isActive());
   run(0.1f);
-  EXPECT_FALSE(obj("Fade box").activeSelf());
+  EXPECT_FALSE(obj("Fade box").isActive());
   run(5.1f);  // 6.9 s
-  EXPECT_EQ(obj("Deploy cam").getComponent<VirtualCamera>()->priority, 10);
-  EXPECT_TRUE(obj("Blend list").activeSelf());
-  EXPECT_FALSE(obj("Tutorial").activeSelf());
+  EXPECT_EQ(obj("Deploy cam").get<VirtualCamera>()->priority, 10);
+  EXPECT_TRUE(obj("Blend list").isActive());
+  EXPECT_FALSE(obj("Tutorial").isActive());
   run(0.2f);  // 7.1 s
-  EXPECT_EQ(obj("Deploy cam").getComponent<VirtualCamera>()->priority, 20);
-  EXPECT_FALSE(obj("Blend list").activeSelf());
-  EXPECT_TRUE(obj("Cam joystick").activeSelf());
-  EXPECT_TRUE(obj("Character buttons").activeSelf());
-  EXPECT_TRUE(obj("Tutorial").activeSelf());
-  EXPECT_TRUE(obj("Tutorial fade").activeSelf());
+  EXPECT_EQ(obj("Deploy cam").get<VirtualCamera>()->priority, 20);
+  EXPECT_FALSE(obj("Blend list").isActive());
+  EXPECT_TRUE(obj("Cam joystick").isActive());
+  EXPECT_TRUE(obj("Character buttons").isActive());
+  EXPECT_TRUE(obj("Tutorial").isActive());
+  EXPECT_TRUE(obj("Tutorial fade").isActive());
   EXPECT_FALSE(Manager::canStart) << "the fight waits for the player";
-  EXPECT_EQ(obj("Fight cam").getComponent<VirtualCamera>()->priority, 10);
+  EXPECT_EQ(obj("Fight cam").get<VirtualCamera>()->priority, 10);
   manager().StartFight();
   EXPECT_TRUE(Manager::canStart);
-  EXPECT_EQ(obj("Fight cam").getComponent<VirtualCamera>()->priority, 20);
+  EXPECT_EQ(obj("Fight cam").get<VirtualCamera>()->priority, 20);
 }
 
 // ---- Victory ------------------------------------------------------------------------------------
@@ -292,29 +292,29 @@ TEST_F(BattleFlow, FirstVictoryCreditsOnceUnlocksTheNextLevelAndHandsOutCards) {
   frames(1);
   EXPECT_TRUE(Manager::victory);
   EXPECT_TRUE(manager().winning);
-  EXPECT_TRUE(obj("Victory").activeSelf());
-  EXPECT_FALSE(obj("Game panel").activeSelf());
+  EXPECT_TRUE(obj("Victory").isActive());
+  EXPECT_FALSE(obj("Game panel").isActive());
   EXPECT_EQ(read(keys::victories()), 1);
   EXPECT_EQ(read(keys::victoryChests()), 1);
   EXPECT_EQ(read(keys::coins(keys::CoinsReader::BattleEnd)), 500 + 1000) << "a fresh profile holds 500 coins";
   EXPECT_EQ(read(keys::xp()), 65);
   EXPECT_EQ(read(keys::ulevels(keys::UnlockedLevelsReader::BattleEnd)), 4);
   EXPECT_EQ(read(keys::levelRewarded(2)), 1);
-  EXPECT_TRUE(obj("Reward box").activeSelf());
+  EXPECT_TRUE(obj("Reward box").isActive());
   EXPECT_EQ(box().numCards, 65) << "as many cards as the level's experience";
-  EXPECT_FALSE(obj("Rewards").activeSelf()) << "the stars wait for the reward box";
+  EXPECT_FALSE(obj("Rewards").isActive()) << "the stars wait for the reward box";
 
   const int card = takeRewardBox();
   EXPECT_LT(card, 8);
   EXPECT_EQ(read(keys::cardsFound(card)), 1 + 65);
   run(0.15f);
-  EXPECT_FALSE(obj("Reward box").activeSelf());
-  EXPECT_TRUE(obj("Rewards").activeSelf());
+  EXPECT_FALSE(obj("Reward box").isActive());
+  EXPECT_TRUE(obj("Rewards").isActive());
   EXPECT_EQ(manager().starsvalue, 3) << "five living units give the full three stars";
   EXPECT_EQ(read(keys::levelStars(2)), 3);
   run(10.f);
-  for (int i = 0; i < 3; ++i) EXPECT_TRUE(obj("Trophy " + std::to_string(i)).activeSelf()) << i;
-  EXPECT_TRUE(obj("Victory buttons").activeSelf());
+  for (int i = 0; i < 3; ++i) EXPECT_TRUE(obj("Trophy " + std::to_string(i)).isActive()) << i;
+  EXPECT_TRUE(obj("Victory buttons").isActive());
   EXPECT_EQ(text("Coins text"), "1000");
   EXPECT_EQ(text("Xp text"), "65");
   EXPECT_EQ(Manager::gameOver, false);
@@ -331,12 +331,12 @@ TEST_F(BattleFlow, VictoryCountUpEndsOnBothRewardsEvenWhenTheCoinsFinishFirst) {
   frames(1);
   fell("Enemy castle");
   std::vector<int> coins;
-  for (int f = 0; f < 60 * 20 && !obj("Victory buttons").activeSelf(); ++f) {
+  for (int f = 0; f < 60 * 20 && !obj("Victory buttons").isActive(); ++f) {
     frames(1);
     const std::string& c = text("Coins text");
     if (!c.empty() && (coins.empty() || std::to_string(coins.back()) != c)) coins.push_back(std::stoi(c));
   }
-  ASSERT_TRUE(obj("Victory buttons").activeSelf());
+  ASSERT_TRUE(obj("Victory buttons").isActive());
   EXPECT_EQ(text("Coins text"), "10000");
   EXPECT_EQ(text("Xp text"), "300");
   ASSERT_GE(coins.size(), 4u);
@@ -354,9 +354,9 @@ TEST_F(BattleFlow, SecondVictoryCreditsAgainButGivesNoCard) {
   frames(1);
   fell("Enemy castle");
   frames(1);
-  EXPECT_FALSE(obj("Reward box").activeSelf());
+  EXPECT_FALSE(obj("Reward box").isActive());
   run(5.f);
-  EXPECT_FALSE(obj("Reward box").activeSelf());
+  EXPECT_FALSE(obj("Reward box").isActive());
   EXPECT_EQ(read(keys::victories()), 8);
   EXPECT_EQ(read(keys::victoryChests()), 1);
   EXPECT_EQ(read(keys::coins(keys::CoinsReader::BattleEnd)), 700);
@@ -364,8 +364,8 @@ TEST_F(BattleFlow, SecondVictoryCreditsAgainButGivesNoCard) {
   EXPECT_EQ(read(keys::ulevels(keys::UnlockedLevelsReader::BattleEnd)), 5) << "never lowered";
   EXPECT_EQ(manager().starsvalue, 0);
   EXPECT_EQ(read(keys::levelStars(0)), 2) << "the best stars stay";
-  for (int i = 0; i < 3; ++i) EXPECT_FALSE(obj("Trophy " + std::to_string(i)).activeSelf());
-  EXPECT_TRUE(obj("Victory buttons").activeSelf());
+  for (int i = 0; i < 3; ++i) EXPECT_FALSE(obj("Trophy " + std::to_string(i)).isActive());
+  EXPECT_TRUE(obj("Victory buttons").isActive());
   for (int card = 0; card < 10; ++card) EXPECT_FALSE(has(keys::cardsFound(card))) << card;
 }
 
@@ -384,7 +384,7 @@ TEST_F(BattleFlow, StarsCountTheLivingPlayerUnits) {
     run(3.f);
     EXPECT_EQ(manager().starsvalue, c.stars);
     EXPECT_EQ(read(keys::levelStars(0)), c.stars);
-    for (int i = 0; i < 3; ++i) EXPECT_EQ(obj("Trophy " + std::to_string(i)).activeSelf(), i < c.stars) << i;
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(obj("Trophy " + std::to_string(i)).isActive(), i < c.stars) << i;
   }
 }
 
@@ -395,13 +395,13 @@ TEST_F(BattleFlow, StarsAppearHalfASecondApart) {
   fell("Enemy castle");
   frames(1);
   run(0.45f);
-  EXPECT_FALSE(obj("Trophy 0").activeSelf());
+  EXPECT_FALSE(obj("Trophy 0").isActive());
   run(0.1f);
-  EXPECT_TRUE(obj("Trophy 0").activeSelf());
-  EXPECT_FALSE(obj("Trophy 1").activeSelf());
+  EXPECT_TRUE(obj("Trophy 0").isActive());
+  EXPECT_FALSE(obj("Trophy 1").isActive());
   run(0.5f);
-  EXPECT_TRUE(obj("Trophy 1").activeSelf());
-  EXPECT_FALSE(obj("Trophy 2").activeSelf());
+  EXPECT_TRUE(obj("Trophy 1").isActive());
+  EXPECT_FALSE(obj("Trophy 2").isActive());
 }
 
 TEST_F(BattleFlow, TheCardDrawSkipsLockedUnitTypes) {
@@ -461,12 +461,12 @@ TEST_F(BattleFlow, DefeatCreditsFiftyCoinsTenExperienceAndOneStarOnce) {
     EXPECT_EQ(read(keys::coins(keys::CoinsReader::BattleEnd)), 550);
     EXPECT_EQ(read(keys::xp()), 10);
     EXPECT_EQ(read(keys::levelStars(1)), c.starsAfter);
-    EXPECT_TRUE(obj("Game over").activeSelf());
-    EXPECT_TRUE(obj("Rewards").activeSelf());
-    EXPECT_FALSE(obj("Game panel").activeSelf());
+    EXPECT_TRUE(obj("Game over").isActive());
+    EXPECT_TRUE(obj("Rewards").isActive());
+    EXPECT_FALSE(obj("Game panel").isActive());
     run(3.f);
-    EXPECT_TRUE(obj("Trophy 0").activeSelf());
-    EXPECT_FALSE(obj("Trophy 1").activeSelf());
+    EXPECT_TRUE(obj("Trophy 0").isActive());
+    EXPECT_FALSE(obj("Trophy 1").isActive());
     EXPECT_EQ(text("Coins text"), "50");
     EXPECT_EQ(text("Xp text"), "10");
     const auto before = store().entries();
@@ -476,7 +476,7 @@ TEST_F(BattleFlow, DefeatCreditsFiftyCoinsTenExperienceAndOneStarOnce) {
     EXPECT_FALSE(has(keys::victoryChests()));
     EXPECT_FALSE(has(keys::levelRewarded(1)));
     EXPECT_FALSE(has(keys::ulevels(keys::UnlockedLevelsReader::BattleEnd)));
-    EXPECT_FALSE(obj("Victory").activeSelf());
+    EXPECT_FALSE(obj("Victory").isActive());
   }
 }
 
@@ -507,8 +507,8 @@ TEST_F(BattleFlow, ALevelWithoutCastlesOfASideIsDecidedOnTheFirstFrame) {
     run(6.f);
     EXPECT_EQ(read(keys::coins(keys::CoinsReader::BattleEnd)), c.coins);
     EXPECT_EQ(read(keys::victories()), c.won ? 1 : 0);
-    EXPECT_EQ(obj("Victory").activeSelf(), c.won);
-    EXPECT_EQ(obj("Game over").activeSelf(), c.lost);
+    EXPECT_EQ(obj("Victory").isActive(), c.won);
+    EXPECT_EQ(obj("Game over").isActive(), c.lost);
   }
 }
 
@@ -530,8 +530,8 @@ TEST_F(BattleFlow, AnOutcomeAfterTheBattleHasEndedCreditsNothing) {
     EXPECT_TRUE(Manager::victory);
     EXPECT_TRUE(Manager::gameOver);
     const bool won = std::string(c.first) == "Enemy castle";
-    EXPECT_EQ(obj("Victory").activeSelf(), won);
-    EXPECT_EQ(obj("Game over").activeSelf(), !won);
+    EXPECT_EQ(obj("Victory").isActive(), won);
+    EXPECT_EQ(obj("Game over").isActive(), !won);
     EXPECT_EQ(read(keys::coins(keys::CoinsReader::BattleEnd)), won ? 700 : 550);
     EXPECT_EQ(read(keys::victories()), won ? 1 : 0);
   }
@@ -568,10 +568,10 @@ TEST_F(BattleFlow, CastleBarsAndTheArmyBalanceBar) {
     for (int i = 0; i < c.enemies; ++i) level += "," + enemy("Orc " + std::to_string(i), 5);
     load({.level = level, .knights = c.knights});
     frames(1);
-    EXPECT_FLOAT_EQ(obj("Player castle strength bar").getComponent<Image>()->fillAmount, c.balance);
-    EXPECT_FLOAT_EQ(obj("Player bar").getComponent<Image>()->fillAmount, 1.f) << "750 of 500 shows full";
+    EXPECT_FLOAT_EQ(obj("Player castle strength bar").get<Image>()->fillAmount, c.balance);
+    EXPECT_FLOAT_EQ(obj("Player bar").get<Image>()->fillAmount, 1.f) << "750 of 500 shows full";
     EXPECT_FLOAT_EQ(manager().playerCastleStrength, 750.f);
-    EXPECT_FLOAT_EQ(obj("Enemy bar").getComponent<Image>()->fillAmount, 0.25f);
+    EXPECT_FLOAT_EQ(obj("Enemy bar").get<Image>()->fillAmount, 0.25f);
     fell("Tower");
     frames(2);
     EXPECT_FLOAT_EQ(manager().playerCastleStrength, 500.f);
@@ -590,14 +590,14 @@ TEST_F(BattleFlow, SpectatorCameraTakesOverWhenASideRunsOutOfUnitsDuringTheFight
     load({.level = level, .knights = c.knights, .deployment = Battle::Deployment::After});
     frames(1);
     run(7.2f);
-    EXPECT_FALSE(obj("Pause cam").activeSelf()) << "not before the fight";
-    ASSERT_TRUE(obj("Character buttons").activeSelf());
+    EXPECT_FALSE(obj("Pause cam").isActive()) << "not before the fight";
+    ASSERT_TRUE(obj("Character buttons").isActive());
     manager().StartFight();
     frames(1);
-    EXPECT_EQ(obj("Pause cam").activeSelf(), c.spectator);
-    EXPECT_EQ(obj("Cam").activeSelf(), !c.spectator);
-    EXPECT_EQ(obj("Cam joystick").activeSelf(), !c.spectator);
-    EXPECT_EQ(obj("Character buttons").activeSelf(), !c.spectator);
+    EXPECT_EQ(obj("Pause cam").isActive(), c.spectator);
+    EXPECT_EQ(obj("Cam").isActive(), !c.spectator);
+    EXPECT_EQ(obj("Cam joystick").isActive(), !c.spectator);
+    EXPECT_EQ(obj("Character buttons").isActive(), !c.spectator);
   }
 }
 
@@ -605,12 +605,12 @@ TEST_F(BattleFlow, MinimapShowsOnlyWhenWantedAndNoMenuCoversIt) {
   load({});
   frames(1);
   auto boxes = [&] { return te->engine.system<GuiDrawList>().commands().size(); };
-  EXPECT_FALSE(obj("Minimap").activeSelf());
+  EXPECT_FALSE(obj("Minimap").isActive());
   EXPECT_EQ(boxes(), 0u);
   manager().showHideMinimap();
   EXPECT_EQ(text("Minimap button/Label"), "-");
   frames(1);
-  EXPECT_TRUE(obj("Minimap").activeSelf());
+  EXPECT_TRUE(obj("Minimap").isActive());
   ASSERT_EQ(boxes(), 1u);
   const Rect r = te->engine.system<GuiDrawList>().commands()[0].rect;
   EXPECT_FLOAT_EQ(r.x, 0.795f * 1280);
@@ -619,19 +619,19 @@ TEST_F(BattleFlow, MinimapShowsOnlyWhenWantedAndNoMenuCoversIt) {
   EXPECT_FLOAT_EQ(r.height, 0.31f * 720);
   obj("Game over").setActive(true);
   frames(1);
-  EXPECT_FALSE(obj("Minimap").activeSelf());
+  EXPECT_FALSE(obj("Minimap").isActive());
   EXPECT_EQ(boxes(), 0u);
   obj("Game over").setActive(false);
   manager().showHideMinimap();
   EXPECT_EQ(text("Minimap button/Label"), "+");
   frames(1);
-  EXPECT_FALSE(obj("Minimap").activeSelf());
+  EXPECT_FALSE(obj("Minimap").isActive());
 
   manager().showHideUnits();
-  EXPECT_FALSE(obj("Character panel").activeSelf());
+  EXPECT_FALSE(obj("Character panel").isActive());
   EXPECT_EQ(text("Units button/Label"), "+");
   manager().showHideUnits();
-  EXPECT_TRUE(obj("Character panel").activeSelf());
+  EXPECT_TRUE(obj("Character panel").isActive());
   EXPECT_EQ(text("Units button/Label"), "-");
 }
 
@@ -643,21 +643,21 @@ TEST_F(BattleFlow, PauseStopsTheClockAndTheRoutinesUntilResumed) {
   run(1.f);
   manager().PauseGame();
   EXPECT_EQ(Time::timeScale(), 0.f);
-  EXPECT_TRUE(obj("Pause cam").activeSelf());
-  EXPECT_FALSE(obj("Cam").activeSelf());
-  EXPECT_FALSE(obj("Fight cam").activeSelf());
-  EXPECT_TRUE(obj("Pause dialogue").activeSelf());
+  EXPECT_TRUE(obj("Pause cam").isActive());
+  EXPECT_FALSE(obj("Cam").isActive());
+  EXPECT_FALSE(obj("Fight cam").isActive());
+  EXPECT_TRUE(obj("Pause dialogue").isActive());
   EXPECT_EQ(read(keys::pauseBtnAd()), 1);
   run(10.f);
-  EXPECT_TRUE(obj("Fade box").activeSelf()) << "the opening waits while paused";
+  EXPECT_TRUE(obj("Fade box").isActive()) << "the opening waits while paused";
   manager().ResumeGame();
   EXPECT_EQ(Time::timeScale(), 1.f);
-  EXPECT_FALSE(obj("Pause cam").activeSelf());
-  EXPECT_TRUE(obj("Cam").activeSelf());
-  EXPECT_TRUE(obj("Fight cam").activeSelf());
-  EXPECT_FALSE(obj("Pause dialogue").activeSelf());
+  EXPECT_FALSE(obj("Pause cam").isActive());
+  EXPECT_TRUE(obj("Cam").isActive());
+  EXPECT_TRUE(obj("Fight cam").isActive());
+  EXPECT_FALSE(obj("Pause dialogue").isActive());
   run(0.8f);
-  EXPECT_FALSE(obj("Fade box").activeSelf());
+  EXPECT_FALSE(obj("Fade box").isActive());
 
   manager().StartFight();
   run(2.f);
@@ -676,7 +676,7 @@ TEST_F(BattleFlow, PauseStopsTheClockAndTheRoutinesUntilResumed) {
   frames(1);
   manager().PauseGame();
   run(5.f);
-  EXPECT_FALSE(obj("Reward box/OK").activeSelf());
+  EXPECT_FALSE(obj("Reward box/OK").isActive());
   manager().ResumeGame();
   takeRewardBox();
   EXPECT_EQ(read(keys::pauseBtnAd()), 1);
@@ -707,8 +707,8 @@ class BattleScenes : public ::testing::Test {
     LevelManager::LevelId = 0;
   }
   Manager* manager() {
-    GameObject* o = engine->scene().find("Manager");
-    return o ? o->getComponent<Manager>() : nullptr;
+    SceneObject* o = engine->scene().find("Manager");
+    return o ? o->get<Manager>() : nullptr;
   }
 };
 
@@ -721,8 +721,8 @@ TEST_F(BattleScenes, NextPlaysTheFollowingLevelAndAfterTheLastReturnsToTheMainMe
   EXPECT_EQ(LevelManager::LevelId, 1);
   engine->frame(test::kFrame);
   ASSERT_NE(manager(), nullptr);
-  EXPECT_TRUE(engine->scene().findByPath("/Level 1", true)->activeSelf());
-  EXPECT_FALSE(engine->scene().findByPath("/Level 0", true)->activeSelf());
+  EXPECT_TRUE(engine->scene().findByPath("/Level 1", true)->isActive());
+  EXPECT_FALSE(engine->scene().findByPath("/Level 0", true)->isActive());
 
   manager()->Next();
   engine->frame(test::kFrame);
@@ -741,7 +741,7 @@ TEST_F(BattleScenes, RestartReplaysTheLevelFromAFreshStateAndMainMenuLeaves) {
   EXPECT_EQ(LevelManager::LevelId, 0);
   EXPECT_FALSE(Manager::victory);
   EXPECT_EQ(Manager::enemiesKilled, 0);
-  EXPECT_TRUE(engine->scene().findByPath("/Blend list", true)->activeSelf()) << "the opening starts over";
+  EXPECT_TRUE(engine->scene().findByPath("/Blend list", true)->isActive()) << "the opening starts over";
 
   Time::setTimeScale(0.f);
   manager()->MainMenu();

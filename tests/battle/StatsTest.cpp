@@ -33,7 +33,7 @@ TEST(LevelRewards, FollowTheFormulasAndCaps) {
 
 TEST(StatsTest, LevelScalingIsLinearInTheBaseValues) {
   test::TestEngine te;
-  auto* s = te.scene().createObject("u")->addComponent<Stats>();
+  auto* s = te.scene().createObject("u")->add<Stats>();
   s->b_health = 100;
   s->b_dmg = 10;
   s->b_range = 5;
@@ -54,9 +54,9 @@ TEST(StatsTest, LevelScalingIsLinearInTheBaseValues) {
 TEST(StatsTest, PlayerTypesTakeTheirLevelFromTheProfileEnemiesDoNot) {
   test::TestEngine te;
   te.engine.profile().setInt("P3", 4);
-  GameObject* o = te.scene().createObject("u");
+  SceneObject* o = te.scene().createObject("u");
   o->setActive(false);
-  auto* player = o->addComponent<Stats>();
+  auto* player = o->add<Stats>();
   player->id = 3;
   player->isPlayer = true;
   player->b_health = 100;
@@ -64,9 +64,9 @@ TEST(StatsTest, PlayerTypesTakeTheirLevelFromTheProfileEnemiesDoNot) {
   EXPECT_EQ(player->level, 4);
   EXPECT_FLOAT_EQ(player->health, 160);
 
-  GameObject* e = te.scene().createObject("e");
+  SceneObject* e = te.scene().createObject("e");
   e->setActive(false);
-  auto* enemy = e->addComponent<Stats>();
+  auto* enemy = e->add<Stats>();
   enemy->id = 3;
   enemy->level = 4;
   enemy->b_health = 100;
@@ -80,8 +80,8 @@ TEST(StatsTest, PlayerTypesTakeTheirLevelFromTheProfileEnemiesDoNot) {
 
 TEST(StatsTest, CopyStatsLeavesEffectiveValuesAlone) {
   test::TestEngine te;
-  auto* a = te.scene().createObject("a")->addComponent<Stats>();
-  auto* b = te.scene().createObject("b")->addComponent<Stats>();
+  auto* a = te.scene().createObject("a")->add<Stats>();
+  auto* b = te.scene().createObject("b")->add<Stats>();
   b->Name = "Dragon";
   b->b_health = 500;
   b->price = 90;
@@ -102,7 +102,7 @@ TEST(GameCharactersTest, FirstRosterWinsAndSurvivesLoads) {
   te.load(scene);  // the next scene brings its own copy
   te.frames(1);
   EXPECT_EQ(GameCharacters::instance, first);
-  EXPECT_EQ(te.scene().findObjectsOfType<GameCharacters>().size(), 1u);
+  EXPECT_EQ(te.scene().findComponents<GameCharacters>().size(), 1u);
   EXPECT_EQ(first->cardsNeeded(1), 10);
   EXPECT_EQ(first->cardsNeeded(3), 50);
   EXPECT_EQ(first->cardsNeeded(12), 50) << "levels past the list use its last entry";

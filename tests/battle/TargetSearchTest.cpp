@@ -17,28 +17,28 @@ namespace {
 struct Battlefield {
   test::TestEngine te;
   std::mt19937 rng;
-  std::vector<GameObject*> units;
+  std::vector<SceneObject*> units;
 
   explicit Battlefield(unsigned seed) : rng(seed) {}
 
   /// Coarse coordinates so that ties and the 2-unit boundary come up often.
   float coord(float span) { return float(int(rng() % unsigned(span * 4 + 1))) * 0.25f - span / 2.f; }
 
-  GameObject* add(float span) {
-    GameObject* o = te.scene().createObject("unit");
+  SceneObject* add(float span) {
+    SceneObject* o = te.scene().createObject("unit");
     o->setTag(rng() % 2 ? "Enemy" : "Knight");
     o->transform.setPosition({coord(span), rng() % 4 == 0 ? 0.5f : 0.f, coord(span)});
-    if (rng() % 10 != 0) o->addComponent<Character>()->dead = rng() % 8 == 0;  // some carry no behaviour
+    if (rng() % 10 != 0) o->add<Character>()->dead = rng() % 8 == 0;  // some carry no behaviour
     units.push_back(o);
     return o;
   }
 
-  GameObject* current(const glm::vec3& from) {
+  SceneObject* current(const glm::vec3& from) {
     switch (rng() % 5) {
       case 0: return nullptr;
       case 1: {  // a unit near the searcher, maybe within 2
-        GameObject* near = nullptr;
-        for (GameObject* u : units)
+        SceneObject* near = nullptr;
+        for (SceneObject* u : units)
           if (glm::distance(from, u->transform.position()) <= 2.5f && rng() % 2) near = u;
         return near;
       }
@@ -48,12 +48,12 @@ struct Battlefield {
 
   void stir() {
     for (int i = 0; i < 6; ++i) {
-      GameObject* u = units[rng() % units.size()];
+      SceneObject* u = units[rng() % units.size()];
       switch (rng() % 4) {
         case 0: u->transform.setPosition({coord(12.f), 0.f, coord(12.f)}); break;
         case 1: u->setTag(rng() % 2 ? "Enemy" : "Untagged"); break;
         case 2:
-          if (auto* c = u->getComponent<Character>()) c->dead = !c->dead;
+          if (auto* c = u->get<Character>()) c->dead = !c->dead;
           break;
         default: add(12.f); break;
       }
@@ -71,9 +71,9 @@ TEST(TargetSearch, IndexedSearchChoosesWhatTheLiteralWalkChooses) {
     Scene& scene = field.te.scene();
     for (int q = 0; q < 40; ++q) {
       const glm::vec3 from{field.coord(span), 0.f, field.coord(span)};
-      GameObject* current = field.current(from);
-      GameObject* literal = Character::chooseTarget(scene.findAllWithTag("Enemy"), from, current);
-      GameObject* indexed = Character::chooseTargetIndexed(scene, "Enemy", from, current);
+      SceneObject* current = field.current(from);
+      SceneObject* literal = Character::chooseTarget(scene.findAllWithTag("Enemy"), from, current);
+      SceneObject* indexed = Character::chooseTargetIndexed(scene, "Enemy", from, current);
       ASSERT_EQ(indexed, literal) << "seed " << seed << " query " << q;
       if (literal) ++decided;
       if (literal && literal == current) ++kept;

@@ -14,7 +14,7 @@
 #include "battle/CharacterManager.h"
 #include "battle/Manager.h"
 #include "battle/Mobile.h"
-#include "platform/core/GameObject.h"
+#include "platform/core/SceneObject.h"
 #include "support/TestEngine.h"
 
 namespace cb::test {
@@ -133,10 +133,10 @@ class BattleField : public ::testing::Test {
     te.frames(1);
   }
   /// An object by path from the root, shown or hidden.
-  GameObject* obj(const std::string& path) { return te.scene().findByPath(path, true); }
+  SceneObject* obj(const std::string& path) { return te.scene().findByPath(path, true); }
   Character* ch(const std::string& name) {
-    GameObject* o = obj(name);
-    return o ? o->getComponent<Character>() : nullptr;
+    SceneObject* o = obj(name);
+    return o ? o->get<Character>() : nullptr;
   }
   /// Runs frames until `done` holds or `seconds` have passed; whether it held.
   template <class F>

@@ -29,11 +29,11 @@ class CameraPoses : public ::testing::TestWithParam<Pose> {
   test::TestEngine te;
   Camera* cam = nullptr;
   void SetUp() override {
-    GameObject* o = te.scene().createObject("Main Camera");
+    SceneObject* o = te.scene().createObject("Main Camera");
     o->setTag("MainCamera");
     o->transform.setLocalPosition(GetParam().position);
     o->transform.setLocalEulerAngles(GetParam().euler);
-    cam = o->addComponent<Camera>();
+    cam = o->add<Camera>();
     cam->fieldOfView = GetParam().fov;
   }
 };
@@ -89,7 +89,7 @@ INSTANTIATE_TEST_SUITE_P(Camera, CameraPoses,
 
 TEST(Camera, ScreenPointsFollowTheScreenOriginAtTheBottomLeft) {
   test::TestEngine te;
-  Camera* cam = te.scene().createObject("Cam")->addComponent<Camera>();
+  Camera* cam = te.scene().createObject("Cam")->add<Camera>();
   const glm::vec3 aboveRight = cam->worldToScreenPoint({1, 1, 10});
   EXPECT_GT(aboveRight.x, 640.f) << "+X is right";
   EXPECT_GT(aboveRight.y, 360.f) << "+Y is up, and screen y grows upward";
@@ -103,13 +103,13 @@ TEST(Camera, ScreenPointsFollowTheScreenOriginAtTheBottomLeft) {
 TEST(Camera, MainIsTheFirstEnabledCameraTaggedMainCamera) {
   test::TestEngine te;
   EXPECT_EQ(Camera::main(), nullptr);
-  te.scene().createObject("Untagged camera")->addComponent<Camera>();
-  GameObject* a = te.scene().createObject("A");
+  te.scene().createObject("Untagged camera")->add<Camera>();
+  SceneObject* a = te.scene().createObject("A");
   a->setTag("MainCamera");
-  Camera* ca = a->addComponent<Camera>();
-  GameObject* b = te.scene().createObject("B");
+  Camera* ca = a->add<Camera>();
+  SceneObject* b = te.scene().createObject("B");
   b->setTag("MainCamera");
-  Camera* cb = b->addComponent<Camera>();
+  Camera* cb = b->add<Camera>();
   EXPECT_EQ(Camera::main(), ca);
   ca->setEnabled(false);
   EXPECT_EQ(Camera::main(), cb);

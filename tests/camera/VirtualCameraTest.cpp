@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/camera/BlendListCamera.h"
+#include "platform/camera/ShotList.h"
 #include "platform/camera/Camera.h"
-#include "platform/camera/CameraBrain.h"
+#include "platform/camera/CameraDirector.h"
 #include "platform/core/Scene.h"
 #include "platform/time/Clock.h"
 #include "support/TestEngine.h"
@@ -16,19 +16,19 @@ namespace {
 struct Rig {
   test::TestEngine te;
   Camera* cam = nullptr;
-  CameraBrain* brain = nullptr;
+  CameraDirector* brain = nullptr;
 
   explicit Rig(float defaultBlend = 1.f) {
-    GameObject* o = te.scene().createObject("Main Camera");
+    SceneObject* o = te.scene().createObject("Main Camera");
     o->setTag("MainCamera");
-    cam = o->addComponent<Camera>();
-    brain = o->addComponent<CameraBrain>();
+    cam = o->add<Camera>();
+    brain = o->add<CameraDirector>();
     brain->defaultBlend = defaultBlend;
   }
-  VirtualCamera* vcam(const std::string& name, float x, int priority, float fov = 60.f, GameObject* parent = nullptr) {
-    GameObject* o = te.scene().createObject(name, parent);
+  VirtualCamera* vcam(const std::string& name, float x, int priority, float fov = 60.f, SceneObject* parent = nullptr) {
+    SceneObject* o = te.scene().createObject(name, parent);
     o->transform.setPosition({x, 5, 0});
-    auto* v = o->addComponent<VirtualCamera>();
+    auto* v = o->add<VirtualCamera>();
     v->priority = priority;
     v->fieldOfView = fov;
     return v;
@@ -36,7 +36,7 @@ struct Rig {
   float x() const { return cam->transform().position().x; }
 };
 
-TEST(CameraBrain, CutsToTheFirstCameraThenBlendsToAHigherPriorityOverTheBlendTime) {
+TEST(CameraDirector, CutsToTheFirstCameraThenBlendsToAHigherPriorityOverTheBlendTime) {
   Rig r(1.f);
   VirtualCamera* low = r.vcam("Low", 0, 10, 40);
   r.te.frames(1);
@@ -60,14 +60,14 @@ TEST(CameraBrain, CutsToTheFirstCameraThenBlendsToAHigherPriorityOverTheBlendTim
   EXPECT_FLOAT_EQ(r.cam->fieldOfView, 80.f);
 }
 
-TEST(CameraBrain, ADisabledCameraHandsBackToTheNextHighest) {
+TEST(CameraDirector, ADisabledCameraHandsBackToTheNextHighest) {
   Rig r(0.5f);
   VirtualCamera* a = r.vcam("A", 0, 10);
   VirtualCamera* b = r.vcam("B", 10, 30);
   r.vcam("C", 20, 5);
   r.te.frames(1);
   EXPECT_EQ(r.brain->activeCamera(), b);
-  b->gameObject().setActive(false);
+  b->object().setActive(false);
   r.te.frames(1);
   EXPECT_EQ(r.brain->activeCamera(), a);
   EXPECT_GT(r.x(), 9.f) << "the hand-back blends from the view on screen";
@@ -79,7 +79,7 @@ TEST(CameraBrain, ADisabledCameraHandsBackToTheNextHighest) {
   EXPECT_FLOAT_EQ(r.x(), 20.f);
 }
 
-TEST(CameraBrain, OnATieTheMostRecentlyActivatedWins) {
+TEST(CameraDirector, OnATieTheMostRecentlyActivatedWins) {
   Rig r(0.f);
   VirtualCamera* a = r.vcam("A", 0, 20);
   VirtualCamera* b = r.vcam("B", 10, 20);
@@ -95,19 +95,19 @@ TEST(CameraBrain, OnATieTheMostRecentlyActivatedWins) {
   EXPECT_EQ(r.brain->activeCamera(), a);
 }
 
-TEST(CameraBrain, AnInterruptedBlendGoesOnFromWhereItGotTo) {
+TEST(CameraDirector, AnInterruptedBlendGoesOnFromWhereItGotTo) {
   Rig r(1.f);
   r.vcam("A", 0, 10);
   r.te.frames(1);
   VirtualCamera* b = r.vcam("B", 10, 20);
   r.te.run(0.5f);
   const float midway = r.x();
-  b->gameObject().setActive(false);
+  b->object().setActive(false);
   r.te.frames(1);
   EXPECT_NEAR(r.x(), midway, 0.05f) << "no jump when the blend target goes away";
 }
 
-TEST(CameraBrain, BlendsOnUnscaledTimeWhileThePauseStopsGameTime) {
+TEST(CameraDirector, BlendsOnUnscaledTimeWhileThePauseStopsGameTime) {
   for (const bool ignoreTimeScale : {false, true}) {
     Rig r(1.f);
     r.brain->ignoreTimeScale = ignoreTimeScale;
@@ -125,12 +125,12 @@ TEST(CameraBrain, BlendsOnUnscaledTimeWhileThePauseStopsGameTime) {
 
 TEST(VirtualCamera, FollowsAndLooksAtItsTargets) {
   Rig r(0.f);
-  GameObject* unit = r.te.scene().createObject("Unit");
+  SceneObject* unit = r.te.scene().createObject("Unit");
   unit->transform.setPosition({4, 0, 4});
   unit->transform.setEulerAngles({0, 90, 0});  // facing +X
   VirtualCamera* v = r.vcam("Follow", 0, 10);
-  v->follow = Ref<GameObject>(unit);
-  v->lookAt = Ref<GameObject>(unit);
+  v->follow = Ref<SceneObject>(unit);
+  v->lookAt = Ref<SceneObject>(unit);
   v->followOffset = {0, 3, -10};
 
   struct Case {
@@ -155,11 +155,11 @@ TEST(VirtualCamera, FollowsAndLooksAtItsTargets) {
 
 // A blend list of three cameras under the list's object.
 struct ListRig : Rig {
-  BlendListCamera* list = nullptr;
+  ShotList* list = nullptr;
   ListRig(bool loop) : Rig(0.f) {
-    GameObject* o = te.scene().createObject("Blend list");
+    SceneObject* o = te.scene().createObject("Blend list");
     o->setActive(false);
-    list = o->addComponent<BlendListCamera>();
+    list = o->add<ShotList>();
     list->priority = 50;
     list->loop = loop;
     VirtualCamera* a = vcam("Shot A", 0, 10, 60, o);
@@ -170,11 +170,11 @@ struct ListRig : Rig {
   }
 };
 
-TEST(BlendListCamera, HoldsAndBlendsItsCamerasInSequence) {
+TEST(ShotList, HoldsAndBlendsItsCamerasInSequence) {
   ListRig r(false);
   r.te.frames(1);
   EXPECT_FLOAT_EQ(r.x(), 100.f);
-  r.list->gameObject().setActive(true);
+  r.list->object().setActive(true);
   r.te.frames(1);
   EXPECT_EQ(r.brain->activeCamera(), r.list) << "the list competes with its own priority, its shots do not";
 
@@ -200,14 +200,14 @@ TEST(BlendListCamera, HoldsAndBlendsItsCamerasInSequence) {
   }
 
   // Hidden, the list hands back to the deployment view.
-  r.list->gameObject().setActive(false);
+  r.list->object().setActive(false);
   r.te.frames(1);
   EXPECT_FLOAT_EQ(r.x(), 100.f);
 }
 
-TEST(BlendListCamera, LoopingBlendsFromTheLastBackIntoTheFirst) {
+TEST(ShotList, LoopingBlendsFromTheLastBackIntoTheFirst) {
   ListRig r(true);
-  r.list->gameObject().setActive(true);
+  r.list->object().setActive(true);
   r.te.frames(1);
   r.te.run(4.f + 2.5f);  // through the first pass (1 + 2 + 1 s), then halfway into the 5 s blend back
   EXPECT_EQ(r.list->currentStep(), 0);
@@ -217,12 +217,12 @@ TEST(BlendListCamera, LoopingBlendsFromTheLastBackIntoTheFirst) {
   EXPECT_EQ(r.list->currentStep(), 1) << "second time round";
 }
 
-TEST(BlendListCamera, LoadsFromASceneFile) {
+TEST(ShotList, LoadsFromASceneFile) {
   test::TestEngine te;
   te.load(R"({"objects": [
     {"name": "Main Camera", "tag": "MainCamera",
-     "components": [{"type": "Camera"}, {"type": "CameraBrain", "defaultBlend": 0}]},
-    {"name": "Blendlist", "components": [{"type": "BlendListCamera", "priority": 30,
+     "components": [{"type": "Camera"}, {"type": "CameraDirector", "defaultBlend": 0}]},
+    {"name": "Blendlist", "components": [{"type": "ShotList", "priority": 30,
        "steps": [{"camera": "@/Blendlist/A", "hold": 1}, {"camera": "@/Blendlist/B", "hold": 1, "blend": 0}]}],
      "children": [
        {"name": "A", "transform": {"position": [1, 2, 3]}, "components": [{"type": "VirtualCamera", "fieldOfView": 30}]},

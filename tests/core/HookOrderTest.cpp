@@ -17,7 +17,7 @@ std::vector<std::string> calls;
 struct Ticker : Component {
   std::string label;
   explicit Ticker(std::string l) : label(std::move(l)) {}
-  void update() override { calls.push_back(label); }
+  void onFrame() override { calls.push_back(label); }
 };
 
 struct Quiet : Component {};
@@ -25,19 +25,19 @@ struct Quiet : Component {};
 TEST(HookOrder, FollowsObjectsThenComponentsWhateverTheStartOrder) {
   test::TestEngine te;
   calls.clear();
-  GameObject* first = te.scene().createObject("first");
-  GameObject* second = te.scene().createObject("second");
-  first->addComponent<Quiet>();
-  second->addComponent<Ticker>("second.a");
+  SceneObject* first = te.scene().createObject("first");
+  SceneObject* second = te.scene().createObject("second");
+  first->add<Quiet>();
+  second->add<Ticker>("second.a");
   te.frames(1);
   // Added later, but to the earlier object: it runs before everything on the later one.
-  first->addComponent<Ticker>("first.a");
-  auto* late = first->addComponent<Ticker>("first.b");
+  first->add<Ticker>("first.a");
+  auto* late = first->add<Ticker>("first.b");
   late->setEnabled(false);
   te.frames(1);
   calls.clear();
   late->setEnabled(true);
-  second->addComponent<Ticker>("second.b");
+  second->add<Ticker>("second.b");
   te.frames(1);
   EXPECT_EQ(calls, (std::vector<std::string>{"first.a", "first.b", "second.a", "second.b"}));
   // A destroyed component leaves the pass; a deactivated object skips its components.

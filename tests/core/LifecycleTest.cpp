@@ -17,13 +17,13 @@ void note(const std::string& s) {
 
 struct Recorder : Component {
   std::string id = "r";
-  void awake() override { note(id + ".awake"); }
+  void onCreate() override { note(id + ".awake"); }
   void onEnable() override { note(id + ".onEnable"); }
-  void start() override { note(id + ".start"); }
-  void fixedUpdate() override { note(id + ".fixedUpdate"); }
-  void update() override { note(id + ".update"); }
-  void lateUpdate() override { note(id + ".lateUpdate"); }
-  void onGUI() override { note(id + ".onGUI"); }
+  void onFirstFrame() override { note(id + ".start"); }
+  void onPhysicsStep() override { note(id + ".onPhysicsStep"); }
+  void onFrame() override { note(id + ".update"); }
+  void afterFrame() override { note(id + ".afterFrame"); }
+  void onGuiPass() override { note(id + ".onGuiPass"); }
   void onDisable() override { note(id + ".onDisable"); }
   void onDestroy() override { note(id + ".onDestroy"); }
   void Ping() { note(id + ".Ping"); }
@@ -35,9 +35,9 @@ CB_COMPONENT(Recorder, t) {
 
 // Waits of every kind, noting when each ends.
 struct Waiter : Component {
-  void start() override {
+  void onFirstFrame() override {
     startRoutine(routine());
-    invoke("Delayed", 0.f);
+    callLater("Delayed", 0.f);
   }
   Routine routine() {
     note("routine.begin");
@@ -61,44 +61,44 @@ class Lifecycle : public ::testing::Test {
 };
 
 TEST_F(Lifecycle, HooksRunInFrameOrder) {
-  GameObject* o = te.scene().createObject("A");
-  o->addComponent<Recorder>()->id = "a";
+  SceneObject* o = te.scene().createObject("A");
+  o->add<Recorder>()->id = "a";
   // The component woke as it was added.
   EXPECT_EQ(log, (std::vector<std::string>{"r.awake", "r.onEnable"}));
   log.clear();
   // 0.02 s frames: exactly one physics step each.
   te.frames(1, 0.02f);
-  EXPECT_EQ(log, (std::vector<std::string>{"a.start", "a.fixedUpdate", "a.update", "a.lateUpdate", "a.onGUI"}));
+  EXPECT_EQ(log, (std::vector<std::string>{"a.start", "a.onPhysicsStep", "a.update", "a.afterFrame", "a.onGuiPass"}));
 }
 
 TEST_F(Lifecycle, RoutinesAndDelayedCallsResumeAtTheirPhase) {
-  GameObject* w = te.scene().createObject("W");
-  w->addComponent<Recorder>()->id = "w";
-  w->addComponent<Waiter>();
+  SceneObject* w = te.scene().createObject("W");
+  w->add<Recorder>()->id = "w";
+  w->add<Waiter>();
   log.clear();
   te.frames(3, 0.02f);
   const std::vector<std::string> expected = {
       // frame 1
-      "w.start", "routine.begin", "w.fixedUpdate", "w.update", "invoke", "w.lateUpdate", "routine.endOfFrame",
-      "w.onGUI",
+      "w.start", "routine.begin", "w.onPhysicsStep", "w.update", "invoke", "w.afterFrame", "routine.endOfFrame",
+      "w.onGuiPass",
       // frame 2: the physics step comes before update
-      "w.fixedUpdate", "routine.fixedStep", "w.update", "w.lateUpdate", "w.onGUI",
+      "w.onPhysicsStep", "routine.fixedStep", "w.update", "w.afterFrame", "w.onGuiPass",
       // frame 3
-      "w.fixedUpdate", "w.update", "routine.nextFrame", "w.lateUpdate", "w.onGUI"};
+      "w.onPhysicsStep", "w.update", "routine.nextFrame", "w.afterFrame", "w.onGuiPass"};
   EXPECT_EQ(log, expected);
 }
 
 TEST_F(Lifecycle, StartRunsBeforeFirstUpdateOfObjectsCreatedDuringAFrame) {
   struct Spawner : Component {
     bool done = false;
-    void update() override {
+    void onFrame() override {
       if (done) return;
       done = true;
-      auto* r = gameObject().scene().createObject("child")->addComponent<Recorder>();
+      auto* r = object().scene().createObject("child")->add<Recorder>();
       r->id = "c";
     }
   };
-  te.scene().createObject("S")->addComponent<Spawner>();
+  te.scene().createObject("S")->add<Spawner>();
   te.frames(1);
   EXPECT_EQ(log, (std::vector<std::string>{"r.awake", "r.onEnable"}));  // no update in its creation frame
   log.clear();
@@ -109,27 +109,27 @@ TEST_F(Lifecycle, StartRunsBeforeFirstUpdateOfObjectsCreatedDuringAFrame) {
 }
 
 TEST_F(Lifecycle, InactiveObjectsSleepUntilActivated) {
-  GameObject* parent = te.scene().createObject("P");
-  GameObject* child = te.scene().createObject("C", parent);
+  SceneObject* parent = te.scene().createObject("P");
+  SceneObject* child = te.scene().createObject("C", parent);
   parent->setActive(false);
-  child->addComponent<Recorder>()->id = "c";
+  child->add<Recorder>()->id = "c";
   te.frames(2);
   EXPECT_TRUE(log.empty()) << "a component on an inactive object must not wake";
   parent->setActive(true);
   EXPECT_EQ(log, (std::vector<std::string>{"c.awake", "c.onEnable"}));
   log.clear();
-  child->getComponent<Recorder>()->setEnabled(false);
+  child->get<Recorder>()->setEnabled(false);
   EXPECT_EQ(log, (std::vector<std::string>{"c.onDisable"}));
   te.frames(1);
   EXPECT_EQ(log.size(), 1u) << "a disabled component gets no start or update";
 }
 
 TEST_F(Lifecycle, DestroyIsDeferredButSearchesAndRefsForgetAtOnce) {
-  GameObject* o = te.scene().createObject("Knight");
+  SceneObject* o = te.scene().createObject("Knight");
   o->setTag("Knight");
-  o->addComponent<Recorder>()->id = "k";
-  Ref<GameObject> ref(o);
-  Ref<Recorder> comp(o->getComponent<Recorder>());
+  o->add<Recorder>()->id = "k";
+  Ref<SceneObject> ref(o);
+  Ref<Recorder> comp(o->get<Recorder>());
   te.frames(1);
   log.clear();
 
@@ -145,8 +145,8 @@ TEST_F(Lifecycle, DestroyIsDeferredButSearchesAndRefsForgetAtOnce) {
 }
 
 TEST_F(Lifecycle, DelayedDestroyWaitsScaledTime) {
-  GameObject* o = te.scene().createObject("Corpse");
-  Ref<GameObject> ref(o);
+  SceneObject* o = te.scene().createObject("Corpse");
+  Ref<SceneObject> ref(o);
   te.scene().destroy(o, 0.5f);
   te.run(0.45f);
   EXPECT_TRUE(ref);
@@ -155,23 +155,23 @@ TEST_F(Lifecycle, DelayedDestroyWaitsScaledTime) {
 }
 
 TEST_F(Lifecycle, TagSearchKeepsCreationOrderAcrossRetagging) {
-  std::vector<GameObject*> objs;
+  std::vector<SceneObject*> objs;
   for (int i = 0; i < 5; ++i) objs.push_back(te.scene().createObject("u" + std::to_string(i)));
-  for (GameObject* o : objs) o->setTag("Enemy");
+  for (SceneObject* o : objs) o->setTag("Enemy");
   // Re-tag the first one away and back: it must return to the front, not the back.
   objs[0]->setTag("Untagged");
   objs[3]->setActive(false);
   objs[0]->setTag("Enemy");
   std::vector<std::string> names;
-  for (GameObject* o : te.scene().findAllWithTag("Enemy")) names.push_back(o->name);
+  for (SceneObject* o : te.scene().findAllWithTag("Enemy")) names.push_back(o->name);
   EXPECT_EQ(names, (std::vector<std::string>{"u0", "u1", "u2", "u4"}));
   EXPECT_EQ(te.scene().findWithTag("Enemy"), objs[0]);
 }
 
 TEST_F(Lifecycle, FindByNameAndPath) {
-  GameObject* canvas = te.scene().createObject("Canvas");
-  GameObject* panel = te.scene().createObject("Game panel", canvas);
-  GameObject* hidden = te.scene().createObject("Hidden", canvas);
+  SceneObject* canvas = te.scene().createObject("Canvas");
+  SceneObject* panel = te.scene().createObject("Game panel", canvas);
+  SceneObject* hidden = te.scene().createObject("Hidden", canvas);
   hidden->setActive(false);
   EXPECT_EQ(te.scene().find("Game panel"), panel);
   EXPECT_EQ(te.scene().find("/Canvas/Game panel"), panel);
@@ -183,23 +183,23 @@ TEST_F(Lifecycle, FindByNameAndPath) {
 }
 
 TEST_F(Lifecycle, ComponentSearchesInChildrenAndParents) {
-  GameObject* root = te.scene().createObject("Root");
-  GameObject* mid = te.scene().createObject("Mid", root);
-  GameObject* leaf = te.scene().createObject("Leaf", mid);
-  auto* r = leaf->addComponent<Recorder>();
-  EXPECT_EQ(root->getComponentInChildren<Recorder>(), r);
-  EXPECT_EQ(leaf->getComponentInParent<Recorder>(), r);
-  EXPECT_EQ(root->getComponentInParent<Recorder>(), nullptr);
+  SceneObject* root = te.scene().createObject("Root");
+  SceneObject* mid = te.scene().createObject("Mid", root);
+  SceneObject* leaf = te.scene().createObject("Leaf", mid);
+  auto* r = leaf->add<Recorder>();
+  EXPECT_EQ(root->getInChildren<Recorder>(), r);
+  EXPECT_EQ(leaf->getInParent<Recorder>(), r);
+  EXPECT_EQ(root->getInParent<Recorder>(), nullptr);
   mid->setActive(false);
-  EXPECT_EQ(root->getComponentInChildren<Recorder>(), nullptr);
-  EXPECT_EQ(root->getComponentInChildren<Recorder>(true), r);
+  EXPECT_EQ(root->getInChildren<Recorder>(), nullptr);
+  EXPECT_EQ(root->getInChildren<Recorder>(true), r);
 }
 
 TEST_F(Lifecycle, ReparentingKeepsWorldPosition) {
-  GameObject* a = te.scene().createObject("A");
+  SceneObject* a = te.scene().createObject("A");
   a->transform.setLocalPosition({10, 0, 0});
   a->transform.setLocalEulerAngles({0, 90, 0});
-  GameObject* b = te.scene().createObject("B");
+  SceneObject* b = te.scene().createObject("B");
   b->transform.setLocalPosition({1, 2, 3});
   b->setParent(a);
   const glm::vec3 p = b->transform.position();
@@ -210,11 +210,11 @@ TEST_F(Lifecycle, ReparentingKeepsWorldPosition) {
 }
 
 TEST_F(Lifecycle, SendMessageCallsRegisteredMethodsByName) {
-  GameObject* o = te.scene().createObject("ADManager");
-  o->addComponent<Recorder>()->id = "ad";
+  SceneObject* o = te.scene().createObject("ADManager");
+  o->add<Recorder>()->id = "ad";
   log.clear();
-  EXPECT_TRUE(o->sendMessage("Ping"));
-  EXPECT_FALSE(o->sendMessage("NoSuchMethod"));
+  EXPECT_TRUE(o->callMethod("Ping"));
+  EXPECT_FALSE(o->callMethod("NoSuchMethod"));
   EXPECT_EQ(log, (std::vector<std::string>{"ad.Ping"}));
 }
 

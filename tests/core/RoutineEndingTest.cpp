@@ -32,14 +32,14 @@ struct Crowd {
   test::TestEngine te;
   std::vector<int> log;
   std::vector<Ticker*> tickers;
-  std::vector<GameObject*> objects;
+  std::vector<SceneObject*> objects;
 
   explicit Crowd(int n) {
     for (int i = 0; i < n; ++i) add();
   }
   Ticker* add() {
-    GameObject* o = te.scene().createObject("Ticker " + std::to_string(objects.size()));
-    auto* t = o->addComponent<Ticker>();
+    SceneObject* o = te.scene().createObject("Ticker " + std::to_string(objects.size()));
+    auto* t = o->add<Ticker>();
     t->id = int(tickers.size());
     t->log = &log;
     t->handle = t->startRoutine(t->tick());
@@ -72,7 +72,7 @@ TEST(RoutineEnding, ExactlyTheEndedOnesStopAndTheRestKeepTheirOrder) {
       {"deactivate the object", [](Crowd& c, int i) { c.objects[i]->setActive(false); }},
       {"deactivate the parent",
        [](Crowd& c, int i) {
-         GameObject* p = c.te.scene().createObject("Parent");
+         SceneObject* p = c.te.scene().createObject("Parent");
          c.objects[i]->setParent(p);
          p->setActive(false);
        }},
@@ -130,15 +130,15 @@ TEST(RoutineEnding, ARoutineEndedDuringAPassIsNotResumedInIt) {
   std::vector<Ender*> enders;
   std::vector<RoutineHandle> handles;
   for (int i = 0; i < 4; ++i) {
-    auto* e = te.scene().createObject("E")->addComponent<Ender>();
+    auto* e = te.scene().createObject("E")->add<Ender>();
     e->log = &log;
     e->id = i;
     enders.push_back(e);
   }
   for (Ender* e : enders) handles.push_back(e->startRoutine(e->run()));
   enders[0]->act = [&] { enders[2]->stopRoutine(handles[2]); };
-  enders[1]->act = [&] { enders[0]->gameObject().setActive(false); };
-  enders[3]->act = [&] { te.scene().destroy(&enders[1]->gameObject()); };
+  enders[1]->act = [&] { enders[0]->object().setActive(false); };
+  enders[3]->act = [&] { te.scene().destroy(&enders[1]->object()); };
   te.frames(1);
   EXPECT_EQ(log, (std::vector<int>{0, 1, 3}));
   log.clear();
@@ -155,14 +155,14 @@ TEST(RoutineEnding, NewObjectsDoNotInheritTheRoutinesOfFreedOnes) {
     std::vector<Ticker*> made;
     for (int i = 0; i < 20; ++i) made.push_back(crowd.add());
     crowd.frame();
-    for (Ticker* t : made) crowd.te.scene().destroy(&t->gameObject());
+    for (Ticker* t : made) crowd.te.scene().destroy(&t->object());
     crowd.frame();
     EXPECT_TRUE(crowd.frame().empty());
     EXPECT_EQ(crowd.running(), 0u);
   }
   Ticker* a = crowd.add();
   Ticker* b = crowd.add();
-  a->gameObject().setActive(false);
+  a->object().setActive(false);
   EXPECT_EQ(crowd.frame(), std::vector<int>{b->id});
   EXPECT_EQ(crowd.running(), 1u);
 }

@@ -28,13 +28,13 @@ struct Holder : Component {
   float speed = 1.f;
   std::string label;
   glm::vec3 offset{0.f};
-  Ref<GameObject> panel;
+  Ref<SceneObject> panel;
   Ref<Holder> other;
-  std::vector<Ref<GameObject>> spawns;
+  std::vector<Ref<SceneObject>> spawns;
   std::vector<Troop> troops;
   Template unit;
   bool awokeWithPanel = false;
-  void awake() override { awokeWithPanel = bool(panel); }
+  void onCreate() override { awokeWithPanel = bool(panel); }
 };
 CB_COMPONENT(Holder, t) {
   t.field("lives", &Holder::lives).atLeast(0);
@@ -49,7 +49,7 @@ CB_COMPONENT(Holder, t) {
 }
 
 struct Keeper : Component {
-  void awake() override { gameObject().scene().dontDestroyOnLoad(&gameObject()); }
+  void onCreate() override { object().scene().keepAcrossScenes(&object()); }
 };
 CB_COMPONENT(Keeper, t) {}
 
@@ -65,7 +65,7 @@ TEST(SceneFile, BuildsObjectsFieldsAndReferences) {
     {"name": "Spawn A", "tag": "Enemy spawn position"},
     {"name": "Spawn B", "tag": "Enemy spawn position"}
   ]})");
-  auto* h = te.scene().find("Manager")->getComponent<Holder>();
+  auto* h = te.scene().find("Manager")->get<Holder>();
   ASSERT_NE(h, nullptr);
   EXPECT_EQ(h->lives, 5);
   EXPECT_FLOAT_EQ(h->speed, 2.5f);
@@ -73,10 +73,10 @@ TEST(SceneFile, BuildsObjectsFieldsAndReferences) {
   EXPECT_EQ(h->offset, glm::vec3(1, 2, 3));
   ASSERT_TRUE(h->panel);
   EXPECT_EQ(h->panel->name, "Game panel");
-  EXPECT_FALSE(h->panel->activeSelf());
+  EXPECT_FALSE(h->panel->isActive());
   EXPECT_TRUE(h->awokeWithPanel) << "references are set before awake";
   ASSERT_TRUE(h->other);
-  EXPECT_EQ(&h->other->gameObject(), te.scene().find("Canvas"));
+  EXPECT_EQ(&h->other->object(), te.scene().find("Canvas"));
   ASSERT_EQ(h->spawns.size(), 2u);
   EXPECT_EQ(h->spawns[1]->name, "Spawn B");
   ASSERT_EQ(h->troops.size(), 1u);
@@ -90,19 +90,19 @@ TEST(SceneFile, TemplatesInstantiateWithOwnReferencesAndOverrides) {
   const Template knight = Template::fromJson("templates/knight.json", nlohmann::json::parse(R"(
     {"name": "Knight", "tag": "Knight", "components": [{"type": "Holder", "lives": 2, "panel": "@/Knight/Body"}],
      "children": [{"name": "Body"}]})"));
-  GameObject* a = te.scene().instantiate(knight, glm::vec3(5, 0, 1), glm::quat(1, 0, 0, 0));
-  GameObject* b = te.scene().instantiate(knight, glm::vec3(-5, 0, 1), glm::quat(1, 0, 0, 0));
-  EXPECT_EQ(a->getComponent<Holder>()->panel.get(), a->findChild("Body"));
-  EXPECT_EQ(b->getComponent<Holder>()->panel.get(), b->findChild("Body"));
+  SceneObject* a = te.scene().createFrom(knight, glm::vec3(5, 0, 1), glm::quat(1, 0, 0, 0));
+  SceneObject* b = te.scene().createFrom(knight, glm::vec3(-5, 0, 1), glm::quat(1, 0, 0, 0));
+  EXPECT_EQ(a->get<Holder>()->panel.get(), a->findChild("Body"));
+  EXPECT_EQ(b->get<Holder>()->panel.get(), b->findChild("Body"));
   EXPECT_EQ(b->transform.position(), glm::vec3(-5, 0, 1));
-  EXPECT_EQ(te.scene().findAllWithTag("Knight"), (std::vector<GameObject*>{a, b}));
+  EXPECT_EQ(te.scene().findAllWithTag("Knight"), (std::vector<SceneObject*>{a, b}));
 }
 
 TEST(SceneFile, ObjectsMarkedToSurviveOutliveSceneLoads) {
   test::TestEngine te;
   te.load(R"({"objects": [{"name": "ADManager", "components": [{"type": "Keeper"}]}, {"name": "Menu"}]})", 1);
-  Ref<GameObject> ad(te.scene().find("ADManager"));
-  Ref<GameObject> menu(te.scene().find("Menu"));
+  Ref<SceneObject> ad(te.scene().find("ADManager"));
+  Ref<SceneObject> menu(te.scene().find("Menu"));
   te.load(R"({"objects": [{"name": "Battle"}]})", 3);
   EXPECT_TRUE(ad);
   EXPECT_FALSE(menu);
@@ -196,7 +196,7 @@ TEST_F(SceneTable, AsyncLoadReportsProgressThenActivates) {
   Engine engine(EngineOptions{true, 1, dir.string()});
   ASSERT_TRUE(engine.scenes().loadNow(0));
   auto op = SceneManager::loadSceneAsync(1);
-  op->allowSceneActivation = false;
+  op->activateWhenReady = false;
   std::vector<float> progress;
   for (int i = 0; i < 4; ++i) {
     engine.frame(1.f / 60);
@@ -205,7 +205,7 @@ TEST_F(SceneTable, AsyncLoadReportsProgressThenActivates) {
   EXPECT_EQ(progress, (std::vector<float>{0.45f, 0.9f, 0.9f, 0.9f}));
   EXPECT_NE(engine.scene().find("A"), nullptr);
   EXPECT_EQ(engine.scene().find("B"), nullptr) << "a held scene is built but not active";
-  op->allowSceneActivation = true;
+  op->activateWhenReady = true;
   engine.frame(1.f / 60);
   EXPECT_TRUE(op->isDone());
   EXPECT_FLOAT_EQ(op->progress(), 1.f);

@@ -14,17 +14,17 @@
 namespace cb {
 namespace {
 
-std::vector<GameObject*> walkWithin(Scene& scene, const std::string& tag, const glm::vec3& p, float r) {
-  std::vector<GameObject*> out;
-  for (GameObject* o : scene.findAllWithTag(tag))
+std::vector<SceneObject*> walkWithin(Scene& scene, const std::string& tag, const glm::vec3& p, float r) {
+  std::vector<SceneObject*> out;
+  for (SceneObject* o : scene.findAllWithTag(tag))
     if (glm::distance(p, o->transform.position()) <= r) out.push_back(o);
   return out;
 }
 
-GameObject* walkNearest(Scene& scene, const std::string& tag, const glm::vec3& p) {
-  GameObject* best = nullptr;
+SceneObject* walkNearest(Scene& scene, const std::string& tag, const glm::vec3& p) {
+  SceneObject* best = nullptr;
   float bestDistance = std::numeric_limits<float>::infinity();
-  for (GameObject* o : scene.findAllWithTag(tag)) {
+  for (SceneObject* o : scene.findAllWithTag(tag)) {
     const float d = glm::distance(p, o->transform.position());
     if (d < bestDistance) {
       bestDistance = d;
@@ -38,36 +38,36 @@ GameObject* walkNearest(Scene& scene, const std::string& tag, const glm::vec3& p
 struct Field {
   test::TestEngine te;
   std::mt19937 rng;
-  std::vector<Ref<GameObject>> objects;
+  std::vector<Ref<SceneObject>> objects;
   const std::vector<std::string> tags{"Knight", "Enemy", "Untagged"};
 
   explicit Field(unsigned seed) : rng(seed) {}
 
   float coord(float span) { return float(int(rng() % unsigned(span * 2 + 1))) * 0.5f - span / 2.f; }
   glm::vec3 point(float span = 40.f) { return {coord(span), float(rng() % 3) * 0.5f, coord(span)}; }
-  GameObject* pick() {
-    std::vector<GameObject*> alive;
-    for (const Ref<GameObject>& r : objects)
+  SceneObject* pick() {
+    std::vector<SceneObject*> alive;
+    for (const Ref<SceneObject>& r : objects)
       if (r) alive.push_back(r.get());
     return alive.empty() ? nullptr : alive[rng() % alive.size()];
   }
 
   void create() {
-    GameObject* parent = rng() % 6 == 0 ? pick() : nullptr;
-    GameObject* o = te.scene().createObject("o", parent);
+    SceneObject* parent = rng() % 6 == 0 ? pick() : nullptr;
+    SceneObject* o = te.scene().createObject("o", parent);
     o->setTag(tags[rng() % 2]);
     o->transform.setPosition(point());
     objects.emplace_back(o);
   }
 
   void change() {
-    GameObject* o = pick();
+    SceneObject* o = pick();
     if (!o) return create();
     switch (rng() % 9) {
       case 0: case 1: case 2: o->transform.setPosition(point()); break;
       case 3: o->transform.setRotation(Transform::fromEuler({0.f, float(rng() % 360), 0.f})); break;  // moves children
       case 4: o->setTag(tags[rng() % tags.size()]); break;
-      case 5: o->setActive(!o->activeSelf()); break;
+      case 5: o->setActive(!o->isActive()); break;
       case 6: te.scene().destroy(o); break;
       case 7: o->setParent(rng() % 2 ? nullptr : pick()); break;
       default: create(); break;
@@ -80,13 +80,13 @@ struct Field {
       const std::string& tag = tags[rng() % 2];
       const glm::vec3 p = point(50.f);
       const float r = float(rng() % 12) * 0.5f;
-      std::vector<GameObject*> got;
+      std::vector<SceneObject*> got;
       s.spatial().within(tag, p, r, got);
       ASSERT_EQ(got, walkWithin(s, tag, p, r)) << "round " << round << " within " << r << " of " << tag;
       ASSERT_EQ(s.spatial().nearest(tag, p), walkNearest(s, tag, p)) << "round " << round << " nearest " << tag;
-      const std::vector<GameObject*> all = s.findAllWithTag(tag);
+      const std::vector<SceneObject*> all = s.findAllWithTag(tag);
       for (std::size_t limit : {1u, 2u, 1000u}) {
-        GameObject* first = nullptr;
+        SceneObject* first = nullptr;
         ASSERT_EQ(s.spatial().count(tag, limit, &first), std::min(limit, all.size())) << "round " << round;
         if (all.size() == 1) ASSERT_EQ(first, all.front()) << "round " << round;
       }
@@ -113,17 +113,17 @@ TEST(SpatialIndex, AgreesWithTheTagWalkWhileTheSceneChanges) {
 
 TEST(SpatialIndex, SeesMovesOfChildrenThroughTheirParents) {
   test::TestEngine te;
-  GameObject* cart = te.scene().createObject("Cart");
-  GameObject* rider = te.scene().createObject("Rider", cart);
+  SceneObject* cart = te.scene().createObject("Cart");
+  SceneObject* rider = te.scene().createObject("Rider", cart);
   rider->setTag("Enemy");
   rider->transform.setLocalPosition({1.f, 0.f, 0.f});
-  std::vector<GameObject*> near;
+  std::vector<SceneObject*> near;
   te.scene().spatial().within("Enemy", {1.f, 0.f, 0.f}, 0.5f, near);
-  EXPECT_EQ(near, std::vector<GameObject*>{rider});
+  EXPECT_EQ(near, std::vector<SceneObject*>{rider});
   // Turning the parent swings the child to -x, moving it (+20 on z) takes it away.
   cart->transform.setEulerAngles({0.f, 180.f, 0.f});
   te.scene().spatial().within("Enemy", {-1.f, 0.f, 0.f}, 0.5f, near);
-  EXPECT_EQ(near, std::vector<GameObject*>{rider});
+  EXPECT_EQ(near, std::vector<SceneObject*>{rider});
   cart->transform.setPosition({0.f, 0.f, 20.f});
   EXPECT_EQ(te.scene().spatial().nearest("Enemy", {0.f, 0.f, 20.f}), rider);
   te.scene().spatial().within("Enemy", {-1.f, 0.f, 0.f}, 0.5f, near);
@@ -132,9 +132,9 @@ TEST(SpatialIndex, SeesMovesOfChildrenThroughTheirParents) {
 
 TEST(SpatialIndex, EqualDistancesGoToTheEarliestObject) {
   test::TestEngine te;
-  std::vector<GameObject*> ring;
+  std::vector<SceneObject*> ring;
   for (int i = 0; i < 40; ++i) {
-    GameObject* o = te.scene().createObject("o");
+    SceneObject* o = te.scene().createObject("o");
     o->setTag("Knight");
     const float x = i % 4 == 0 ? 3.f : i % 4 == 1 ? -3.f : 0.f;
     const float z = i % 4 == 2 ? 3.f : i % 4 == 3 ? -3.f : 0.f;
@@ -151,9 +151,9 @@ TEST(SpatialIndex, EqualDistancesGoToTheEarliestObject) {
 
 TEST(SpatialIndex, RebuildsOnlyWhenManyObjectsChanged) {
   test::TestEngine te;
-  std::vector<GameObject*> all;
+  std::vector<SceneObject*> all;
   for (int i = 0; i < 1000; ++i) {
-    GameObject* o = te.scene().createObject("o");
+    SceneObject* o = te.scene().createObject("o");
     o->setTag("Enemy");
     o->transform.setPosition({float(i % 40), 0.f, float(i / 40)});
     all.push_back(o);
@@ -169,7 +169,7 @@ TEST(SpatialIndex, RebuildsOnlyWhenManyObjectsChanged) {
   }
   EXPECT_EQ(index.rebuilds(), built);
   // Everyone walking (a physics step) rebuilds once, at the next query.
-  for (GameObject* o : all) o->transform.setPosition(o->transform.position() + glm::vec3(0.f, 0.f, 0.5f));
+  for (SceneObject* o : all) o->transform.setPosition(o->transform.position() + glm::vec3(0.f, 0.f, 0.5f));
   index.nearest("Enemy", glm::vec3(0.f));
   index.nearest("Enemy", glm::vec3(10.f));
   EXPECT_EQ(index.rebuilds(), built + 1);

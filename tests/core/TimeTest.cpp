@@ -17,11 +17,11 @@ struct Timers : Component {
 
   Routine scaled() {
     co_await wait(1.0f);
-    scaledDone = Time::realtimeSinceStartup();
+    scaledDone = Time::realTime();
   }
   Routine real() {
     co_await waitRealtime(1.0f);
-    realDone = Time::realtimeSinceStartup();
+    realDone = Time::realTime();
   }
   Routine count() {
     for (;;) {
@@ -50,10 +50,10 @@ CB_COMPONENT(Timers, t) {
 struct TimeTest : ::testing::Test {
   test::TestEngine te;
   Timers* timers = nullptr;
-  GameObject* object = nullptr;
+  SceneObject* object = nullptr;
   void SetUp() override {
     object = te.scene().createObject("T");
-    timers = object->addComponent<Timers>();
+    timers = object->add<Timers>();
   }
 };
 
@@ -73,15 +73,15 @@ TEST_F(TimeTest, TimeScaleZeroStopsScaledWaitsButNotRealTimeWaits) {
 TEST_F(TimeTest, TimeScaleZeroStopsPhysicsStepsAndDelayedCalls) {
   struct Stepper : Component {
     int steps = 0;
-    void fixedUpdate() override { ++steps; }
+    void onPhysicsStep() override { ++steps; }
   };
-  auto* s = object->addComponent<Stepper>();
-  timers->invoke("Once", 0.5f);
+  auto* s = object->add<Stepper>();
+  timers->callLater("Once", 0.5f);
   te.run(1.f);
   EXPECT_EQ(s->steps, 50);  // 1 s of 0.02 s steps
   EXPECT_EQ(timers->onces, 1);
   Time::setTimeScale(0.f);
-  timers->invoke("Once", 0.1f);
+  timers->callLater("Once", 0.1f);
   te.run(1.f);
   EXPECT_EQ(s->steps, 50);
   EXPECT_EQ(timers->onces, 1);
@@ -90,8 +90,8 @@ TEST_F(TimeTest, TimeScaleZeroStopsPhysicsStepsAndDelayedCalls) {
 TEST_F(TimeTest, HalfTimeScaleHalvesDeltaAndSteps) {
   Time::setTimeScale(0.5f);
   te.frames(1);
-  EXPECT_NEAR(Time::deltaTime(), test::kFrame / 2, 1e-6);
-  EXPECT_NEAR(Time::unscaledDeltaTime(), test::kFrame, 1e-6);
+  EXPECT_NEAR(Time::frameTime(), test::kFrame / 2, 1e-6);
+  EXPECT_NEAR(Time::realFrameTime(), test::kFrame, 1e-6);
 }
 
 TEST_F(TimeTest, RoutineStopsWhenItsObjectIsDeactivatedOrDestroyedOrStopped) {
@@ -103,7 +103,7 @@ TEST_F(TimeTest, RoutineStopsWhenItsObjectIsDeactivatedOrDestroyedOrStopped) {
       {"deactivate", [](TimeTest& t) { t.object->setActive(false); }},
       {"deactivate parent",
        [](TimeTest& t) {
-         GameObject* p = t.te.scene().createObject("P");
+         SceneObject* p = t.te.scene().createObject("P");
          t.object->setParent(p);
          p->setActive(false);
        }},
@@ -114,7 +114,7 @@ TEST_F(TimeTest, RoutineStopsWhenItsObjectIsDeactivatedOrDestroyedOrStopped) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     object = te.scene().createObject("T");
-    timers = object->addComponent<Timers>();
+    timers = object->add<Timers>();
     timers->counter = timers->startRoutine(timers->count());
     te.frames(3);
     EXPECT_EQ(timers->ticks, 4);  // once at start, then once per frame after the first
@@ -144,24 +144,24 @@ TEST_F(TimeTest, NestedRoutinesAndUntil) {
 }
 
 TEST_F(TimeTest, DelayedAndRepeatingCallsByName) {
-  timers->invoke("Once", 0.5f);
-  timers->invokeRepeating("Tick", 0.1f, 0.25f);
-  EXPECT_TRUE(timers->isInvoking("Once"));
+  timers->callLater("Once", 0.5f);
+  timers->callRepeating("Tick", 0.1f, 0.25f);
+  EXPECT_TRUE(timers->callPending("Once"));
   te.run(0.45f);
   EXPECT_EQ(timers->onces, 0);
   te.run(0.1f);
   EXPECT_EQ(timers->onces, 1);
-  EXPECT_FALSE(timers->isInvoking("Once"));
+  EXPECT_FALSE(timers->callPending("Once"));
   // Ticks at 0.1, 0.35, 0.6, 0.85.
   te.run(0.35f);
   EXPECT_EQ(timers->ticks, 4);
-  timers->cancelInvoke("Tick");
+  timers->cancelCalls("Tick");
   te.run(1.f);
   EXPECT_EQ(timers->ticks, 4);
 }
 
 TEST_F(TimeTest, DelayedCallsDieWithTheirComponent) {
-  timers->invoke("Once", 0.1f);
+  timers->callLater("Once", 0.1f);
   te.scene().destroy(object);
   te.run(0.5f);
   EXPECT_EQ(te.engine.scheduler().runningCount(), 0u);

@@ -98,7 +98,7 @@ TEST_P(MoreGamesButton, OpensTheStorePageOnTheDesktopAndLogsItHeadless) {
       {"name": "Main menu", "components": [{"type": "MainMenu", "moreGamesUrl": ")") + c.url + R"("}]}]})"),
                                 "test.json");
     engine.frame(1.f / 60);
-    engine.scene().findObjectOfType<MainMenu>()->MoreGames();
+    engine.scene().findComponent<MainMenu>()->MoreGames();
   }
   if (c.opened) {
     EXPECT_EQ(opener.arguments(), std::string("1\n") + c.url + "\n");
@@ -120,7 +120,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(MoreGamesButton, ShippedMenuHasAStorePageToOpen) {
   test::MenuScenes m;
   m.enter(test::kMainMenuScene);
-  const std::string url = m.scene().findObjectOfType<MainMenu>()->moreGamesUrl;
+  const std::string url = m.scene().findComponent<MainMenu>()->moreGamesUrl;
   EXPECT_EQ(Browser::refusal(url), "") << url;
 }
 

@@ -23,7 +23,7 @@ using test::MenuScenes;
 
 constexpr int kShippedLevels = 30;
 
-LevelManager& manager(MenuScenes& m) { return *m.at("/Level manager").getComponent<LevelManager>(); }
+LevelManager& manager(MenuScenes& m) { return *m.at("/Level manager").get<LevelManager>(); }
 std::string levelPath(int i) { return "/Canvas/Grid/Level " + std::to_string(i + 1); }
 
 void setEntries(ProfileStore& store, const std::vector<std::pair<std::string, int>>& entries) {
@@ -49,7 +49,7 @@ TEST(LevelRewards, EveryShippedButtonShowsWhatTheBattleCredits) {
   m.frames(1);
   ASSERT_EQ(manager(m).tLevels, kShippedLevels);
   for (int i = 0; i < kShippedLevels; ++i) {
-    const LevelBtn* button = m.at(levelPath(i)).getComponent<LevelBtn>();
+    const LevelBtn* button = m.at(levelPath(i)).get<LevelBtn>();
     ASSERT_NE(button, nullptr);
     EXPECT_EQ(button->LeveLId, i) << "the buttons are listed in level order";
     EXPECT_EQ(m.text(levelPath(i) + "/Number"), std::to_string(i + 1));
@@ -76,7 +76,7 @@ TEST(LevelRewards, BattleOfEachLevelCreditsWhatItsButtonShows) {
     LevelManager::LevelId = level;
     m.enter(test::kBattleScene);
     m.frames(1);
-    const Manager* battle = m.at("/Manager").getComponent<Manager>();
+    const Manager* battle = m.at("/Manager").get<Manager>();
     ASSERT_NE(battle, nullptr);
     EXPECT_EQ(int(battle->Levels.size()), kShippedLevels) << "one level button per campaign level";
     EXPECT_EQ(std::to_string(battle->xpreward), shown[std::size_t(level)].xp);
@@ -113,8 +113,8 @@ TEST_P(LevelSelectionFromProfile, ShowsLocksStarsAndTotals) {
     SCOPED_TRACE(path);
     EXPECT_EQ(m.shown(path + "/Lock"), b.locked);
     EXPECT_EQ(m.shown(path + "/Rewards"), !b.locked);
-    EXPECT_EQ(m.at(path).getComponent<Button>()->enabled(), !b.locked);
-    EXPECT_EQ(m.at(path).getComponent<LevelBtn>()->Locked, b.locked);
+    EXPECT_EQ(m.at(path).get<Button>()->enabled(), !b.locked);
+    EXPECT_EQ(m.at(path).get<LevelBtn>()->Locked, b.locked);
     int stars = 0;
     for (int s = 1; s <= 3; ++s) stars += m.shown(path + "/Stars/Star " + std::to_string(s));
     EXPECT_EQ(stars, b.stars);
@@ -187,7 +187,7 @@ TEST(LevelSelectionChoice, YellowOutlineFollowsTheLastChosenLevel) {
 
   auto outlines = [&] {
     std::vector<glm::vec4> colours;
-    for (int i = 0; i < kShippedLevels; ++i) colours.push_back(m.at(levelPath(i)).getComponent<Outline>()->effectColor);
+    for (int i = 0; i < kShippedLevels; ++i) colours.push_back(m.at(levelPath(i)).get<Outline>()->effectColor);
     return colours;
   };
   auto expectOnlyYellow = [&](int level) {

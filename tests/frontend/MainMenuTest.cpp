@@ -35,7 +35,7 @@ SplashRun watchSplash(MenuScenes& m) {
   for (int frame = 0; frame < 300 && m.activeScene() == test::kStartupScene; ++frame) {
     m.frames(1);
     if (m.activeScene() != test::kStartupScene) break;
-    const Splash& splash = *m.scene().findObjectOfType<Splash>();
+    const Splash& splash = *m.scene().findComponent<Splash>();
     if (m.shown("/Canvas/Loading")) {
       if (run.panelShownAt < 0) run.panelShownAt = m.now() - start;
       const std::string label = m.text("/Canvas/Loading/Percent");
@@ -66,7 +66,7 @@ TEST(StartUp, BarRunsToARandomPointBeforeTheMenuLoads) {
     SCOPED_TRACE("seed " + std::to_string(seed));
     MenuScenes m(seed);
     m.enter(test::kStartupScene);
-    const float waitTime = m.scene().findObjectOfType<Splash>()->waitTime;
+    const float waitTime = m.scene().findComponent<Splash>()->waitTime;
     const SplashRun run = watchSplash(m);
     EXPECT_GE(run.panelShownAt, waitTime) << "the bar waits for waitTime";
     EXPECT_LT(run.panelShownAt, waitTime + 0.1);
@@ -115,7 +115,7 @@ TEST(StartUp, MusicObjectExistsFromTheStartAndTheMenuRestartsTheMusic) {
   m.frames(2);
   ASSERT_NE(BGM::instance, nullptr);
   EXPECT_NE(BGM::instance, first) << "the menu's own music object wins";
-  EXPECT_EQ(m.scene().findObjectsOfType<BGM>().size(), 1u);
+  EXPECT_EQ(m.scene().findComponents<BGM>().size(), 1u);
   EXPECT_EQ(BGM::instance->MusicPlayer->clip, BGM::instance->music);
   EXPECT_TRUE(BGM::instance->MusicPlayer->isPlaying());
 
@@ -234,7 +234,7 @@ TEST(MainMenu, SecondPressWhileLoadingStartsNoSecondLoad) {
   m.profile().setInt("firstTimeReward", 1);
   m.enter(test::kMainMenuScene);
   m.frames(1);
-  MainMenu& menu = *m.scene().findObjectOfType<MainMenu>();
+  MainMenu& menu = *m.scene().findComponent<MainMenu>();
   menu.StartBattle();
   const auto first = menu.loadOperation();
   menu.StartBattle();

@@ -7,13 +7,13 @@
 #include <gtest/gtest.h>
 
 #include "frontend/BGM.h"
-#include "platform/core/GameObject.h"
+#include "platform/core/SceneObject.h"
 #include "platform/input/Input.h"
 #include "platform/scene/SceneManager.h"
 #include "platform/store/ProfileStore.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
-#include "platform/ui/RectTransform.h"
+#include "platform/ui/UiRect.h"
 #include "platform/ui/Text.h"
 #include "progression/LevelManager.h"
 #include "support/TestEngine.h"
@@ -42,21 +42,21 @@ struct MenuScenes : TestEngine {
   void enter(int buildIndex) { ASSERT_TRUE(engine.scenes().loadNow(buildIndex)) << "scene " << buildIndex; }
 
   /// An object by path from the root, active or not ("/Canvas/Loading").
-  GameObject& at(const std::string& path) {
-    GameObject* o = scene().findByPath(path, true);
+  SceneObject& at(const std::string& path) {
+    SceneObject* o = scene().findByPath(path, true);
     if (!o) throw std::runtime_error("no object at " + path);
     return *o;
   }
-  bool shown(const std::string& path) { return at(path).activeInHierarchy(); }
+  bool shown(const std::string& path) { return at(path).activeInTree(); }
   std::string text(const std::string& path) {
-    const Text* t = at(path).getComponent<Text>();
+    const Text* t = at(path).get<Text>();
     return t ? t->text : "<no Text at " + path + ">";
   }
-  float fill(const std::string& path) { return at(path).getComponent<Image>()->fillAmount; }
+  float fill(const std::string& path) { return at(path).get<Image>()->fillAmount; }
 
   /// Presses and releases the primary button over the centre of an active element.
   void click(const std::string& name) {
-    GameObject* o = scene().find(name);
+    SceneObject* o = scene().find(name);
     ASSERT_NE(o, nullptr) << "no active element '" << name << "' to click";
     const auto rect = screenRectOf(*o);
     ASSERT_TRUE(rect.has_value()) << name << " is not on a canvas";

@@ -29,35 +29,35 @@ struct Probe : Component {
     std::string typed;
   };
   std::vector<Seen> frames;
-  void update() override {
+  void onFrame() override {
     Seen s;
-    s.spaceDown = Input::getKeyDown(Key::Space);
-    s.spaceHeld = Input::getKey(Key::Space);
-    s.clickDown = Input::getMouseButtonDown(0);
-    s.clickUp = Input::getMouseButtonUp(0);
+    s.spaceDown = Input::keyPressed(Key::Space);
+    s.spaceHeld = Input::keyHeld(Key::Space);
+    s.clickDown = Input::mousePressed(0);
+    s.clickUp = Input::mouseReleased(0);
     s.mouse = Input::mousePosition();
-    for (int i = 0; i < Input::touchCount(); ++i) s.touches.push_back(Input::getTouch(i));
+    for (int i = 0; i < Input::touchCount(); ++i) s.touches.push_back(Input::touchAt(i));
     s.typed = Input::inputString();
     frames.push_back(s);
   }
 };
 
-TEST(InputScript, ClicksANamedButtonThroughTheEventSystemAndItsBindingGetsTheArgument) {
+TEST(InputScript, ClicksANamedButtonThroughTheUiInputAndItsBindingGetsTheArgument) {
   test::UiScene ui;
   ui.load(R"({"objects": [
     {"name": "Manager", "components": [{"type": "ScriptTestManager"}]},
     {"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
       {"name": "Deck", "components": [
-        {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 0], "pivot": [0.5, 0], "sizeDelta": [0, 120]}],
+        {"type": "UiRect", "anchorMin": [0, 0], "anchorMax": [1, 0], "pivot": [0.5, 0], "sizeOffset": [0, 120]}],
        "children": [
         {"name": "Card 2", "components": [
-          {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [0, 0], "pivot": [0, 0],
-           "anchoredPosition": [300, 10], "sizeDelta": [100, 100]},
+          {"type": "UiRect", "anchorMin": [0, 0], "anchorMax": [0, 0], "pivot": [0, 0],
+           "offset": [300, 10], "sizeOffset": [100, 100]},
           {"type": "Image"},
           {"type": "Button", "onClick": [{"target": "@/Manager", "method": "selectUnit", "argument": 2}]}]},
         {"name": "Card 5", "components": [
-          {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [0, 0], "pivot": [0, 0],
-           "anchoredPosition": [500, 10], "sizeDelta": [100, 100]},
+          {"type": "UiRect", "anchorMin": [0, 0], "anchorMax": [0, 0], "pivot": [0, 0],
+           "offset": [500, 10], "sizeOffset": [100, 100]},
           {"type": "Image"},
           {"type": "Button", "onClick": [{"target": "@/Manager", "method": "selectUnit", "argument": 5}]}]}]}]}]})");
   ui.engine.setScreenSize(1920, 1080);  // the element's centre is found on the real screen
@@ -66,7 +66,7 @@ TEST(InputScript, ClicksANamedButtonThroughTheEventSystemAndItsBindingGetsTheArg
     {"frame": 4, "tapOn": "/Canvas/Deck/Card 2"},
     {"frame": 7, "clickOn": "Card 9"}
   ]})", "demo.json");
-  auto* manager = ui.scene().find("Manager")->getComponent<ScriptTestManager>();
+  auto* manager = ui.scene().find("Manager")->get<ScriptTestManager>();
   ui.frames(3);
   EXPECT_EQ(manager->units, (std::vector<int>{5}));
   ui.frames(3);
@@ -78,9 +78,9 @@ TEST(InputScript, ClicksANamedButtonThroughTheEventSystemAndItsBindingGetsTheArg
 
   // A click on a covered element lands on whatever covers it, as a player's would.
   test::UiScene covered;
-  GameObject* b = covered.element("Fight button", {0, 0, 100, 100});
+  SceneObject* b = covered.element("Fight button", {0, 0, 100, 100});
   int clicks = 0;
-  b->addComponent<Button>()->onClick.addListener([&clicks] { ++clicks; });
+  b->add<Button>()->onClick.addListener([&clicks] { ++clicks; });
   covered.element("Pause dialog", {0, 0, 1280, 720});
   loadInputScriptString(covered.engine, R"([{"frame": 0, "clickOn": "Fight button"}])");
   covered.frames(3);
@@ -89,7 +89,7 @@ TEST(InputScript, ClicksANamedButtonThroughTheEventSystemAndItsBindingGetsTheArg
 
 TEST(InputScript, PlaysKeysGesturesAndTextOnTheirFrames) {
   test::TestEngine te;
-  auto* probe = te.scene().createObject("Probe")->addComponent<Probe>();
+  auto* probe = te.scene().createObject("Probe")->add<Probe>();
   loadInputScriptString(te.engine, R"({"events": [
     {"frame": 0, "key": "space", "frames": 2},
     {"frame": 1, "click": [10, 20]},

@@ -212,7 +212,7 @@ TEST_F(NavAgentTest, ADisabledAgentDoesNotMoveAndRejoinsWhereItIsMoved) {
   EXPECT_NEAR(flatDistance(a->transform().position(), {5, 0, 8}), 0.f, 1e-3f);
 
   // An inactive object's agent is out of the crowd too.
-  a->gameObject().setActive(false);
+  a->object().setActive(false);
   EXPECT_FALSE(a->isOnNavMesh());
 }
 
@@ -252,7 +252,7 @@ TEST(NavReach, ADestinationThatCannotBeReachedEndsAtTheNearestPointThatCan) {
   Field f;
   f.ground(20.f, 20.f);
   // An island 4 units beyond the right edge.
-  GameObject* island = f.ground(10.f, 10.f);
+  SceneObject* island = f.ground(10.f, 10.f);
   island->transform.setLocalPosition({17.f, island->transform.localPosition().y, island->transform.localPosition().z});
   ASSERT_TRUE(f.nav.build());
   NavAgent* a = f.agent({-5, 0, 0});

@@ -42,11 +42,11 @@ TEST(NavMesh, CoversTheTopOfTheGroundLessTheAgentRadius) {
 TEST(NavMesh, UsesTheBoxColliderOfTheGroundInItsTransform) {
   Field f;
   // A collider box 10 x 10 shifted 20 to the right, on an object turned a quarter and raised 2.
-  GameObject* g = f.te.scene().createObject("Ground");
+  SceneObject* g = f.te.scene().createObject("Ground");
   g->setTag("Battle ground");
   g->transform.setLocalPosition({0, 2, 0});
   g->transform.setEulerAngles({0, 90, 0});
-  auto* box = g->addComponent<BoxCollider>();
+  auto* box = g->add<BoxCollider>();
   box->center = {20, -0.5f, 0};
   box->size = {10, 1, 10};
   ASSERT_TRUE(f.nav.build());
@@ -62,7 +62,7 @@ TEST(NavMesh, UsesTheBoxColliderOfTheGroundInItsTransform) {
 
 TEST(NavMesh, ObjectsNotTaggedAsGroundAreNotWalkable) {
   Field f;
-  GameObject* g = f.ground();
+  SceneObject* g = f.ground();
   g->setTag("Untagged");
   test::NavLog log;
   EXPECT_FALSE(f.nav.build());
@@ -130,7 +130,7 @@ TEST_F(NavObstacle, ADestinationInTheMiddleOfABigOneLeadsToItsEdge) {
 TEST_F(NavObstacle, RemovingItReopensTheMesh) {
   ASSERT_TRUE(f.nav.build());
   ASSERT_FALSE(f.nav.isOnMesh({0, 0, 0}));
-  f.te.scene().destroy(&wall->gameObject());
+  f.te.scene().destroy(&wall->object());
   f.te.frames(1);
   EXPECT_TRUE(f.nav.isOnMesh({0, 0, 0}));
 
@@ -147,7 +147,7 @@ TEST(NavScene, LoadingASceneBuildsItsMeshAndReplacesTheOldOne) {
   ]})";
   f.te.load(first);
   EXPECT_TRUE(f.nav.hasMesh());
-  auto* unit = f.te.scene().find("Unit")->getComponent<NavAgent>();
+  auto* unit = f.te.scene().find("Unit")->get<NavAgent>();
   ASSERT_TRUE(unit->isOnNavMesh());
   EXPECT_NEAR(unit->transform().position().y, 0.f, 0.02f);
   EXPECT_EQ(unit->speed, 5.f);
@@ -160,7 +160,7 @@ TEST(NavScene, LoadingASceneBuildsItsMeshAndReplacesTheOldOne) {
   ]})";
   f.te.load(second);
   EXPECT_FALSE(f.nav.isOnMesh({0, 0, 0}));
-  unit = f.te.scene().find("Unit")->getComponent<NavAgent>();
+  unit = f.te.scene().find("Unit")->get<NavAgent>();
   ASSERT_TRUE(unit->isOnNavMesh());
   EXPECT_NEAR(unit->transform().position().y, 5.f, 0.02f);
   EXPECT_NEAR(unit->transform().position().x, 52.f, 1e-3f);
@@ -184,7 +184,7 @@ TEST(NavScene, TheSceneSetsTheCrowdCapacity) {
   f.te.scene().find("A")->setActive(false);
   f.te.run(0.1f);
   EXPECT_EQ(f.nav.agentCount(), 2);
-  EXPECT_TRUE(f.te.scene().find("C")->getComponent<NavAgent>()->isOnNavMesh());
+  EXPECT_TRUE(f.te.scene().find("C")->get<NavAgent>()->isOnNavMesh());
 }
 
 TEST(NavScene, OutOfRangeSettingsAreRejectedWithTheirPlace) {
@@ -214,7 +214,7 @@ TEST(NavScene, AnUnknownAvoidanceQualityIsReportedAndLow) {
   Field f;
   test::NavLog log;
   f.te.load(R"({"objects": [{"name": "Unit", "components": [{"type": "NavAgent", "avoidance": 7}]}]})");
-  EXPECT_EQ(f.te.scene().find("Unit")->getComponent<NavAgent>()->avoidance, NavAvoidance::Low);
+  EXPECT_EQ(f.te.scene().find("Unit")->get<NavAgent>()->avoidance, NavAvoidance::Low);
   EXPECT_NE(log.text().find("NavAgent on '/Unit': avoidance 7 is not one of 0 (none) to 4 (high)"), std::string::npos)
       << log.text();
 }

@@ -10,7 +10,7 @@
 #include <spdlog/sinks/ostream_sink.h>
 #include <spdlog/spdlog.h>
 
-#include "platform/core/GameObject.h"
+#include "platform/core/SceneObject.h"
 #include "platform/nav/NavAgent.h"
 #include "platform/nav/NavMeshObstacle.h"
 #include "platform/nav/Navigation.h"
@@ -39,24 +39,24 @@ struct Field {
   Navigation& nav = te.engine.system<Navigation>();
 
   /// A ground box of `width` x `depth` centred on the origin, top at `top`.
-  GameObject* ground(float width = 40.f, float depth = 40.f, float top = 0.f) {
-    GameObject* g = te.scene().createObject("Ground");
+  SceneObject* ground(float width = 40.f, float depth = 40.f, float top = 0.f) {
+    SceneObject* g = te.scene().createObject("Ground");
     g->setTag("Battle ground");
     g->transform.setLocalPosition({0.f, top - 0.5f, 0.f});
     g->transform.setLocalScale({width, 1.f, depth});
     return g;
   }
   NavMeshObstacle* obstacle(const glm::vec3& at, const glm::vec3& size) {
-    GameObject* o = te.scene().createObject("Rock");
+    SceneObject* o = te.scene().createObject("Rock");
     o->transform.setLocalPosition(at);
-    auto* ob = o->addComponent<NavMeshObstacle>();
+    auto* ob = o->add<NavMeshObstacle>();
     ob->size = size;
     return ob;
   }
   NavAgent* agent(const glm::vec3& at, const std::string& name = "Unit") {
-    GameObject* o = te.scene().createObject(name);
+    SceneObject* o = te.scene().createObject(name);
     o->transform.setLocalPosition(at);
-    return o->addComponent<NavAgent>();
+    return o->add<NavAgent>();
   }
   /// Runs frames until `done` holds or `seconds` have passed; whether it held.
   template <class F>

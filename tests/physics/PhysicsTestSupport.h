@@ -23,28 +23,28 @@ MATCHER_P2(Near, expected, tolerance, "") {
   return glm::length(arg - expected) <= tolerance;
 }
 
-inline GameObject* boxAt(Scene& scene, std::string name, glm::vec3 position, glm::vec3 size, bool trigger = false) {
-  GameObject* o = scene.createObject(std::move(name));
+inline SceneObject* boxAt(Scene& scene, std::string name, glm::vec3 position, glm::vec3 size, bool trigger = false) {
+  SceneObject* o = scene.createObject(std::move(name));
   o->transform.setLocalPosition(position);
-  auto* c = o->addComponent<BoxCollider>();
+  auto* c = o->add<BoxCollider>();
   c->size = size;
   c->isTrigger = trigger;
   return o;
 }
 
-inline GameObject* sphereAt(Scene& scene, std::string name, glm::vec3 position, float radius, bool trigger = false) {
-  GameObject* o = scene.createObject(std::move(name));
+inline SceneObject* sphereAt(Scene& scene, std::string name, glm::vec3 position, float radius, bool trigger = false) {
+  SceneObject* o = scene.createObject(std::move(name));
   o->transform.setLocalPosition(position);
-  auto* c = o->addComponent<SphereCollider>();
+  auto* c = o->add<SphereCollider>();
   c->radius = radius;
   c->isTrigger = trigger;
   return o;
 }
 
-inline GameObject* capsuleAt(Scene& scene, std::string name, glm::vec3 position, float radius, float height) {
-  GameObject* o = scene.createObject(std::move(name));
+inline SceneObject* capsuleAt(Scene& scene, std::string name, glm::vec3 position, float radius, float height) {
+  SceneObject* o = scene.createObject(std::move(name));
   o->transform.setLocalPosition(position);
-  auto* c = o->addComponent<CapsuleCollider>();
+  auto* c = o->add<CapsuleCollider>();
   c->radius = radius;
   c->height = height;
   return o;
@@ -67,14 +67,14 @@ class PhysicsLog {
 };
 
 /// The ground of a battlefield: a static box whose top is at y = 0.
-inline GameObject* groundAt(Scene& scene, float halfWidth = 50.f) {
-  GameObject* g = boxAt(scene, "Ground", {0, -0.5f, 0}, {2 * halfWidth, 1, 2 * halfWidth});
+inline SceneObject* groundAt(Scene& scene, float halfWidth = 50.f) {
+  SceneObject* g = boxAt(scene, "Ground", {0, -0.5f, 0}, {2 * halfWidth, 1, 2 * halfWidth});
   g->setTag("Battle ground");
   return g;
 }
 
-inline Rigidbody* addBody(GameObject* o, float mass = 1.f, bool gravity = true) {
-  auto* b = o->addComponent<Rigidbody>();
+inline Rigidbody* addBody(SceneObject* o, float mass = 1.f, bool gravity = true) {
+  auto* b = o->add<Rigidbody>();
   b->mass = mass;
   b->useGravity = gravity;
   return b;

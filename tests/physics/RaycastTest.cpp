@@ -22,14 +22,14 @@ using test::Near;
 // ball (front at z 9) and an upright pillar (front at z 14.5).
 struct RaycastTest : ::testing::Test {
   test::TestEngine te;
-  GameObject* ground = test::groundAt(te.scene());
-  GameObject* crate = test::boxAt(te.scene(), "Crate", {0, 1, 5}, {1, 1, 1});
-  GameObject* ball = test::sphereAt(te.scene(), "Ball", {0, 1, 10}, 1.f);
-  GameObject* pillar = test::capsuleAt(te.scene(), "Pillar", {0, 1, 15}, 0.5f, 4.f);
+  SceneObject* ground = test::groundAt(te.scene());
+  SceneObject* crate = test::boxAt(te.scene(), "Crate", {0, 1, 5}, {1, 1, 1});
+  SceneObject* ball = test::sphereAt(te.scene(), "Ball", {0, 1, 10}, 1.f);
+  SceneObject* pillar = test::capsuleAt(te.scene(), "Pillar", {0, 1, 15}, 0.5f, 4.f);
 
   std::string firstHit(const Ray& ray, QueryTriggers triggers = QueryTriggers::Ignore) {
-    RaycastHit hit;
-    return Physics::raycast(ray, Physics::kInfinity, hit, triggers) ? hit.gameObject->name : "(none)";
+    RayHit hit;
+    return Physics::raycast(ray, Physics::kInfinity, hit, triggers) ? hit.object->name : "(none)";
   }
 };
 
@@ -64,12 +64,12 @@ TEST_F(RaycastTest, ReportsTheNearestHitOrNone) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    RaycastHit hit;
+    RayHit hit;
     const bool any = Physics::raycast(c.ray, c.maxDistance, hit);
     ASSERT_EQ(any, c.object.has_value());
     if (!any) continue;
-    EXPECT_EQ(hit.gameObject->name, *c.object);
-    EXPECT_EQ(hit.collider.get(), hit.gameObject->getComponent<Collider>());
+    EXPECT_EQ(hit.object->name, *c.object);
+    EXPECT_EQ(hit.collider.get(), hit.object->get<Collider>());
     EXPECT_THAT(hit.point, Near(c.point, 2e-3f));
     EXPECT_THAT(hit.normal, Near(c.normal, 2e-3f));
     EXPECT_NEAR(hit.distance, glm::length(c.point - c.ray.origin), 2e-3f);
@@ -79,7 +79,7 @@ TEST_F(RaycastTest, ReportsTheNearestHitOrNone) {
 TEST_F(RaycastTest, RaycastAllListsEveryHitNearestFirst) {
   const auto hits = Physics::raycastAll({{0, 1, 30}, {0, 0, -1}});
   std::vector<std::string> names;
-  for (const auto& h : hits) names.push_back(h.gameObject->name);
+  for (const auto& h : hits) names.push_back(h.object->name);
   EXPECT_EQ(names, (std::vector<std::string>{"Pillar", "Ball", "Crate"}));
   ASSERT_EQ(hits.size(), 3u);
   EXPECT_NEAR(hits[2].distance, 24.5f, 2e-3f);
@@ -88,29 +88,29 @@ TEST_F(RaycastTest, RaycastAllListsEveryHitNearestFirst) {
 TEST_F(RaycastTest, ColliderThatLeavesTheWorldIsNotHit) {
   struct Case {
     const char* what;
-    void (*leave)(GameObject&, Scene&);
-    void (*back)(GameObject&);  // null: gone for good
+    void (*leave)(SceneObject&, Scene&);
+    void (*back)(SceneObject&);  // null: gone for good
   };
   const std::vector<Case> cases{
-      {"collider disabled", [](GameObject& o, Scene&) { o.getComponent<Collider>()->setEnabled(false); },
-       [](GameObject& o) { o.getComponent<Collider>()->setEnabled(true); }},
-      {"object deactivated", [](GameObject& o, Scene&) { o.setActive(false); },
-       [](GameObject& o) { o.setActive(true); }},
+      {"collider disabled", [](SceneObject& o, Scene&) { o.get<Collider>()->setEnabled(false); },
+       [](SceneObject& o) { o.get<Collider>()->setEnabled(true); }},
+      {"object deactivated", [](SceneObject& o, Scene&) { o.setActive(false); },
+       [](SceneObject& o) { o.setActive(true); }},
       {"parent deactivated",
-       [](GameObject& o, Scene& s) {
-         GameObject* parent = s.createObject("Parent");
+       [](SceneObject& o, Scene& s) {
+         SceneObject* parent = s.createObject("Parent");
          o.setParent(parent);
          parent->setActive(false);
        },
-       [](GameObject& o) { o.parent()->setActive(true); }},
-      {"object destroyed", [](GameObject& o, Scene& s) { s.destroy(&o); }, nullptr},
+       [](SceneObject& o) { o.parent()->setActive(true); }},
+      {"object destroyed", [](SceneObject& o, Scene& s) { s.destroy(&o); }, nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     test::TestEngine fresh;
     test::boxAt(fresh.scene(), "Crate", {0, 1, 5}, {1, 1, 1});
     test::sphereAt(fresh.scene(), "Ball", {0, 1, 10}, 1.f);
-    GameObject* target = fresh.scene().find("Crate");
+    SceneObject* target = fresh.scene().find("Crate");
     ASSERT_EQ(firstHit(kDownTheRow), "Crate");
     c.leave(*target, fresh.scene());
     EXPECT_EQ(firstHit(kDownTheRow), "Ball") << "at once, in the same frame";
@@ -126,7 +126,7 @@ TEST_F(RaycastTest, ColliderThatLeavesTheWorldIsNotHit) {
 }
 
 TEST_F(RaycastTest, TriggersArePassedThroughUnlessAsked) {
-  crate->getComponent<Collider>()->isTrigger = true;
+  crate->get<Collider>()->isTrigger = true;
   te.frames(1);
   EXPECT_EQ(firstHit(kDownTheRow), "Ball");
   EXPECT_EQ(firstHit(kDownTheRow, QueryTriggers::Collide), "Crate");
@@ -143,13 +143,13 @@ TEST_F(RaycastTest, CollidersFollowTheirTransformsAndSizes) {
   crate->transform.setLocalPosition({0, 1, 5});
   crate->transform.setLocalScale({4, 4, 4});
   Physics::syncTransforms();  // the same frame as the query above
-  RaycastHit hit;
+  RayHit hit;
   ASSERT_TRUE(Physics::raycast(kDownTheRow, hit));
-  EXPECT_EQ(hit.gameObject.get(), crate);
+  EXPECT_EQ(hit.object.get(), crate);
   EXPECT_NEAR(hit.point.z, 3.f, 2e-3f);
 
   // A size field changed: the shape is rebuilt.
-  crate->getComponent<BoxCollider>()->size = {0.5f, 0.5f, 0.5f};
+  crate->get<BoxCollider>()->size = {0.5f, 0.5f, 0.5f};
   te.frames(1);
   ASSERT_TRUE(Physics::raycast(kDownTheRow, hit));
   EXPECT_NEAR(hit.point.z, 4.f, 2e-3f);
@@ -158,16 +158,16 @@ TEST_F(RaycastTest, CollidersFollowTheirTransformsAndSizes) {
   pillar->transform.setEulerAngles({0, 0, 90});
   te.frames(1);
   ASSERT_TRUE(Physics::raycast({{1.5f, 10, 15}, {0, -1, 0}}, hit));
-  EXPECT_EQ(hit.gameObject.get(), pillar);
+  EXPECT_EQ(hit.object.get(), pillar);
   EXPECT_NEAR(hit.point.y, 1.5f, 2e-3f);
 
   // A child collider follows its parent.
-  GameObject* cart = te.scene().createObject("Cart");
+  SceneObject* cart = te.scene().createObject("Cart");
   ball->setParent(cart);
   cart->transform.setLocalPosition({0, 0, 30});
   te.frames(1);
   ASSERT_TRUE(Physics::raycast({{0, 1, 50}, {0, 0, -1}}, hit));
-  EXPECT_EQ(hit.gameObject.get(), ball);
+  EXPECT_EQ(hit.object.get(), ball);
   EXPECT_NEAR(hit.point.z, 41.f, 2e-3f);
 }
 
@@ -175,23 +175,23 @@ TEST_F(RaycastTest, WorldBoundsFollowTheTransform) {
   pillar->transform.setLocalScale({2, 1, 2});  // radius 1, straight part 2
   pillar->transform.setEulerAngles({90, 0, 0});  // lying along Z
   glm::vec3 lo, hi;
-  pillar->getComponent<Collider>()->worldBounds(lo, hi);
+  pillar->get<Collider>()->worldBounds(lo, hi);
   EXPECT_THAT(lo, Near(glm::vec3(-1, 0, 13), 1e-4f));
   EXPECT_THAT(hi, Near(glm::vec3(1, 2, 17), 1e-4f));
   crate->transform.setEulerAngles({0, 45, 0});
-  crate->getComponent<Collider>()->worldBounds(lo, hi);
+  crate->get<Collider>()->worldBounds(lo, hi);
   EXPECT_NEAR(hi.x, std::sqrt(0.5f), 1e-4f);
   EXPECT_NEAR(hi.y, 1.5f, 1e-4f);
 }
 
 TEST_F(RaycastTest, NegativeSizeIsReadAsItsAbsoluteValueOnceWarned) {
   test::PhysicsLog log;
-  GameObject* wall = te.scene().createObject("Wall");
+  SceneObject* wall = te.scene().createObject("Wall");
   wall->transform.setLocalPosition({0, 1, 2});
-  wall->addComponent<BoxCollider>()->size = {4, -2, -1};
-  RaycastHit hit;
+  wall->add<BoxCollider>()->size = {4, -2, -1};
+  RayHit hit;
   ASSERT_TRUE(Physics::raycast(kDownTheRow, hit));
-  EXPECT_EQ(hit.gameObject.get(), wall);
+  EXPECT_EQ(hit.object.get(), wall);
   EXPECT_NEAR(hit.point.z, 1.5f, 2e-3f);
   wall->setActive(false);
   wall->setActive(true);
@@ -210,23 +210,23 @@ TEST(PhysicsSceneFile, LoadsCollidersAndBodiesAndChecksLimits) {
      "components": [{"type": "Rigidbody", "mass": 0.1, "drag": 0.5, "useGravity": true, "isKinematic": false},
                     {"type": "SphereCollider", "radius": 0.1, "isTrigger": true}]}
   ]})");
-  auto* knight = te.scene().find("Knight")->getComponent<CapsuleCollider>();
+  auto* knight = te.scene().find("Knight")->get<CapsuleCollider>();
   ASSERT_NE(knight, nullptr);
   EXPECT_EQ(knight->center, glm::vec3(0, 1, 0));
   EXPECT_FLOAT_EQ(knight->radius, 0.4f);
   auto* arrow = te.scene().find("Arrow");
-  auto* body = arrow->getComponent<Rigidbody>();
+  auto* body = arrow->get<Rigidbody>();
   ASSERT_NE(body, nullptr);
   EXPECT_FLOAT_EQ(body->mass, 0.1f);
   EXPECT_FLOAT_EQ(body->drag, 0.5f);
-  EXPECT_TRUE(arrow->getComponent<SphereCollider>()->isTrigger);
-  EXPECT_EQ(arrow->getComponent<Collider>()->attachedRigidbody(), body);
+  EXPECT_TRUE(arrow->get<SphereCollider>()->isTrigger);
+  EXPECT_EQ(arrow->get<Collider>()->attachedRigidbody(), body);
 
-  RaycastHit hit;
+  RayHit hit;
   ASSERT_TRUE(Physics::raycast({{10, 20, 10}, {0, -1, 0}}, hit));
-  EXPECT_TRUE(hit.gameObject->compareTag("Battle ground"));
+  EXPECT_TRUE(hit.object->hasTag("Battle ground"));
   ASSERT_TRUE(Physics::raycast({{2, 1, -10}, {0, 0, 1}}, hit));
-  EXPECT_EQ(hit.gameObject->name, "Knight");
+  EXPECT_EQ(hit.object->name, "Knight");
   EXPECT_NEAR(hit.point.z, 2.6f, 2e-3f);
 
   try {

@@ -22,7 +22,7 @@ TEST(Rigidbody, ProjectileFollowsTheBallisticCurve) {
   for (const bool gravity : {true, false}) {
     SCOPED_TRACE(gravity ? "with gravity" : "without gravity");
     test::TestEngine te;
-    GameObject* shot = test::sphereAt(te.scene(), "Shot", {1, 2, 3}, 0.1f, true);
+    SceneObject* shot = test::sphereAt(te.scene(), "Shot", {1, 2, 3}, 0.1f, true);
     Rigidbody* body = test::addBody(shot, 0.5f, gravity);
     const glm::vec3 v0(3, 10, 4);
     body->setVelocity(v0);
@@ -104,8 +104,8 @@ TEST(Rigidbody, DragDividesVelocityEachStep) {
 TEST(Rigidbody, BodyFallsOntoTheGroundAndMovesItsTransform) {
   test::TestEngine te;
   test::groundAt(te.scene());
-  GameObject* crate = test::boxAt(te.scene(), "Crate", {2, 3, -1}, {1, 1, 1});
-  crate->getComponent<BoxCollider>()->center = {0, 0.5f, 0};  // the object's origin at the box's bottom
+  SceneObject* crate = test::boxAt(te.scene(), "Crate", {2, 3, -1}, {1, 1, 1});
+  crate->get<BoxCollider>()->center = {0, 0.5f, 0};  // the object's origin at the box's bottom
   Rigidbody* body = test::addBody(crate);
   te.run(0.3f);
   EXPECT_LT(crate->transform.position().y, 2.7f) << "falling";
@@ -125,10 +125,10 @@ TEST(Rigidbody, BodyFallsOntoTheGroundAndMovesItsTransform) {
 
 TEST(Rigidbody, KinematicBodyIsMovedByItsTransformAndPushes) {
   test::TestEngine te;
-  GameObject* pusher = test::boxAt(te.scene(), "Pusher", {-3, 0.5f, 0}, {1, 1, 1});
+  SceneObject* pusher = test::boxAt(te.scene(), "Pusher", {-3, 0.5f, 0}, {1, 1, 1});
   Rigidbody* kinematic = test::addBody(pusher);
   kinematic->isKinematic = true;
-  GameObject* crate = test::boxAt(te.scene(), "Crate", {0, 0.5f, 0}, {1, 1, 1});
+  SceneObject* crate = test::boxAt(te.scene(), "Crate", {0, 0.5f, 0}, {1, 1, 1});
   test::addBody(crate, 1.f, false);
 
   for (int i = 0; i < 50; ++i) {
@@ -145,36 +145,36 @@ TEST(Rigidbody, BodyIsNotPushedByItsOwnColliders) {
   for (const bool onChild : {false, true}) {
     SCOPED_TRACE(onChild ? "a collider on a child" : "a second collider on the object");
     test::TestEngine te;
-    GameObject* cart = test::boxAt(te.scene(), "Cart", {0, 5, 0}, {2, 1, 1});
+    SceneObject* cart = test::boxAt(te.scene(), "Cart", {0, 5, 0}, {2, 1, 1});
     test::addBody(cart, 1.f, false);
-    GameObject* holder = cart;
+    SceneObject* holder = cart;
     if (onChild) {
       holder = te.scene().createObject("Wheel", cart);
       holder->transform.setLocalPosition({0.5f, 0, 0});
     }
-    holder->addComponent<SphereCollider>()->radius = 0.8f;  // deep inside the cart's box
+    holder->add<SphereCollider>()->radius = 0.8f;  // deep inside the cart's box
     te.frames(50, kStep);
     EXPECT_THAT(cart->transform.position(), Near(glm::vec3(0, 5, 0), 1e-4f));
-    EXPECT_EQ(cart->getComponent<Rigidbody>()->velocity(), glm::vec3(0.f));
+    EXPECT_EQ(cart->get<Rigidbody>()->velocity(), glm::vec3(0.f));
   }
 }
 
 TEST(Rigidbody, BodyKeepsItsMotionWhenItsColliderComesAndGoes) {
   test::TestEngine te;
-  GameObject* shot = te.scene().createObject("Shot");
+  SceneObject* shot = te.scene().createObject("Shot");
   shot->transform.setLocalPosition({0, 100, 0});
   Rigidbody* body = test::addBody(shot, 1.f, false);  // a point mass first
   body->setVelocity({5, 0, 0});
   te.frames(10, kStep);
   EXPECT_NEAR(shot->transform.position().x, 1.f, 1e-4f);
 
-  auto* ball = shot->addComponent<SphereCollider>();
+  auto* ball = shot->add<SphereCollider>();
   EXPECT_EQ(ball->attachedRigidbody(), body);
   te.frames(10, kStep);
   EXPECT_NEAR(shot->transform.position().x, 2.f, 1e-4f);
-  RaycastHit hit;
+  RayHit hit;
   ASSERT_TRUE(Physics::raycast({{2, 100, -10}, {0, 0, 1}}, hit));
-  EXPECT_EQ(hit.gameObject.get(), shot);
+  EXPECT_EQ(hit.object.get(), shot);
 
   ball->setEnabled(false);
   EXPECT_FALSE(Physics::raycast({{2, 100, -10}, {0, 0, 1}}, hit));

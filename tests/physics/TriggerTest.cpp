@@ -17,13 +17,13 @@ constexpr float kStep = 0.02f;  // one frame of this length runs exactly one phy
 
 struct TriggerLog : Component {
   std::vector<std::string> others;
-  void onTriggerEnter(Collider& other) override { others.push_back(other.gameObject().name); }
+  void onTriggerEnter(Collider& other) override { others.push_back(other.object().name); }
 };
 
 /// Removes its object when it touches the battle ground, as an arrow does.
 struct RemoveOnGround : Component {
   void onTriggerEnter(Collider& other) override {
-    if (other.gameObject().compareTag("Battle ground")) gameObject().scene().destroy(&gameObject());
+    if (other.object().hasTag("Battle ground")) object().scene().destroy(&object());
   }
 };
 
@@ -32,8 +32,8 @@ enum class Body { None, Kinematic, Dynamic };
 // A static box "Gate" at the origin and a ball "Rider" placed by its transform.
 struct TriggerScene {
   test::TestEngine te;
-  GameObject* gate;
-  GameObject* rider;
+  SceneObject* gate;
+  SceneObject* rider;
   TriggerLog* gateLog;
   TriggerLog* riderLog;
 
@@ -41,16 +41,16 @@ struct TriggerScene {
     gate = test::boxAt(te.scene(), "Gate", {0, 0, 0}, {2, 2, 2}, gateTrigger);
     rider = te.scene().createObject("Rider");
     rider->transform.setLocalPosition({-5, 0, 0});
-    riderLog = rider->addComponent<TriggerLog>();
+    riderLog = rider->add<TriggerLog>();
     if (body != Body::None) test::addBody(rider, 1.f, false)->isKinematic = body == Body::Kinematic;
-    auto* ball = rider->addComponent<SphereCollider>();
+    auto* ball = rider->add<SphereCollider>();
     ball->radius = 0.5f;
     ball->isTrigger = riderTrigger;
-    gateLog = gate->addComponent<TriggerLog>();
+    gateLog = gate->add<TriggerLog>();
   }
   void moveTo(float x) {
     rider->transform.setLocalPosition({x, 0, 0});
-    if (auto* b = rider->getComponent<Rigidbody>()) b->setVelocity(glm::vec3(0.f));
+    if (auto* b = rider->get<Rigidbody>()) b->setVelocity(glm::vec3(0.f));
     te.frames(1, kStep);
   }
 };
@@ -104,7 +104,7 @@ TEST(Trigger, ColliderThatLeftTheWorldStartsAFreshContactWhenBack) {
   s.moveTo(0.f);
   ASSERT_EQ(s.gateLog->others.size(), 1u);
 
-  auto* gateBox = s.gate->getComponent<Collider>();
+  auto* gateBox = s.gate->get<Collider>();
   gateBox->setEnabled(false);
   s.moveTo(0.1f);
   s.moveTo(-0.1f);
@@ -127,13 +127,13 @@ TEST(Trigger, ColliderThatLeftTheWorldStartsAFreshContactWhenBack) {
 
 TEST(Trigger, FallingArrowRemovesItselfOnTheGround) {
   test::TestEngine te;
-  GameObject* ground = test::groundAt(te.scene());
-  auto* groundLog = ground->addComponent<TriggerLog>();
-  GameObject* arrow = test::sphereAt(te.scene(), "Arrow", {0, 3, 0}, 0.1f, true);
+  SceneObject* ground = test::groundAt(te.scene());
+  auto* groundLog = ground->add<TriggerLog>();
+  SceneObject* arrow = test::sphereAt(te.scene(), "Arrow", {0, 3, 0}, 0.1f, true);
   test::addBody(arrow, 0.1f);
-  arrow->addComponent<RemoveOnGround>();
-  auto* arrowLog = arrow->addComponent<TriggerLog>();
-  Ref<GameObject> handle(arrow);
+  arrow->add<RemoveOnGround>();
+  auto* arrowLog = arrow->add<TriggerLog>();
+  Ref<SceneObject> handle(arrow);
 
   float lowest = 3.f;
   for (int i = 0; i < 120 && handle; ++i) {

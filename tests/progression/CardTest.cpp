@@ -26,7 +26,7 @@ TEST(Card, ShowsItsTypeAtThePlayersLevelWithTheCardsBarRunningUp) {
   EXPECT_EQ(card.AvatarImg->sprite, "avatars/type4");
   EXPECT_EQ(test::textOf(card.RemainingCardsText), "3/10");
   EXPECT_FLOAT_EQ(test::fillOf(card.FillBar), 0.3f) << "0.01 a frame, and no further than the share";
-  EXPECT_FALSE(card.Hint->activeSelf());
+  EXPECT_FALSE(card.Hint->isActive());
 
   // A new refresh starts the bar from empty again and replaces the running one.
   m.profile().setInt("CardsFound4", 25);
@@ -35,7 +35,7 @@ TEST(Card, ShowsItsTypeAtThePlayersLevelWithTheCardsBarRunningUp) {
   EXPECT_LE(test::fillOf(card.FillBar), 0.01f) << "at most its first step";
   EXPECT_EQ(test::textOf(card.levelText), "等级 2");
   EXPECT_EQ(test::textOf(card.RemainingCardsText), "25/20");
-  EXPECT_TRUE(card.Hint->activeSelf());
+  EXPECT_TRUE(card.Hint->isActive());
   m.frames(20);
   EXPECT_NEAR(test::fillOf(card.FillBar), 0.2f, 0.011f);
   m.run(2.f);
@@ -50,17 +50,17 @@ TEST(Card, LockedTypesShowTheLockAndTakeNoPressesWhereTheScreenSaysSo) {
   for (int k : {0, 7, 8, 10, 11}) {
     const bool locked = k == 8 || k == 10;
     Card& card = m.upgradeCard(k);
-    EXPECT_EQ(card.xLock->activeSelf(), locked) << k;
+    EXPECT_EQ(card.xLock->isActive(), locked) << k;
     EXPECT_EQ(card.locked, locked) << k;
-    EXPECT_EQ(card.gameObject().getComponent<Button>()->interactable, !locked) << k;
+    EXPECT_EQ(card.object().get<Button>()->interactable, !locked) << k;
   }
   // The character scene's cards keep taking presses, so that a locked type can be chosen and bought.
   CardScreens c;
   test::makeCardRoster(c.scene(), test::twelveTypes(), {10});
   c.openCharacters();
   Card& locked = *c.view().cards[8];
-  EXPECT_TRUE(locked.xLock->activeSelf());
-  EXPECT_TRUE(locked.gameObject().getComponent<Button>()->interactable);
+  EXPECT_TRUE(locked.xLock->isActive());
+  EXPECT_TRUE(locked.object().get<Button>()->interactable);
 }
 
 TEST(Card, ADeckSlotHasNoLock) {
@@ -70,8 +70,8 @@ TEST(Card, ADeckSlotHasNoLock) {
   m.openDeck();
   Card& slot = *m.deck().Deck_cards[1];
   EXPECT_EQ(slot.unitId(), 9);
-  EXPECT_FALSE(slot.xLock->activeSelf());
-  EXPECT_TRUE(m.deck().cards[9]->xLock->activeSelf()) << "its card in the list is locked";
+  EXPECT_FALSE(slot.xLock->isActive());
+  EXPECT_TRUE(m.deck().cards[9]->xLock->isActive()) << "its card in the list is locked";
 }
 
 TEST(CardScreens, EveryCardShowsTheRosterEntryOfItsPlace) {
@@ -97,7 +97,7 @@ TEST(CardScreens, EveryCardShowsTheRosterEntryOfItsPlace) {
       SCOPED_TRACE("card " + std::to_string(k));
       ASSERT_TRUE(cards[std::size_t(k)]);
       const Stats& unit = *roster->templateStats(k);
-      const Stats& shown = *cards[std::size_t(k)]->gameObject().getComponent<Stats>();
+      const Stats& shown = *cards[std::size_t(k)]->object().get<Stats>();
       EXPECT_EQ(shown.id, k);
       EXPECT_EQ(shown.Name, unit.Name);
       EXPECT_EQ(shown.price, unit.price);

@@ -14,7 +14,7 @@
 #include "battle/GameCharacters.h"
 #include "battle/Stats.h"
 #include "frontend/MenuTestSupport.h"
-#include "platform/core/GameObject.h"
+#include "platform/core/SceneObject.h"
 #include "platform/scene/Template.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
@@ -49,9 +49,9 @@ inline std::vector<CardUnit> twelveTypes(std::vector<int> prices = {}) {
 
 /// A roster object made in `scene` before any screen loads; it survives the scene loads.
 inline GameCharacters& makeCardRoster(Scene& scene, const std::vector<CardUnit>& units, std::vector<int> cardxLevel) {
-  GameObject* o = scene.createObject("Test roster");
+  SceneObject* o = scene.createObject("Test roster");
   o->setActive(false);  // wakes once its templates are in
-  auto* roster = o->addComponent<GameCharacters>();
+  auto* roster = o->add<GameCharacters>();
   for (std::size_t i = 0; i < units.size(); ++i) {
     const CardUnit& u = units[i];
     nlohmann::json unit = {{"name", u.name},
@@ -88,9 +88,9 @@ struct CardScreens : MenuScenes {
     click("Cards button");
     run(1.f);  // 0.05 s, then one card every 0.05 s
   }
-  UpgradeManager& upgrades() { return *at(kPanel).getComponent<UpgradeManager>(); }
+  UpgradeManager& upgrades() { return *at(kPanel).get<UpgradeManager>(); }
   Card& upgradeCard(int k) { return *upgrades().cards.at(std::size_t(k)); }
-  Button& upgradeButton() { return *at(std::string(kInfo) + "/Upgrade button").getComponent<Button>(); }
+  Button& upgradeButton() { return *at(std::string(kInfo) + "/Upgrade button").get<Button>(); }
   std::string info(const std::string& part) { return text(std::string(kInfo) + "/" + part); }
 
   /// The main menu with its deck screen opened by the deck button, slots and cards filled.
@@ -100,10 +100,10 @@ struct CardScreens : MenuScenes {
     click("Deck button");
     frames(10);  // the slots appear one per frame, then the cards are filled
   }
-  DeckManager& deck() { return *at(kDeck).getComponent<DeckManager>(); }
+  DeckManager& deck() { return *at(kDeck).get<DeckManager>(); }
   int slotType(int s) { return deck().Deck_cards.at(std::size_t(s))->unitId(); }
-  bool cardListed(int k) { return deck().cards.at(std::size_t(k))->gameObject().activeSelf(); }
-  bool selectShown(int k) { return deck().selectBtns.at(std::size_t(k))->activeInHierarchy(); }
+  bool cardListed(int k) { return deck().cards.at(std::size_t(k))->object().isActive(); }
+  bool selectShown(int k) { return deck().selectBtns.at(std::size_t(k))->activeInTree(); }
 
   // ---- The character scene -----------------------------------------------------------------
 
@@ -113,7 +113,7 @@ struct CardScreens : MenuScenes {
     frames(1);
     run(2.1f);
   }
-  CharacterView& view() { return *scene().findObjectOfType<CharacterView>(); }
+  CharacterView& view() { return *scene().findComponent<CharacterView>(); }
 };
 
 /// Fill amount of an image.

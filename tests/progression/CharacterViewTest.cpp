@@ -41,8 +41,8 @@ TEST(CharacterView, OpensOnTheFirstCardWithTheCoins) {
   EXPECT_EQ(test::textOf(v.RangeText), "6");
   EXPECT_EQ(test::textOf(v.SpeedText), "2.4");
   EXPECT_EQ(test::textOf(v.CostText), "10");
-  EXPECT_EQ(v.cards[0]->gameObject().getComponent<Outline>()->effectColor, glm::vec4(1, 0.92f, 0.016f, 1));
-  EXPECT_EQ(v.cards[1]->gameObject().getComponent<Outline>()->effectColor, glm::vec4(0, 1, 1, 1));
+  EXPECT_EQ(v.cards[0]->object().get<Outline>()->effectColor, glm::vec4(1, 0.92f, 0.016f, 1));
+  EXPECT_EQ(v.cards[1]->object().get<Outline>()->effectColor, glm::vec4(0, 1, 1, 1));
 }
 
 TEST(CharacterView, ArrowsStepThroughTheCardsAndStopAtBothEnds) {
@@ -72,7 +72,7 @@ TEST(CharacterView, ShowsOnlyTheChosenTypesModel) {
   for (int id : {0, 5, 11}) {
     v.ShowInfo(id);
     for (int k = 0; k < int(v.Characters.size()); ++k)
-      EXPECT_EQ(v.Characters[std::size_t(k)]->activeSelf(), k == id) << "showing " << id << ", model " << k;
+      EXPECT_EQ(v.Characters[std::size_t(k)]->isActive(), k == id) << "showing " << id << ", model " << k;
   }
 }
 
@@ -83,21 +83,21 @@ TEST(CharacterView, EachModelIsTheUnitTypesOwnAndTurns) {
   const GameCharacters& roster = *GameCharacters::instance;
   for (int k = 0; k < roster.count(); ++k) {
     SCOPED_TRACE("unit type " + std::to_string(k));
-    GameObject& model = *v.Characters[std::size_t(k)];
-    const ModelLook* look = model.getComponent<ModelLook>();
+    SceneObject& model = *v.Characters[std::size_t(k)];
+    const ModelLook* look = model.get<ModelLook>();
     ASSERT_NE(look, nullptr);
     // The battle draws a unit by its name; the scene's model must be the same one.
     EXPECT_EQ(look->model.model, LookModel::Unit);
     EXPECT_EQ(look->model.unit, modelKindForUnitName(roster.templateStats(k)->Name));
-    EXPECT_NE(model.getComponent<SimpleRotation>(), nullptr);
-    EXPECT_GT(model.getComponent<SimpleRotation>()->speed, 0.f);
+    EXPECT_NE(model.get<SimpleRotation>(), nullptr);
+    EXPECT_GT(model.get<SimpleRotation>()->speed, 0.f);
   }
   // What the renderer needs to show them.
   ASSERT_NE(Camera::main(), nullptr);
-  EXPECT_NE(m.scene().findObjectOfType<Light>(), nullptr);
+  EXPECT_NE(m.scene().findComponent<Light>(), nullptr);
 
   v.ShowInfo(2);
-  GameObject& shown = *v.Characters[2];
+  SceneObject& shown = *v.Characters[2];
   const glm::quat before = shown.transform.rotation();
   m.run(0.5f);
   EXPECT_GT(std::abs(glm::dot(before, shown.transform.rotation()) - 1.f), 1e-4f) << "it turns";
@@ -111,8 +111,8 @@ TEST(CharacterView, LockedTypesShowTheLockAndBuyButtonFromEightOnly) {
   for (int id = 0; id < 12; ++id) {
     v.ShowInfo(id);
     const bool locked = id >= 8;
-    EXPECT_EQ(v.cards[std::size_t(id)]->xLock->activeSelf(), locked) << id;
-    EXPECT_EQ(v.BuyBtn->activeSelf(), locked) << id;
+    EXPECT_EQ(v.cards[std::size_t(id)]->xLock->isActive(), locked) << id;
+    EXPECT_EQ(v.BuyBtn->isActive(), locked) << id;
     EXPECT_EQ(test::textOf(v.priceText), locked ? std::to_string(400 * (id == 9 ? 12 : 10 + id)) : "0") << id;
   }
 }
@@ -138,8 +138,8 @@ TEST(CharacterView, BuyingALockedTypeUnlocksItForItsPrice) {
     EXPECT_EQ(p.getInt("Coins", -1), c.bought ? c.coins - 4800 : c.coins);
     EXPECT_EQ(p.getInt("uCard9", 0), c.bought ? 1 : 0);
     EXPECT_EQ(p.hasKey("uCard9"), c.bought);
-    EXPECT_EQ(v.BuyBtn->activeSelf(), !c.bought);
-    EXPECT_EQ(v.cards[9]->xLock->activeSelf(), !c.bought);
+    EXPECT_EQ(v.BuyBtn->isActive(), !c.bought);
+    EXPECT_EQ(v.cards[9]->xLock->isActive(), !c.bought);
     EXPECT_EQ(v.cards[9]->locked, !c.bought);
     EXPECT_EQ(test::textOf(v.coinText), std::to_string(c.bought ? c.coins - 4800 : c.coins));
     EXPECT_EQ(m.shown("/Canvas/Unit unlocked"), c.bought);
@@ -156,7 +156,7 @@ TEST(CharacterView, BuyingWhatIsAlreadyUnlockedTakesNoCoins) {
   CharacterView& v = m.view();
   for (int id : {7, 9}) {
     v.ShowInfo(id);
-    EXPECT_FALSE(v.BuyBtn->activeSelf());
+    EXPECT_FALSE(v.BuyBtn->isActive());
     v.UnLock();
     EXPECT_EQ(m.profile().getInt("Coins", -1), 5000) << id;
   }
@@ -177,7 +177,7 @@ TEST(CharacterView, HintOnlyForAnUnlockedTypeWithEnoughCards) {
   for (const auto& c : cases) {
     v.ShowInfo(c.id);
     EXPECT_EQ(test::textOf(v.RemainingCardsText), c.shown) << c.id;
-    EXPECT_EQ(v.Hint->activeSelf(), c.hint) << c.id;
+    EXPECT_EQ(v.Hint->isActive(), c.hint) << c.id;
   }
 }
 

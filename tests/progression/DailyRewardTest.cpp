@@ -95,14 +95,14 @@ struct PanelScene {
                                {"DoubleClaimBtn", "@/Panel/Double"}, {"_dailyRewards", refs}, {"_Rewardbox", "@/Box"}}},
                              children);
     te.load(R"({"objects": [)" + test::rewardBoxJson("Box", 2, false) + "," + panelObject.dump() + "]}");
-    panel = te.scene().find("/Panel")->getComponent<DailyRewardManager>();
+    panel = te.scene().find("/Panel")->get<DailyRewardManager>();
   }
 
   ProfileStore& store() { return te.engine.profile(); }
-  GameObject& at(const std::string& path) { return *te.scene().findByPath(path, true); }
-  bool shown(const std::string& path) { return at(path).activeSelf(); }
-  std::string text(const std::string& path) { return at(path).getComponent<Text>()->text; }
-  DailyReward& entry(int k) { return *at("/Panel/Day " + std::to_string(k)).getComponent<DailyReward>(); }
+  SceneObject& at(const std::string& path) { return *te.scene().findByPath(path, true); }
+  bool shown(const std::string& path) { return at(path).isActive(); }
+  std::string text(const std::string& path) { return at(path).get<Text>()->text; }
+  DailyReward& entry(int k) { return *at("/Panel/Day " + std::to_string(k)).get<DailyReward>(); }
 
   /// Each entry as shown: C claimed, A available, L locked (? for a mix).
   std::string states() {
@@ -118,8 +118,8 @@ struct PanelScene {
   bool countdownShown() { return shown("/Panel/Countdown"); }
   /// Runs the box until its OK button shows.
   void handOut() {
-    for (int f = 0; f < 20 * 60 && !at("/Box/OK").activeSelf(); ++f) te.frames(1);
-    ASSERT_TRUE(at("/Box/OK").activeSelf()) << "the box handed the reward out";
+    for (int f = 0; f < 20 * 60 && !at("/Box/OK").isActive(); ++f) te.frames(1);
+    ASSERT_TRUE(at("/Box/OK").isActive()) << "the box handed the reward out";
   }
 };
 
@@ -169,7 +169,7 @@ TEST(DailyRewardCycle, FollowsTheTimeSinceTheLastClaim) {
     if (c.countdown) EXPECT_EQ(s.text("/Panel/Countdown/Time"), c.countdown);
     EXPECT_EQ(s.store().getInt("lastReward", -100), c.storedAfter);
     if (c.available < DailyRewardManager::kDays) {
-      const Outline& outline = *s.at("/Panel/Day " + std::to_string(c.available)).getComponent<Outline>();
+      const Outline& outline = *s.at("/Panel/Day " + std::to_string(c.available)).get<Outline>();
       EXPECT_EQ(outline.effectDistance, glm::vec2(-3, -3)) << "the entry to claim next stands out";
     }
   }
@@ -209,8 +209,8 @@ TEST(DailyRewardEntry, ShowsItsDayItsAmountAndItsPicture) {
   EXPECT_EQ(s.text("/Panel/Day 6/Day"), "第7天");
   EXPECT_EQ(s.text("/Panel/Day 0/Reward"), "+5");
   EXPECT_EQ(s.text("/Panel/Day 1/Reward"), "+200");
-  EXPECT_EQ(s.at("/Panel/Day 0/Avatar").getComponent<Image>()->sprite, "unit3.png") << "the card's unit type";
-  EXPECT_EQ(s.at("/Panel/Day 1/Avatar").getComponent<Image>()->sprite, "coins.png");
+  EXPECT_EQ(s.at("/Panel/Day 0/Avatar").get<Image>()->sprite, "unit3.png") << "the card's unit type";
+  EXPECT_EQ(s.at("/Panel/Day 1/Avatar").get<Image>()->sprite, "coins.png");
 }
 
 // ---- Claiming -----------------------------------------------------------------------------------
@@ -304,7 +304,7 @@ TEST_F(DailyRewardAds, TheDoubledClaimWaitsForTheVideoAndOpeningAsksForAnInterst
       "_dailyRewards": ["@/Panel/Day"], "_Rewardbox": "@/Box"}], "children": [{"name": "Claim"},
       {"name": "Day", "components": [{"type": "DailyReward", "_rewardtype": 1, "rewardCount": 300}]}]})";
   te.load(R"({"objects": [)" + test::rewardBoxJson("Box", 2, false) + "," + panel + "]}");
-  DailyRewardManager& manager = *te.scene().find("/Panel")->getComponent<DailyRewardManager>();
+  DailyRewardManager& manager = *te.scene().find("/Panel")->get<DailyRewardManager>();
   te.run(0.65f);
   EXPECT_EQ(sdk.count("showInsert"), 0);
   te.run(0.1f);
@@ -368,7 +368,7 @@ TEST(DailyRewardShipped, TheMainMenuPanelClaimsDayOneThroughItsBox) {
   m.enter(test::kMainMenuScene);
   m.run(0.6f);
   ASSERT_TRUE(m.shown("/Canvas/Daily rewards"));
-  const DailyRewardManager& panel = *m.at("/Canvas/Daily rewards").getComponent<DailyRewardManager>();
+  const DailyRewardManager& panel = *m.at("/Canvas/Daily rewards").get<DailyRewardManager>();
   ASSERT_EQ(panel._dailyRewards.size(), std::size_t(DailyRewardManager::kDays));
   for (int k = 0; k < DailyRewardManager::kDays; ++k) {
     const DailyReward& e = *panel._dailyRewards[std::size_t(k)];
@@ -385,7 +385,7 @@ TEST(DailyRewardShipped, TheMainMenuPanelClaimsDayOneThroughItsBox) {
   m.click("Claim button");
   ASSERT_TRUE(m.shown("/Canvas/Daily rewards/RewardBox"));
   for (int f = 0; f < 10 * 60 && !m.shown("/Canvas/Daily rewards/RewardBox/Panel/OK button"); ++f) m.frames(1);
-  EXPECT_FALSE(m.at("/Canvas/Daily rewards/RewardBox").getComponent<RewardBox>()->DoubleBtn)
+  EXPECT_FALSE(m.at("/Canvas/Daily rewards/RewardBox").get<RewardBox>()->DoubleBtn)
       << "the panel has its own double button";
   m.click("/Canvas/Daily rewards/RewardBox/Panel/OK button");
   EXPECT_FALSE(m.shown("/Canvas/Daily rewards/RewardBox"));

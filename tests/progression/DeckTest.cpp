@@ -25,7 +25,7 @@ TEST(Deck, FreshProfileHoldsTheFirstTypesAndHidesTheirCards) {
   ASSERT_EQ(d.Deck_cards.size(), 5u);
   for (int s = 0; s < 5; ++s) {
     EXPECT_EQ(m.slotType(s), s) << "slot " << s;
-    EXPECT_TRUE(d.Deck_cards[std::size_t(s)]->gameObject().activeSelf());
+    EXPECT_TRUE(d.Deck_cards[std::size_t(s)]->object().isActive());
     EXPECT_EQ(test::textOf(d.Deck_cards[std::size_t(s)]->cardNameText), "Type " + std::to_string(s));
   }
   for (int k = 0; k < 12; ++k) EXPECT_EQ(m.cardListed(k), k >= 5) << "card " << k;
@@ -43,7 +43,7 @@ TEST(Deck, SlotsAppearOnePerFrame) {
   DeckManager& d = m.deck();
   auto shown = [&] {
     int n = 0;
-    for (const auto& slot : d.Deck_cards) n += slot->gameObject().activeSelf();
+    for (const auto& slot : d.Deck_cards) n += slot->object().isActive();
     return n;
   };
   const int before = shown();
@@ -65,8 +65,8 @@ TEST(Deck, ChangeThenSelectPutsTheCardInTheSlotAndStoresIt) {
       const std::string slot = "Deck slot " + std::to_string(s);
       EXPECT_FALSE(m.shown(std::string(CardScreens::kDeck) + "/Slots/" + slot + "/" + slot + " change"));
     }
-    EXPECT_EQ(d.Deck_cards[0]->gameObject().getComponent<Outline>()->effectColor, glm::vec4(1, 0.92f, 0.016f, 1));
-    EXPECT_EQ(d.Deck_cards[1]->gameObject().getComponent<Outline>()->effectColor, glm::vec4(0, 1, 1, 1));
+    EXPECT_EQ(d.Deck_cards[0]->object().get<Outline>()->effectColor, glm::vec4(1, 0.92f, 0.016f, 1));
+    EXPECT_EQ(d.Deck_cards[1]->object().get<Outline>()->effectColor, glm::vec4(0, 1, 1, 1));
 
     m.click("Deck card 9 select");
     EXPECT_EQ(m.profile().getInt("DeckCard0", -1), 9);
@@ -113,7 +113,7 @@ TEST(Deck, LockedCardsNeverShowASelectButton) {
   for (int k = 5; k < 12; ++k) {
     const bool unlocked = k < 8 || k == 10;
     EXPECT_EQ(m.selectShown(k), unlocked) << "card " << k;
-    EXPECT_EQ(m.deck().cards[std::size_t(k)]->xLock->activeSelf(), !unlocked) << "card " << k;
+    EXPECT_EQ(m.deck().cards[std::size_t(k)]->xLock->isActive(), !unlocked) << "card " << k;
   }
   m.click("Deck card 8");  // a locked card does not take presses either
   EXPECT_FALSE(m.profile().hasKey("DeckCard2"));
@@ -141,7 +141,7 @@ TEST(Deck, HasAsManySlotsAsTheBattleHasDeckButtons) {
   for (int s = 0; s < int(slots); ++s) EXPECT_EQ(m.slotType(s), s);
 
   m.enter(test::kBattleScene);
-  const CharacterManager* battle = m.scene().findObjectOfType<CharacterManager>();
+  const CharacterManager* battle = m.scene().findComponent<CharacterManager>();
   ASSERT_NE(battle, nullptr);
   EXPECT_EQ(slots, battle->Deck_cards.size());
   EXPECT_EQ(changes, slots);

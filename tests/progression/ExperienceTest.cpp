@@ -10,7 +10,7 @@
 
 #include "frontend/MenuTestSupport.h"
 #include "platform/ui/Outline.h"
-#include "platform/ui/ScrollRect.h"
+#include "platform/ui/ScrollView.h"
 #include "platform/ui/Slider.h"
 #include "progression/ExperienceManager.h"
 #include "progression/ProfileKeys.h"
@@ -85,11 +85,11 @@ struct TrackScene {
                                                             {"maxValue", 100 * entries.size()},
                                                             {"wholeNumbers", true}}}),
                                           named("Scroll",
-                                                {{{"type", "RectTransform"}, {"sizeDelta", {600, 200}}},
-                                                 {{"type", "ScrollRect"}, {"content", track + "/Scroll/Content"},
+                                                {{{"type", "UiRect"}, {"sizeOffset", {600, 200}}},
+                                                 {{"type", "ScrollView"}, {"content", track + "/Scroll/Content"},
                                                   {"vertical", false}}},
-                                                {named("Content", {{{"type", "RectTransform"},
-                                                                    {"sizeDelta", {2400, 200}}}})})}));
+                                                {named("Content", {{{"type", "UiRect"},
+                                                                    {"sizeOffset", {2400, 200}}}})})}));
     for (json& e : entryObjects) trackObject["children"].push_back(e);
     trackObject["active"] = false;
     const std::string d = "@/Canvas/Display";
@@ -105,16 +105,16 @@ struct TrackScene {
                                         {{"type", "Outline"}, {"enabled", false}}})});
     json scene = {{"objects", json::array({named("Canvas", {{{"type", "Canvas"}}}, {display, trackObject})})}};
     te.load(scene.dump());
-    manager = te.scene().find("/Canvas/Display")->getComponent<ExperienceManager>();
+    manager = te.scene().find("/Canvas/Display")->get<ExperienceManager>();
   }
 
   ProfileStore& store() { return te.engine.profile(); }
-  GameObject& at(const std::string& path) { return *te.scene().findByPath(path, true); }
-  std::string text(const std::string& path) { return at(path).getComponent<Text>()->text; }
-  bool panelOpen() { return at("/Canvas/Track").activeSelf(); }
-  float slider() { return at("/Canvas/Track/Slider").getComponent<Slider>()->value; }
-  GameObject& entry(int k) { return at("/Canvas/Track/Entry " + std::to_string(k)); }
-  GameObject& card(int k, int j) { return at("/Canvas/Track/Entry " + std::to_string(k) + "/Card " + std::to_string(j)); }
+  SceneObject& at(const std::string& path) { return *te.scene().findByPath(path, true); }
+  std::string text(const std::string& path) { return at(path).get<Text>()->text; }
+  bool panelOpen() { return at("/Canvas/Track").isActive(); }
+  float slider() { return at("/Canvas/Track/Slider").get<Slider>()->value; }
+  SceneObject& entry(int k) { return at("/Canvas/Track/Entry " + std::to_string(k)); }
+  SceneObject& card(int k, int j) { return at("/Canvas/Track/Entry " + std::to_string(k) + "/Card " + std::to_string(j)); }
 
   /// Runs frames until the walk has shown the unlocked count (at most `seconds`).
   bool runWalk(float seconds = 30.f) {
@@ -147,10 +147,10 @@ TEST(ExperienceDisplay, AFreshProfileShowsLevelOneAndNoTrack) {
   EXPECT_EQ(s.text("/Canvas/Display/Level"), "1");
   EXPECT_EQ(s.text("/Canvas/Display/Caption"), "等级1");
   EXPECT_EQ(s.text("/Canvas/Display/Xp"), "0 / 100");
-  EXPECT_TRUE(s.at("/Canvas/Display/Bar").getComponent<Outline>()->enabled()) << "outlined while it fills";
+  EXPECT_TRUE(s.at("/Canvas/Display/Bar").get<Outline>()->enabled()) << "outlined while it fills";
   s.te.run(4.f);
   EXPECT_FALSE(s.panelOpen());
-  EXPECT_FALSE(s.at("/Canvas/Display/Bar").getComponent<Outline>()->enabled());
+  EXPECT_FALSE(s.at("/Canvas/Display/Bar").get<Outline>()->enabled());
   EXPECT_FALSE(keys::xpLevel().present(s.store())) << "nothing written without a level-up";
 }
 
@@ -230,15 +230,15 @@ TEST(ExperienceTrack, AtLevelThreeTheWalkStopsAtThreeHundredAndUnlocksEveryCardU
   for (int k = 0; k < 4; ++k) {
     SCOPED_TRACE("entry " + std::to_string(k));
     const bool reached = k < 3;
-    EXPECT_EQ(s.entry(k).getComponent<Outline>()->enabled(), reached);
-    EXPECT_EQ(s.entry(k).getComponent<xpLevel>()->enabled(), reached);
-    EXPECT_EQ(s.at(s.entry(k).path() + "/Hint").activeSelf(), !reached) << "the hint goes once the level is reached";
-    const Outline& cardOutline = *s.card(k, 0).getComponent<Outline>();
+    EXPECT_EQ(s.entry(k).get<Outline>()->enabled(), reached);
+    EXPECT_EQ(s.entry(k).get<xpLevel>()->enabled(), reached);
+    EXPECT_EQ(s.at(s.entry(k).path() + "/Hint").isActive(), !reached) << "the hint goes once the level is reached";
+    const Outline& cardOutline = *s.card(k, 0).get<Outline>();
     EXPECT_EQ(cardOutline.enabled(), reached);
     if (reached) EXPECT_EQ(cardOutline.effectColor, glm::vec4(0, 1, 0, 1)) << "green once unlocked";
-    EXPECT_EQ(s.at(s.card(k, 0).path() + "/Lock").activeSelf(), !reached);
+    EXPECT_EQ(s.at(s.card(k, 0).path() + "/Lock").isActive(), !reached);
   }
-  EXPECT_GE(s.at("/Canvas/Track/Scroll").getComponent<ScrollRect>()->horizontalNormalizedPosition(), 0.5f - 1e-4f)
+  EXPECT_GE(s.at("/Canvas/Track/Scroll").get<ScrollView>()->horizontalNormalizedPosition(), 0.5f - 1e-4f)
       << "scrolled to the last level reached: (300 - 100) / 400";
 }
 
@@ -247,7 +247,7 @@ TEST(ExperienceTrack, CardsShowTheirUnitTypeFromTheRoster) {
   s.load();
   s.at("/Canvas/Track").setActive(true);  // the cards wake with their panel
   EXPECT_EQ(s.text("/Canvas/Track/Entry 1/Card 0/Name"), "Unit 9");
-  EXPECT_EQ(s.at("/Canvas/Track/Entry 1/Card 0/Avatar").getComponent<Image>()->sprite, "unit9.png");
+  EXPECT_EQ(s.at("/Canvas/Track/Entry 1/Card 0/Avatar").get<Image>()->sprite, "unit9.png");
 }
 
 TEST(ExperienceTrack, OpeningItAgainWalksFromTheStartOnce) {
@@ -291,17 +291,17 @@ TEST(ExperienceShipped, TheMainMenuShowsTheLevelAndItsTrackReachesEveryLockedUni
   EXPECT_EQ(m.text("/Canvas/Experience/Bar back/Xp text"), "0 / 100");
 
   // Every locked unit type is on some level of the track, each on one level only.
-  const ExperienceManager& manager = *m.at("/Canvas/Experience").getComponent<ExperienceManager>();
+  const ExperienceManager& manager = *m.at("/Canvas/Experience").get<ExperienceManager>();
   ASSERT_FALSE(manager.LvlBtns.empty());
-  const Slider& slider = *m.at("/Canvas/Xp rewards/Box/Scroll/Viewport/Content/Slider").getComponent<Slider>();
+  const Slider& slider = *m.at("/Canvas/Xp rewards/Box/Scroll/Viewport/Content/Slider").get<Slider>();
   EXPECT_EQ(slider.maxValue, 100.f * float(manager.LvlBtns.size()));
   ASSERT_NE(GameCharacters::instance, nullptr) << "the main menu places a copy of the roster";
   const int rosterSize = GameCharacters::instance->count();
   std::vector<int> levelOf(std::size_t(rosterSize), 0);
   for (std::size_t k = 0; k < manager.LvlBtns.size(); ++k) {
     ASSERT_TRUE(manager.LvlBtns[k]);
-    for (const auto& card : manager.LvlBtns[k]->getComponent<xpLevel>()->cards) {
-      const int id = card->getComponent<xpCard>()->id;
+    for (const auto& card : manager.LvlBtns[k]->get<xpLevel>()->cards) {
+      const int id = card->get<xpCard>()->id;
       ASSERT_LT(id, rosterSize);
       EXPECT_EQ(levelOf[std::size_t(id)], 0) << "unit type " << id << " is on two levels";
       levelOf[std::size_t(id)] = int(k) + 1;
@@ -313,7 +313,7 @@ TEST(ExperienceShipped, TheMainMenuShowsTheLevelAndItsTrackReachesEveryLockedUni
 
   // The level rewards button walks the track; at the top level every type is unlocked and counted.
   m.profile().setInt("XpLevel", int(manager.LvlBtns.size()));
-  m.at("/Canvas/Experience").getComponent<ExperienceManager>()->ChekXp();
+  m.at("/Canvas/Experience").get<ExperienceManager>()->ChekXp();
   m.click("Level rewards button");
   ASSERT_TRUE(m.shown("/Canvas/Xp rewards"));
   for (int f = 0; f < 60 * 60 && m.text("/Canvas/Xp rewards/Box/Unlocked").empty(); ++f) m.frames(1);

@@ -43,7 +43,7 @@ struct BoxScene {
       te.frames(1);
       const std::string& s = parts->found->text;
       if (!s.empty() && (shown.empty() || std::to_string(shown.back()) != s)) shown.push_back(std::stoi(s));
-      if (parts->ok->activeSelf() || (parts->next && parts->next->activeSelf())) break;
+      if (parts->ok->isActive() || (parts->next && parts->next->isActive())) break;
     }
     return shown;
   }
@@ -105,17 +105,17 @@ TEST(RewardBoxCoins, CreditsTheRewardOnceOntoTheBalanceAndOffersBothButtons) {
     s.box().Cashtogive = amount;
     s.parts->root->setActive(true);
     s.te.frames(1);
-    EXPECT_FALSE(s.parts->ok->activeSelf()) << "no button while the reward is handed out";
-    EXPECT_FALSE(s.parts->dbl->activeSelf());
-    EXPECT_FALSE(s.parts->next->activeSelf());
+    EXPECT_FALSE(s.parts->ok->isActive()) << "no button while the reward is handed out";
+    EXPECT_FALSE(s.parts->dbl->isActive());
+    EXPECT_FALSE(s.parts->next->isActive());
     EXPECT_EQ(s.parts->cash->text, "300") << "the balance before the reward";
     s.record();
     EXPECT_EQ(s.parts->cash->text, "+" + std::to_string(amount));
     EXPECT_EQ(s.parts->cashAfter->text, std::to_string(300 + amount));
-    EXPECT_FALSE(s.parts->highlight->activeSelf());
-    EXPECT_TRUE(s.parts->ok->activeSelf());
-    EXPECT_TRUE(s.parts->dbl->activeSelf());
-    EXPECT_FALSE(s.parts->next->activeSelf());
+    EXPECT_FALSE(s.parts->highlight->isActive());
+    EXPECT_TRUE(s.parts->ok->isActive());
+    EXPECT_TRUE(s.parts->dbl->isActive());
+    EXPECT_FALSE(s.parts->next->isActive());
     s.te.run(3.f);
     EXPECT_EQ(keys::coins(keys::CoinsReader::Other).read(s.store()), 300 + amount);
     EXPECT_FALSE(s.box().Rewarded) << "only OK marks the reward as taken";
@@ -127,10 +127,10 @@ TEST(RewardBoxCoins, CreditIsWithheldUntilTheHighlightEnds) {
   s.box().Cashtogive = 40;
   s.parts->root->setActive(true);
   s.te.run(0.5f);  // both 0.1 s waits and the counter 0, 10, 20, 30, 40, into the 1.2 s highlight
-  EXPECT_TRUE(s.parts->highlight->activeSelf());
+  EXPECT_TRUE(s.parts->highlight->isActive());
   EXPECT_EQ(keys::coins(keys::CoinsReader::Other).read(s.store()), 0);
   s.te.run(1.3f);
-  EXPECT_FALSE(s.parts->highlight->activeSelf());
+  EXPECT_FALSE(s.parts->highlight->isActive());
   EXPECT_EQ(keys::coins(keys::CoinsReader::Other).read(s.store()), 40);
 }
 
@@ -141,7 +141,7 @@ TEST(RewardBoxXp, AddsTheExperienceToWhatThePlayerHas) {
   s.open();
   EXPECT_EQ(keys::xp().read(s.store()), 47);
   EXPECT_EQ(keys::coins(keys::CoinsReader::Other).present(s.store()), false);
-  EXPECT_TRUE(s.parts->dbl->activeSelf());
+  EXPECT_TRUE(s.parts->dbl->isActive());
 }
 
 // ---- Cards --------------------------------------------------------------------------------------
@@ -179,12 +179,12 @@ TEST(RewardBoxCards, StoresTheCardsAndFillsTheBarTowardTheNextUpgrade) {
     EXPECT_EQ(s.parts->level->text, c.level);
     EXPECT_EQ(s.parts->name->text, "Unit 3");
     EXPECT_EQ(s.parts->avatar->sprite, "unit3.png");
-    EXPECT_EQ(s.parts->hint->activeSelf(), c.hint);
+    EXPECT_EQ(s.parts->hint->isActive(), c.hint);
     EXPECT_GE(s.parts->fill->fillAmount, c.fill - 1e-4f);
     EXPECT_LT(s.parts->fill->fillAmount, c.fill + 0.02f) << "the bar stops at the first step past its target";
-    EXPECT_TRUE(s.parts->ok->activeSelf());
-    EXPECT_TRUE(s.parts->dbl->activeSelf());
-    EXPECT_FALSE(s.parts->next->activeSelf());
+    EXPECT_TRUE(s.parts->ok->isActive());
+    EXPECT_TRUE(s.parts->dbl->isActive());
+    EXPECT_FALSE(s.parts->next->isActive());
   }
 }
 
@@ -216,7 +216,7 @@ TEST(RewardBoxOk, MarksTheRewardTakenAndClosesTheBox) {
   s.open();
   s.box().OK();
   EXPECT_TRUE(s.box().Rewarded);
-  EXPECT_FALSE(s.parts->root->activeSelf());
+  EXPECT_FALSE(s.parts->root->isActive());
   s.te.run(1.f);
   EXPECT_EQ(keys::coins(keys::CoinsReader::Other).read(s.store()), 10);
 }
@@ -259,12 +259,12 @@ TEST(RewardBoxDouble, WithoutAnAdManagerTheRepeatRunsAtOnce) {
     if (c.kind == Kind::card) {
       EXPECT_FALSE(s.box().IsDouble) << "cleared at the end of the doubled card hand-out";
       EXPECT_EQ(s.box().numCards, 2 * c.amount);
-      EXPECT_FALSE(s.parts->ok->activeSelf()) << "after doubled cards only the next button is left";
-      if (c.optionalButtons) EXPECT_TRUE(s.parts->next->activeSelf());
+      EXPECT_FALSE(s.parts->ok->isActive()) << "after doubled cards only the next button is left";
+      if (c.optionalButtons) EXPECT_TRUE(s.parts->next->isActive());
       EXPECT_EQ(s.parts->found->text, std::to_string(2 * c.amount));
     } else {
-      EXPECT_TRUE(s.parts->ok->activeSelf());
-      if (c.optionalButtons) EXPECT_TRUE(s.parts->dbl->activeSelf());
+      EXPECT_TRUE(s.parts->ok->isActive());
+      if (c.optionalButtons) EXPECT_TRUE(s.parts->dbl->isActive());
     }
   }
 }
@@ -284,7 +284,7 @@ TEST_F(RewardBoxAds, DoublesOnlyOnceTheVideoCompletesAndAsksForAnInterstitialAft
   te.run(0.1f);
   EXPECT_EQ(sdk.count("showInsert"), 1) << "diaoyong, 0.7 s after opening";
   te.run(3.f);
-  ASSERT_TRUE(parts.ok->activeSelf());
+  ASSERT_TRUE(parts.ok->isActive());
   ProfileStore& store = te.engine.profile();
   ASSERT_EQ(keys::coins(keys::CoinsReader::Other).read(store), 40);
 

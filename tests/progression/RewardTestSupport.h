@@ -8,7 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "battle/GameCharacters.h"
-#include "platform/core/GameObject.h"
+#include "platform/core/SceneObject.h"
 #include "platform/core/Scene.h"
 #include "platform/scene/Template.h"
 #include "platform/ui/Image.h"
@@ -19,9 +19,9 @@ namespace cb::test {
 
 /// A roster of `types` unit types named "Unit <id>", with pictures "unit<id>.png" and price 10 + id.
 inline GameCharacters& makeRoster(Scene& scene, int types, std::vector<int> cardxLevel = {10, 20, 40}) {
-  GameObject* o = scene.createObject("Roster");
+  SceneObject* o = scene.createObject("Roster");
   o->setActive(false);  // wakes once its templates are in
-  auto* roster = o->addComponent<GameCharacters>();
+  auto* roster = o->add<GameCharacters>();
   for (int i = 0; i < types; ++i) {
     const std::string n = std::to_string(i);
     nlohmann::json unit = {{"name", "Unit " + n},
@@ -67,29 +67,29 @@ inline std::string rewardBoxJson(const std::string& name, int kind, bool optiona
 
 /// The parts of a loaded reward box.
 struct BoxParts {
-  GameObject* root = nullptr;
+  SceneObject* root = nullptr;
   RewardBox* box = nullptr;
-  GameObject *ok = nullptr, *dbl = nullptr /* may be absent */, *next = nullptr /* may be absent */, *hint = nullptr, *highlight = nullptr;
+  SceneObject *ok = nullptr, *dbl = nullptr /* may be absent */, *next = nullptr /* may be absent */, *hint = nullptr, *highlight = nullptr;
   Text *found = nullptr, *cash = nullptr, *cashAfter = nullptr, *name = nullptr, *level = nullptr, *needed = nullptr;
   Image *fill = nullptr, *avatar = nullptr;
 
   BoxParts(Scene& scene, const std::string& n) {
     root = scene.findByPath("/" + n, true);
-    box = root->getComponent<RewardBox>();
+    box = root->get<RewardBox>();
     auto child = [&](const char* c) { return root->findChild(c); };
     ok = child("OK");
     dbl = child("Double");
     next = child("Next");
     hint = child("Hint");
     highlight = child("Highlight");
-    found = child("Found")->getComponent<Text>();
-    cash = child("Cash")->getComponent<Text>();
-    cashAfter = child("Cash after")->getComponent<Text>();
-    name = child("Name")->getComponent<Text>();
-    level = child("Level")->getComponent<Text>();
-    needed = child("Needed")->getComponent<Text>();
-    fill = child("Fill")->getComponent<Image>();
-    avatar = child("Avatar")->getComponent<Image>();
+    found = child("Found")->get<Text>();
+    cash = child("Cash")->get<Text>();
+    cashAfter = child("Cash after")->get<Text>();
+    name = child("Name")->get<Text>();
+    level = child("Level")->get<Text>();
+    needed = child("Needed")->get<Text>();
+    fill = child("Fill")->get<Image>();
+    avatar = child("Avatar")->get<Image>();
   }
 };
 

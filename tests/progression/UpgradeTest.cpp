@@ -34,7 +34,7 @@ TEST(UpgradeReadiness, CardAndButtonFromEnoughCardsBadgeOnlyFromOneMore) {
 
     Card& card = m.upgradeCard(0);
     EXPECT_EQ(test::textOf(card.RemainingCardsText), c.shown);
-    EXPECT_EQ(card.Hint->activeSelf(), c.ready);
+    EXPECT_EQ(card.Hint->isActive(), c.ready);
     m.click("Upgrade card 0");
     m.run(2.f);  // the bar fills by 0.01 a frame
     EXPECT_EQ(m.info("Cards/Count"), c.shown);
@@ -59,7 +59,7 @@ TEST(UpgradeReadiness, BadgeCountsEveryTypeWithCardsToSpareAtItsOwnLevel) {
   p.setInt("P11", 9);
   m.enter(test::kMainMenuScene);
   m.frames(10);
-  auto& badge = *m.scene().findObjectOfType<UpgradeNotification>();
+  auto& badge = *m.scene().findComponent<UpgradeNotification>();
   EXPECT_EQ(badge.notification, 2);
   EXPECT_EQ(m.text("/Canvas/Buttons/Cards button/Upgrade badge/Text"), "2");
 
@@ -170,14 +170,14 @@ TEST(UpgradePanel, HasOneCardPerRosterEntryInRosterOrder) {
     SCOPED_TRACE("card " + std::to_string(k));
     Card& card = *u.cards[std::size_t(k)];
     const Stats& unit = *roster->templateStats(k);
-    EXPECT_EQ(card.gameObject().name, "Upgrade card " + std::to_string(k));
-    EXPECT_TRUE(card.gameObject().activeSelf()) << "revealed";
+    EXPECT_EQ(card.object().name, "Upgrade card " + std::to_string(k));
+    EXPECT_TRUE(card.object().isActive()) << "revealed";
     EXPECT_EQ(card.unitId(), k);
     EXPECT_EQ(test::textOf(card.cardNameText), unit.Name);
     EXPECT_EQ(card.AvatarImg->sprite, unit.avatar);
     EXPECT_EQ(test::textOf(card.priceText), std::to_string(unit.price));
     EXPECT_EQ(test::textOf(card.levelText), "等级 1");
-    EXPECT_EQ(card.xLock->activeSelf(), k >= 8) << "types from 8 on start locked";
+    EXPECT_EQ(card.xLock->isActive(), k >= 8) << "types from 8 on start locked";
   }
 }
 

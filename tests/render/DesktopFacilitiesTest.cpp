@@ -7,7 +7,7 @@
 
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/GameSounds.h"
-#include "platform/core/GameObject.h"
+#include "platform/core/SceneObject.h"
 #include "platform/render/ModelLook.h"
 #include "platform/render/Screenshot.h"
 #include "support/TestEngine.h"
@@ -70,11 +70,11 @@ TEST(ModelLook, SceneFilesNameModelsAndAMistakeIsNamed) {
   TestEngine te;
   te.load(R"({"objects": [{"name": "Rider", "components": [{"type": "ModelLook", "model": "lancer", "scale": 1.5}]},
                           {"name": "Rock", "components": [{"type": "ModelLook", "model": "rock"}]}]})");
-  const ModelLook* rider = te.scene().find("Rider")->getComponent<ModelLook>();
+  const ModelLook* rider = te.scene().find("Rider")->get<ModelLook>();
   EXPECT_EQ(rider->model.model, LookModel::Unit);
   EXPECT_EQ(rider->model.unit, ModelKind::Lancer);
   EXPECT_FLOAT_EQ(rider->scale, 1.5f);
-  EXPECT_EQ(te.scene().find("Rock")->getComponent<ModelLook>()->model.model, LookModel::Rock);
+  EXPECT_EQ(te.scene().find("Rock")->get<ModelLook>()->model.model, LookModel::Rock);
   try {
     te.load(R"({"objects": [{"name": "X", "components": [{"type": "ModelLook", "model": "lancr"}]}]})");
     FAIL();

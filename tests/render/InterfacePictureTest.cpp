@@ -10,8 +10,8 @@
 #include "platform/ui/Canvas.h"
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/Image.h"
-#include "platform/ui/RectMask2D.h"
-#include "platform/ui/RectTransform.h"
+#include "platform/ui/ClipRect.h"
+#include "platform/ui/UiRect.h"
 #include "platform/ui/Text.h"
 #include "ads/AdTestSupport.h"
 #include "render/RenderTestSupport.h"
@@ -22,26 +22,26 @@ namespace {
 constexpr glm::ivec3 kRed{255, 0, 0};
 
 struct UiPicture : GlScene {
-  GameObject* canvas = nullptr;
+  SceneObject* canvas = nullptr;
   bool openUi() {
     if (!open()) return false;
     camera({0.f, 10.f, -20.f}, {0.f, 0.f, 0.f});
     canvas = scene().createObject("Canvas");
     // Half the window's size: every canvas unit is two pixels.
-    canvas->addComponent<Canvas>()->referenceResolution = {640.f, 360.f};
+    canvas->add<Canvas>()->referenceResolution = {640.f, 360.f};
     return true;
   }
   /// An element with its bottom-left corner at x, y canvas units from the parent's, `w` x `h` units.
-  GameObject* element(const std::string& name, Rect r, GameObject* parent = nullptr) {
-    GameObject* o = scene().createObject(name, parent ? parent : canvas);
-    auto* rt = o->addComponent<RectTransform>();
+  SceneObject* element(const std::string& name, Rect r, SceneObject* parent = nullptr) {
+    SceneObject* o = scene().createObject(name, parent ? parent : canvas);
+    auto* rt = o->add<UiRect>();
     rt->anchorMin = rt->anchorMax = rt->pivot = glm::vec2(0.f);
-    rt->anchoredPosition = {r.x, r.y};
-    rt->sizeDelta = {r.width, r.height};
+    rt->offset = {r.x, r.y};
+    rt->sizeOffset = {r.width, r.height};
     return o;
   }
-  Image* image(const std::string& name, Rect r, glm::vec4 color, GameObject* parent = nullptr) {
-    auto* i = element(name, r, parent)->addComponent<Image>();
+  Image* image(const std::string& name, Rect r, glm::vec4 color, SceneObject* parent = nullptr) {
+    auto* i = element(name, r, parent)->add<Image>();
     i->color = color;
     return i;
   }
@@ -91,11 +91,11 @@ TEST(InterfacePicture, FillAmountWrittenOutOfRangeIsDrawnClamped) {
 TEST(InterfacePicture, MaskClipsChildrenAndGroupAlphaHidesThem) {
   UiPicture s;
   CB_NEED_UI(s);
-  GameObject* viewport = s.element("Viewport", {100.f, 100.f, 50.f, 50.f});
-  viewport->addComponent<RectMask2D>();
+  SceneObject* viewport = s.element("Viewport", {100.f, 100.f, 50.f, 50.f});
+  viewport->add<ClipRect>();
   s.image("Content", {-50.f, 0.f, 200.f, 50.f}, {1.f, 0.f, 0.f, 1.f}, viewport);  // sticks out on both sides
-  GameObject* faded = s.element("Faded", {300.f, 100.f, 50.f, 50.f});
-  faded->addComponent<CanvasGroup>()->alpha = 0.f;
+  SceneObject* faded = s.element("Faded", {300.f, 100.f, 50.f, 50.f});
+  faded->add<CanvasGroup>()->alpha = 0.f;
   s.image("Hidden", {0.f, 0.f, 50.f, 50.f}, {1.f, 0.f, 0.f, 1.f}, faded);
   const Picture p = s.draw();
   p.dump("ui-mask");
@@ -110,8 +110,8 @@ TEST(InterfacePicture, ControlTintsItsTargetGraphicByState) {
   UiPicture s;
   CB_NEED_UI(s);
   Image* face = s.image("Button", {100.f, 100.f, 60.f, 30.f}, {1.f, 1.f, 1.f, 1.f});
-  auto* button = face->gameObject().addComponent<Button>();
-  button->targetGraphic = face;
+  auto* button = face->object().add<Button>();
+  button->tintTarget = face;
   button->colors.normalColor = {1.f, 0.f, 0.f, 1.f};
   button->colors.disabledColor = {0.f, 0.f, 1.f, 1.f};
   Picture p = s.draw();
@@ -125,7 +125,7 @@ TEST(InterfacePicture, ChineseTextShowsWithTheGameFont) {
   UiPicture s;
   CB_NEED_UI(s);
   if (!s.renderer->interface()->fontLoaded()) GTEST_SKIP() << "the Chinese font (fonts-wqy-microhei) is not installed";
-  auto* text = s.element("Label", {100.f, 100.f, 200.f, 40.f})->addComponent<Text>();
+  auto* text = s.element("Label", {100.f, 100.f, 200.f, 40.f})->add<Text>();
   text->text = "等级 5";
   text->fontSize = 20;  // 40 pixels
   text->color = {1.f, 0.f, 0.f, 1.f};
@@ -147,9 +147,9 @@ TEST(InterfacePicture, MissingFontFallsBackToTheBuiltInOneWithOneWarning) {
   UiPicture s;
   if (!s.open(1280, 720, "/no/such/font.ttc")) GTEST_SKIP() << "no display; run the tests under xvfb-run";
   s.canvas = s.scene().createObject("Canvas");
-  s.canvas->addComponent<Canvas>()->referenceResolution = {640.f, 360.f};
+  s.canvas->add<Canvas>()->referenceResolution = {640.f, 360.f};
   EXPECT_FALSE(s.renderer->interface()->fontLoaded());
-  auto* text = s.element("Label", {100.f, 100.f, 200.f, 40.f})->addComponent<Text>();
+  auto* text = s.element("Label", {100.f, 100.f, 200.f, 40.f})->add<Text>();
   text->text = "Level 3";
   text->fontSize = 20;
   text->color = {1.f, 0.f, 0.f, 1.f};

@@ -16,7 +16,7 @@ std::string withLight(const std::string& fields) {
 TEST(LightTest, SceneFilesSetTypeColourAndCone) {
   test::TestEngine te;
   te.load(withLight(R"(, "lightType": "spot", "color": [1, 0.5, 0, 1], "intensity": 2, "range": 80, "spotAngle": 20)"));
-  const Light* l = te.scene().find("Lamp")->getComponent<Light>();
+  const Light* l = te.scene().find("Lamp")->get<Light>();
   ASSERT_TRUE(l);
   EXPECT_EQ(l->type, LightType::Spot);
   EXPECT_EQ(l->color, glm::vec4(1, 0.5f, 0, 1));

@@ -12,7 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/camera/Camera.h"
-#include "platform/core/GameObject.h"
+#include "platform/core/SceneObject.h"
 #include "platform/physics/Collider.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/Screenshot.h"
@@ -95,21 +95,21 @@ struct GlScene : TestEngine {
   }
 
   /// A main camera at `position` looking at `target`.
-  GameObject* camera(glm::vec3 position, glm::vec3 target, float fov = 40.f) {
-    GameObject* o = scene().createObject("Main Camera");
+  SceneObject* camera(glm::vec3 position, glm::vec3 target, float fov = 40.f) {
+    SceneObject* o = scene().createObject("Main Camera");
     o->setTag("MainCamera");
     o->transform.setLocalPosition(position);
     o->transform.lookAt(target);
-    o->addComponent<Camera>()->fieldOfView = fov;
+    o->add<Camera>()->fieldOfView = fov;
     return o;
   }
 
   /// A flat ground box whose top is at y = 0.
-  GameObject* ground(float size = 80.f) {
-    GameObject* o = scene().createObject("Battle ground");
+  SceneObject* ground(float size = 80.f) {
+    SceneObject* o = scene().createObject("Battle ground");
     o->setTag("Battle ground");
     o->transform.setLocalPosition({0.f, -0.5f, 0.f});
-    o->addComponent<BoxCollider>()->size = {size, 1.f, size};
+    o->add<BoxCollider>()->size = {size, 1.f, size};
     return o;
   }
 };

@@ -6,7 +6,7 @@
 #include "platform/core/Screen.h"
 #include "platform/input/Input.h"
 #include "platform/ui/Button.h"
-#include "platform/ui/EventSystem.h"
+#include "platform/ui/UiInput.h"
 #include "platform/window/SdlEventPump.h"
 #include "ui/UiTestSupport.h"
 
@@ -50,11 +50,11 @@ TEST(SdlEventPump, MousePositionsFlipToTheBottomLeftInDrawablePixels) {
   EXPECT_EQ(Input::mousePosition(), glm::vec2(200.f, 660.f));
   s.pump.handle(mouseButton(true, 100, 30, SDL_BUTTON_RIGHT));
   s.frames(1);
-  EXPECT_TRUE(Input::getMouseButtonDown(1));
+  EXPECT_TRUE(Input::mousePressed(1));
   // SDL's copies of touches are dropped: the input makes its own from the fingers.
   s.pump.handle(mouseButton(true, 10, 10, SDL_BUTTON_LEFT, SDL_TOUCH_MOUSEID));
   s.frames(1);
-  EXPECT_FALSE(Input::getMouseButton(0));
+  EXPECT_FALSE(Input::mouseHeld(0));
 }
 
 TEST(SdlEventPump, FingersGetSmallIdsAndBottomLeftPositions) {
@@ -63,24 +63,24 @@ TEST(SdlEventPump, FingersGetSmallIdsAndBottomLeftPositions) {
   s.pump.handle(finger(SDL_FINGERDOWN, 42, 0.75f, 0.5f));
   s.frames(1);
   ASSERT_EQ(Input::touchCount(), 2);
-  EXPECT_EQ(Input::getTouch(0).fingerId, 0);
-  EXPECT_EQ(Input::getTouch(0).position, glm::vec2(320.f, 540.f));
-  EXPECT_EQ(Input::getTouch(1).fingerId, 1);
+  EXPECT_EQ(Input::touchAt(0).fingerId, 0);
+  EXPECT_EQ(Input::touchAt(0).position, glm::vec2(320.f, 540.f));
+  EXPECT_EQ(Input::touchAt(1).fingerId, 1);
   s.pump.handle(finger(SDL_FINGERUP, 9001, 0.25f, 0.25f));
   s.frames(2);
   // The freed id goes to the next finger down.
   s.pump.handle(finger(SDL_FINGERDOWN, 7, 0.5f, 0.5f));
   s.frames(1);
   ASSERT_EQ(Input::touchCount(), 2);
-  EXPECT_EQ(Input::getTouch(1).fingerId, 0);
-  EXPECT_EQ(Input::getTouch(1).position, glm::vec2(640.f, 360.f));
+  EXPECT_EQ(Input::touchAt(1).fingerId, 0);
+  EXPECT_EQ(Input::touchAt(1).position, glm::vec2(640.f, 360.f));
 }
 
 TEST(SdlEventPump, APressAnOverlayTakesNeverReachesWhatLiesBeneath) {
   PumpScene s;
-  GameObject* b = s.element("Button", {100.f, 100.f, 200.f, 100.f});
+  SceneObject* b = s.element("Button", {100.f, 100.f, 200.f, 100.f});
   int clicks = 0;
-  b->addComponent<Button>()->onClick.addListener([&clicks] { ++clicks; });
+  b->add<Button>()->onClick.addListener([&clicks] { ++clicks; });
   glm::vec2 tapped{-1.f};
   s.pump.overlayTap = [&tapped](glm::vec2 p) {
     tapped = p;
@@ -93,13 +93,13 @@ TEST(SdlEventPump, APressAnOverlayTakesNeverReachesWhatLiesBeneath) {
   s.frames(1);
   EXPECT_EQ(tapped, glm::vec2(200.f, 160.f));
   EXPECT_EQ(clicks, 0);
-  EXPECT_FALSE(Input::getMouseButtonUp(0));
+  EXPECT_FALSE(Input::mouseReleased(0));
   // 2. Without the overlay the same click presses the button, and the battlefield hears the
   //    pointer is over the interface.
   s.pump.overlayTap = nullptr;
   s.pump.handle(mouseButton(true, 100, 280));
   s.frames(1);
-  EXPECT_TRUE(EventSystem::isPointerOverGameObject());
+  EXPECT_TRUE(UiInput::pointerOverInterface());
   s.pump.handle(mouseButton(false, 100, 280));
   s.frames(1);
   EXPECT_EQ(clicks, 1);
@@ -121,8 +121,8 @@ TEST(SdlEventPump, KeysTextResizeAndQuit) {
   std::strcpy(text.text.text, "等");
   s.pump.handle(text);
   s.frames(1);
-  EXPECT_TRUE(Input::getKeyDown(Key::Space));
-  EXPECT_FALSE(Input::getKey(Key::W));
+  EXPECT_TRUE(Input::keyPressed(Key::Space));
+  EXPECT_FALSE(Input::keyHeld(Key::W));
   EXPECT_EQ(Input::inputString(), "\b等");
 
   SDL_Event resize{};

@@ -13,12 +13,12 @@
 namespace cb::test {
 namespace {
 
-GameObject* unit(Scene& scene, const std::string& name, ModelKind kind, glm::vec3 at, const std::string& tag) {
-  GameObject* o = scene.createObject(name);
+SceneObject* unit(Scene& scene, const std::string& name, ModelKind kind, glm::vec3 at, const std::string& tag) {
+  SceneObject* o = scene.createObject(name);
   o->setTag(tag);
   o->transform.setLocalPosition(at);
-  o->addComponent<Stats>()->Name = name;
-  o->addComponent<ModelLook>()->model = {LookModel::Unit, kind};
+  o->add<Stats>()->Name = name;
+  o->add<ModelLook>()->model = {LookModel::Unit, kind};
   return o;
 }
 
@@ -65,8 +65,8 @@ TEST(WorldPicture, UnitsCastAShadowAndASelectedOneStandsInARing) {
   s.ground();
   s.camera({0.f, 10.f, -4.f}, {0.f, 0.f, 0.f});
   const Picture empty = s.draw();
-  GameObject* u = unit(s.scene(), "Knight", ModelKind::Swordsman, {0.f, 0.f, 0.f}, "Knight");
-  GameObject* ring = s.scene().createObject("selected object", u);
+  SceneObject* u = unit(s.scene(), "Knight", ModelKind::Swordsman, {0.f, 0.f, 0.f}, "Knight");
+  SceneObject* ring = s.scene().createObject("selected object", u);
   ring->setActive(false);
   const Picture standing = s.draw();
   ring->setActive(true);
@@ -92,11 +92,11 @@ TEST(WorldPicture, HealthBarShowsOnlyWhileTheHealthObjectIsActive) {
   CB_NEED_DISPLAY(s);
   s.ground();
   s.camera({0.f, 3.f, -8.f}, {0.f, 1.5f, 0.f});
-  GameObject* u = unit(s.scene(), "Knight", ModelKind::Swordsman, {0.f, 0.f, 0.f}, "Knight");
-  GameObject* health = s.scene().createObject("Health", u);
+  SceneObject* u = unit(s.scene(), "Knight", ModelKind::Swordsman, {0.f, 0.f, 0.f}, "Knight");
+  SceneObject* health = s.scene().createObject("Health", u);
   health->transform.setLocalPosition({0.f, 2.6f, 0.f});
-  GameObject* bar = s.scene().createObject("Healthbar", health);
-  auto* slider = bar->addComponent<Slider>();
+  SceneObject* bar = s.scene().createObject("Healthbar", health);
+  auto* slider = bar->add<Slider>();
   slider->maxValue = 100;
   slider->setValue(25);
   health->setActive(false);
@@ -130,14 +130,14 @@ TEST(WorldPicture, LevelLabelShowsOverTheUnitAsOneLine) {
   CB_NEED_DISPLAY(s);
   s.ground();
   s.camera({0.f, 4.f, -12.f}, {0.f, 2.f, 0.f});
-  GameObject* u = unit(s.scene(), "Knight", ModelKind::Swordsman, {0.f, 0.f, 0.f}, "Enemy");
-  GameObject* level = s.scene().createObject("Level", u);
+  SceneObject* u = unit(s.scene(), "Knight", ModelKind::Swordsman, {0.f, 0.f, 0.f}, "Enemy");
+  SceneObject* level = s.scene().createObject("Level", u);
   level->transform.setLocalPosition({0.f, 3.1f, 0.f});
-  auto* first = s.scene().createObject("Text1", level)->addComponent<Text>();
+  auto* first = s.scene().createObject("Text1", level)->add<Text>();
   first->text = "等级 3";
-  GameObject* second = s.scene().createObject("Text2", level);
+  SceneObject* second = s.scene().createObject("Text2", level);
   second->transform.setLocalPosition({0.f, -0.35f, 0.f});
-  second->addComponent<Text>()->text = " 3";
+  second->add<Text>()->text = " 3";
   level->setActive(false);
   const Picture without = s.draw();
   level->setActive(true);
@@ -158,10 +158,10 @@ TEST(WorldPicture, CastleFillsItsColliderAndItsRuinSinksOutOfSight) {
   s.ground();
   s.camera({0.f, 12.f, -30.f}, {0.f, 3.f, 0.f});
   const Picture before = s.draw();
-  GameObject* castle = s.scene().createObject("Castle");
+  SceneObject* castle = s.scene().createObject("Castle");
   castle->setTag("Player Castle");
-  castle->addComponent<Castle>();
-  auto* box = castle->addComponent<BoxCollider>();
+  castle->add<Castle>();
+  auto* box = castle->add<BoxCollider>();
   box->size = {12.f, 10.f, 12.f};
   box->center = {0.f, 5.f, 0.f};
   const Picture standing = s.draw();
@@ -172,8 +172,8 @@ TEST(WorldPicture, CastleFillsItsColliderAndItsRuinSinksOutOfSight) {
 
   // The ruin in its place, then well under the ground.
   castle->setActive(false);
-  GameObject* ruin = s.scene().createObject("Ruin");
-  ruin->addComponent<Destruction>();
+  SceneObject* ruin = s.scene().createObject("Ruin");
+  ruin->add<Destruction>();
   const Picture fallen = s.draw();
   EXPECT_GT(fallen.differing(before, b.x0, b.y0, b.x1, b.y1), 200);
   ruin->transform.setLocalPosition({ruin->transform.localPosition().x, -20.f, ruin->transform.localPosition().z});

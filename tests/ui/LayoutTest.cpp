@@ -28,25 +28,25 @@ TEST_P(LayoutOnScreen, ElementsScaleFromTheReferenceCanvasToTheScreen) {
   const ScreenCase c = GetParam();
   test::UiScene ui;
   ui.engine.setScreenSize(c.width, c.height);
-  auto* canvas = ui.canvas->getComponent<Canvas>();
+  auto* canvas = ui.canvas->get<Canvas>();
   canvas->matchWidthOrHeight = c.match;
   EXPECT_NEAR(canvas->pixelsPerUnit(), c.pixelsPerUnit, 1e-4);
   const float k = c.pixelsPerUnit;
 
   // A 200 × 100 box pivoted at its centre, anchored to the centre, moved by (100, 50).
-  GameObject* box = ui.scene().createObject("Box", ui.canvas);
-  auto* rt = box->addComponent<RectTransform>();
-  rt->anchoredPosition = {100, 50};
-  rt->sizeDelta = {200, 100};
+  SceneObject* box = ui.scene().createObject("Box", ui.canvas);
+  auto* rt = box->add<UiRect>();
+  rt->offset = {100, 50};
+  rt->sizeOffset = {200, 100};
   expectRect(rt->screenRect(), c.width / 2.f + (100 - 100) * k, c.height / 2.f + (50 - 50) * k, 200 * k, 100 * k);
 
   // A bar stretched along the top edge, 20 units in from each side, 40 high.
-  GameObject* bar = ui.scene().createObject("Bar", ui.canvas);
-  auto* b = bar->addComponent<RectTransform>();
+  SceneObject* bar = ui.scene().createObject("Bar", ui.canvas);
+  auto* b = bar->add<UiRect>();
   b->anchorMin = {0, 1};
   b->anchorMax = {1, 1};
   b->pivot = {0.5f, 1};
-  b->sizeDelta = {-40, 40};
+  b->sizeOffset = {-40, 40};
   expectRect(b->screenRect(), 20 * k, c.height - 40 * k, c.width - 40 * k, 40 * k);
 }
 
@@ -60,16 +60,16 @@ INSTANTIATE_TEST_SUITE_P(Screens, LayoutOnScreen,
 TEST(Layout, ChildrenFollowTheirParentsPivotAnchorsAndScale) {
   test::UiScene ui;
   ui.engine.setScreenSize(1920, 1080);  // 1.5 pixels per unit
-  GameObject* panel = ui.element("Panel", {100, 100, 400, 200});
+  SceneObject* panel = ui.element("Panel", {100, 100, 400, 200});
   panel->transform.setLocalScale({2, 1, 1});
-  auto* prt = panel->getComponent<RectTransform>();
+  auto* prt = panel->get<UiRect>();
   prt->pivot = {0, 0};
   // Filling the right half of the panel, with a 10-unit margin.
-  GameObject* half = ui.scene().createObject("Half", panel);
-  auto* h = half->addComponent<RectTransform>();
+  SceneObject* half = ui.scene().createObject("Half", panel);
+  auto* h = half->add<UiRect>();
   h->anchorMin = {0.5f, 0};
   h->anchorMax = {1, 1};
-  h->sizeDelta = {-20, -20};
+  h->sizeOffset = {-20, -20};
   // Panel on canvas: x 100..900 (scaled 2× about its left pivot), y 100..300.
   expectRect(prt->canvasRect(), 100, 100, 800, 200);
   // Half in panel units: x 210..390, y 10..190; on the canvas x doubles from the pivot.
@@ -89,14 +89,14 @@ TEST(Layout, ChildrenFollowTheirParentsPivotAnchorsAndScale) {
   EXPECT_NEAR(h->position().y, 300, 1e-3);
 
   // A plain child takes its parent's rectangle; an object under no canvas has none.
-  GameObject* plain = ui.scene().createObject("Plain", half);
+  SceneObject* plain = ui.scene().createObject("Plain", half);
   expectRect(*screenRectOf(*plain), h->screenRect().x, h->screenRect().y, h->screenRect().width, h->screenRect().height);
   EXPECT_FALSE(screenRectOf(*ui.scene().createObject("Loose")).has_value());
 }
 
 TEST(Gui, BoxesAreRecordedForTheFrameInTopLeftCoordinates) {
   struct Frame : Component {
-    void onGUI() override {
+    void onGuiPass() override {
       GuiStyle style;
       style.background = {0, 0, 1, 0.25f};
       GUI::box({0.795f * 1280, 0.69f * 720, 0.205f * 1280, 0.31f * 720}, "", style);
@@ -104,7 +104,7 @@ TEST(Gui, BoxesAreRecordedForTheFrameInTopLeftCoordinates) {
     }
   };
   test::TestEngine te;
-  auto* f = te.scene().createObject("Manager")->addComponent<Frame>();
+  auto* f = te.scene().createObject("Manager")->add<Frame>();
   te.frames(1);
   const auto& list = te.engine.system<GuiDrawList>().commands();
   ASSERT_EQ(list.size(), 2u) << "one frame's calls, not an accumulation";

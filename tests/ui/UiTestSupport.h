@@ -4,36 +4,36 @@
 
 #include <string>
 
-#include "platform/core/GameObject.h"
+#include "platform/core/SceneObject.h"
 #include "platform/input/Input.h"
 #include "platform/ui/Canvas.h"
-#include "platform/ui/EventSystem.h"
+#include "platform/ui/UiInput.h"
 #include "platform/ui/Image.h"
-#include "platform/ui/RectTransform.h"
+#include "platform/ui/UiRect.h"
 #include "support/TestEngine.h"
 
 namespace cb::test {
 
 struct UiScene : TestEngine {
-  GameObject* canvas = nullptr;
+  SceneObject* canvas = nullptr;
 
   UiScene() {
     canvas = scene().createObject("Canvas");
-    canvas->addComponent<Canvas>();
+    canvas->add<Canvas>();
   }
 
   Input& input() { return engine.system<Input>(); }
-  EventSystem& events() { return engine.system<EventSystem>(); }
+  UiInput& events() { return engine.system<UiInput>(); }
 
   /// An element at x, y (bottom-left corner, canvas units from the parent's
   /// bottom-left corner) of the given size, with an image to hit.
-  GameObject* element(const std::string& name, Rect r, GameObject* parent = nullptr) {
-    GameObject* o = scene().createObject(name, parent ? parent : canvas);
-    auto* rt = o->addComponent<RectTransform>();
+  SceneObject* element(const std::string& name, Rect r, SceneObject* parent = nullptr) {
+    SceneObject* o = scene().createObject(name, parent ? parent : canvas);
+    auto* rt = o->add<UiRect>();
     rt->anchorMin = rt->anchorMax = rt->pivot = glm::vec2(0.f);
-    rt->anchoredPosition = {r.x, r.y};
-    rt->sizeDelta = {r.width, r.height};
-    o->addComponent<Image>();
+    rt->offset = {r.x, r.y};
+    rt->sizeOffset = {r.width, r.height};
+    o->add<Image>();
     return o;
   }
 

@@ -38,7 +38,7 @@ std::string sceneWith(const std::string& control) {
     {"name": "Panel"},
     {"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
       {"name": "Control", "components": [
-        {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [0, 0], "pivot": [0, 0], "sizeDelta": [200, 50]},
+        {"type": "UiRect", "anchorMin": [0, 0], "anchorMax": [0, 0], "pivot": [0, 0], "sizeOffset": [200, 50]},
         {"type": "Image", "color": [1, 1, 1, 1]},
         )" + control + R"(]}]}]})";
 }
@@ -49,7 +49,7 @@ TEST(Bindings, SceneFileBindingsCallRegisteredMethodsWithTheirArgumentOrTheContr
       {"target": "@/Manager", "method": "selectUnit", "argument": 2},
       {"target": "@/Manager", "component": "UiTestManager", "method": "Restart"},
       {"target": "@/Panel", "method": "SetActive", "argument": false}]})"));
-  auto* manager = ui.scene().find("Manager")->getComponent<UiTestManager>();
+  auto* manager = ui.scene().find("Manager")->get<UiTestManager>();
   ui.click({100, 25});
   EXPECT_EQ(manager->unit, 2);
   EXPECT_EQ(manager->restarts, 1);
@@ -59,8 +59,8 @@ TEST(Bindings, SceneFileBindingsCallRegisteredMethodsWithTheirArgumentOrTheContr
   values.load(sceneWith(R"({"type": "Slider", "maxValue": 2, "onValueChanged": [
       {"target": "@/Manager", "method": "SetVolume"},
       {"target": "@/Manager", "method": "SetQuality"}]})"));
-  auto* m = values.scene().find("Manager")->getComponent<UiTestManager>();
-  values.scene().find("Control")->getComponent<Slider>()->setValue(1.5f);
+  auto* m = values.scene().find("Manager")->get<UiTestManager>();
+  values.scene().find("Control")->get<Slider>()->setValue(1.5f);
   EXPECT_FLOAT_EQ(m->volume, 1.5f) << "the slider's value";
   EXPECT_EQ(m->quality, 1) << "a float value reaches an int method cut toward zero";
 }
@@ -109,8 +109,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(Slider, ClampsRoundsAndNotifiesOnlyOnChangeAndFollowsThePointer) {
   test::UiScene ui;
-  GameObject* o = ui.element("Music slider", {100, 100, 200, 20});
-  auto* slider = o->addComponent<Slider>();
+  SceneObject* o = ui.element("Music slider", {100, 100, 200, 20});
+  auto* slider = o->add<Slider>();
   slider->minValue = 0;
   slider->maxValue = 10;
   std::vector<float> seen;
@@ -135,10 +135,10 @@ TEST(Slider, ClampsRoundsAndNotifiesOnlyOnChangeAndFollowsThePointer) {
 
 TEST(Toggle, AGroupKeepsExactlyOneOn) {
   test::UiScene ui;
-  auto* group = ui.scene().createObject("Quality")->addComponent<ToggleGroup>();
+  auto* group = ui.scene().createObject("Quality")->add<ToggleGroup>();
   std::vector<Toggle*> toggles;
   for (int i = 0; i < 3; ++i) {
-    auto* t = ui.element("Toggle " + std::to_string(i), {100.f * float(i), 0, 80, 80})->addComponent<Toggle>();
+    auto* t = ui.element("Toggle " + std::to_string(i), {100.f * float(i), 0, 80, 80})->add<Toggle>();
     t->setGroup(group);
     toggles.push_back(t);
   }
@@ -159,10 +159,10 @@ TEST(Toggle, AGroupKeepsExactlyOneOn) {
 
 TEST(Dropdown, AClickOpensTheListAClickOnAnOptionPicksIt) {
   test::UiScene ui;
-  GameObject* o = ui.element("Quality dropdown", {100, 400, 200, 30});
-  GameObject* caption = ui.scene().createObject("Label", o);
-  auto* dropdown = o->addComponent<Dropdown>();
-  dropdown->captionText = Ref<Text>(caption->addComponent<Text>());
+  SceneObject* o = ui.element("Quality dropdown", {100, 400, 200, 30});
+  SceneObject* caption = ui.scene().createObject("Label", o);
+  auto* dropdown = o->add<Dropdown>();
+  dropdown->captionText = Ref<Text>(caption->add<Text>());
   dropdown->options = {{"Low", ""}, {"Medium", ""}, {"High", ""}};
   std::vector<int> picked;
   dropdown->onValueChanged.addListener([&picked](int v) { picked.push_back(v); });
@@ -171,7 +171,7 @@ TEST(Dropdown, AClickOpensTheListAClickOnAnOptionPicksIt) {
 
   ui.click({150, 415});
   ASSERT_TRUE(dropdown->isExpanded());
-  GameObject* high = ui.scene().find("Item 2: High");
+  SceneObject* high = ui.scene().find("Item 2: High");
   ASSERT_NE(high, nullptr);
   const Rect r = *screenRectOf(*high);
   EXPECT_NEAR(r.y, 400 - 90, 1e-3) << "the third row of the list under the dropdown";
@@ -189,10 +189,10 @@ TEST(Dropdown, AClickOpensTheListAClickOnAnOptionPicksIt) {
 
 TEST(InputField, TypesIntoTheSelectedFieldWithinItsLimitAndEndsOnReturn) {
   test::UiScene ui;
-  GameObject* o = ui.element("Name input", {100, 100, 300, 40});
-  auto* field = o->addComponent<InputField>();
+  SceneObject* o = ui.element("Name input", {100, 100, 300, 40});
+  auto* field = o->add<InputField>();
   field->characterLimit = 4;
-  field->textComponent = Ref<Text>(ui.scene().createObject("Text", o)->addComponent<Text>());
+  field->textComponent = Ref<Text>(ui.scene().createObject("Text", o)->add<Text>());
   std::vector<std::string> ended;
   field->onEndEdit.addListener([&ended](const std::string& s) { ended.push_back(s); });
 
@@ -200,7 +200,7 @@ TEST(InputField, TypesIntoTheSelectedFieldWithinItsLimitAndEndsOnReturn) {
   ui.frames(1);
   ui.click({200, 120});
   EXPECT_TRUE(field->isFocused());
-  EXPECT_EQ(EventSystem::currentSelectedGameObject(), o);
+  EXPECT_EQ(UiInput::currentSelectedSceneObject(), o);
   ui.input().feedText("勇者ab");
   ui.input().feedText("cd");
   ui.frames(1);
@@ -226,7 +226,7 @@ TEST(InputField, TypesIntoTheSelectedFieldWithinItsLimitAndEndsOnReturn) {
   EXPECT_EQ(field->text, "勇者a!");
   ui.click({200, 120});
   ui.click({900, 600});
-  EXPECT_EQ(EventSystem::currentSelectedGameObject(), nullptr);
+  EXPECT_EQ(UiInput::currentSelectedSceneObject(), nullptr);
   EXPECT_EQ(ended.size(), 3u);
 }
 

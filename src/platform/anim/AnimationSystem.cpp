@@ -48,10 +48,10 @@ void AnimationSystem::lateStep() {
   // Neither advancing an animator nor simulating particles runs game hooks,
   // so the lists cannot change during the walk. Each system's particles are its own, so the
   // order in which the systems step does not matter.
-  for (Animator* a : animators_) a->advance(a->unscaledTime ? clock.unscaledDeltaTime : clock.deltaTime);
+  for (Animator* a : animators_) a->advance(a->unscaledTime ? clock.realFrameTime : clock.frameTime);
   std::size_t kept = 0;
   for (ParticleSystem* p : stepping_) {
-    p->simulate(clock.deltaTime);
+    p->simulate(clock.frameTime);
     if (p->busy())
       stepping_[kept++] = p;
     else

@@ -1,6 +1,6 @@
 #pragma once
 // Advances the enabled animators and particle systems once per frame, in the
-// late step (after update and lateUpdate, before the cameras), so that what
+// late step (after update and afterFrame, before the cameras), so that what
 // the frame's behaviour set (bools, triggers, play and stop) shows in the
 // same frame.
 

@@ -7,7 +7,7 @@
 #include <spdlog/spdlog.h>
 
 #include "platform/anim/AnimationSystem.h"
-#include "platform/core/GameObject.h"
+#include "platform/core/SceneObject.h"
 #include "platform/core/Scene.h"
 #include "platform/scene/Registry.h"
 
@@ -25,10 +25,10 @@ const std::string kNoName;
 
 void Animator::onEnable() {
   bind();
-  gameObject().scene().engine().system<AnimationSystem>().add(*this);
+  object().scene().engine().system<AnimationSystem>().add(*this);
 }
 
-void Animator::onDisable() { gameObject().scene().engine().system<AnimationSystem>().remove(*this); }
+void Animator::onDisable() { object().scene().engine().system<AnimationSystem>().remove(*this); }
 
 void Animator::bind() const {
   bound_ = controller.get();
@@ -51,9 +51,9 @@ void Animator::warnOnce(const std::string& what) const {
   // Once per object name and fault, not per animator: a typo in a unit
   // template would otherwise log once for every unit placed.
   static std::set<std::string> warned;
-  const std::string key = gameObject().name + "\n" + what;
+  const std::string key = object().name + "\n" + what;
   if (warned.size() > 1000 || !warned.insert(key).second) return;
-  spdlog::warn("Animator on {}: {}", gameObject().path(), what);
+  spdlog::warn("Animator on {}: {}", object().path(), what);
 }
 
 // --- Parameters -------------------------------------------------------------

@@ -1,7 +1,7 @@
 #pragma once
 // Runs an AnimatorController for one model: parameter values, the current
 // state and how far it has played. The animation system advances every
-// enabled animator once per frame, after update and lateUpdate, by the
+// enabled animator once per frame, after update and afterFrame, by the
 // frame's scaled time (or unscaled, with unscaledTime) times `speed`.
 //
 // Each advance:

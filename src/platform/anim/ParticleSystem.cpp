@@ -6,7 +6,7 @@
 #include <glm/gtc/constants.hpp>
 
 #include "platform/anim/AnimationSystem.h"
-#include "platform/core/GameObject.h"
+#include "platform/core/SceneObject.h"
 #include "platform/core/Scene.h"
 #include "platform/scene/Registry.h"
 
@@ -73,7 +73,7 @@ void FieldCodec<ParticleSpace>::read(ParticleSpace& v, const nlohmann::json& j, 
 
 // --- Creation ---------------------------------------------------------------
 
-void ParticleSystem::awake() { seedIfNeeded(); }
+void ParticleSystem::onCreate() { seedIfNeeded(); }
 
 void ParticleSystem::seedIfNeeded() {
   if (seeded_) return;
@@ -82,32 +82,32 @@ void ParticleSystem::seedIfNeeded() {
   // gives every effect the same particles.
   std::uint64_t s = randomSeed;
   if (s == 0) {
-    s = std::uint64_t(gameObject().scene().engine().options().seed) * 0x9E3779B97F4A7C15ull;
-    s ^= gameObject().serial() + 0x632BE59BD9B4E019ull + (s << 6) + (s >> 2);
+    s = std::uint64_t(object().scene().engine().options().seed) * 0x9E3779B97F4A7C15ull;
+    s ^= object().serial() + 0x632BE59BD9B4E019ull + (s << 6) + (s >> 2);
   }
   random_.seed(s);
 }
 
 void ParticleSystem::onEnable() {
-  gameObject().scene().engine().system<AnimationSystem>().add(*this);
+  object().scene().engine().system<AnimationSystem>().add(*this);
   if (playOnAwake) playSelf();
 }
 
 void ParticleSystem::onDisable() {
   stopSelf(true);
-  gameObject().scene().engine().system<AnimationSystem>().remove(*this);
+  object().scene().engine().system<AnimationSystem>().remove(*this);
 }
 
 // --- Play and stop ----------------------------------------------------------
 
 void ParticleSystem::play(bool withChildren) {
   if (!withChildren) return playSelf();
-  for (ParticleSystem* p : gameObject().getComponentsInChildren<ParticleSystem>()) p->playSelf();
+  for (ParticleSystem* p : object().getAllInChildren<ParticleSystem>()) p->playSelf();
 }
 
 void ParticleSystem::stop(bool clearParticles, bool withChildren) {
   if (!withChildren) return stopSelf(clearParticles);
-  for (ParticleSystem* p : gameObject().getComponentsInChildren<ParticleSystem>(true)) p->stopSelf(clearParticles);
+  for (ParticleSystem* p : object().getAllInChildren<ParticleSystem>(true)) p->stopSelf(clearParticles);
 }
 
 void ParticleSystem::playSelf() {

@@ -114,7 +114,7 @@ class ParticleSystem : public Component {
   /// Moves the particles and emits new ones; the animation system calls this each frame.
   void simulate(float seconds);
 
-  void awake() override;
+  void onCreate() override;
   void onEnable() override;
   void onDisable() override;
 

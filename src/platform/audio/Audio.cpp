@@ -11,13 +11,13 @@
 namespace cb {
 
 Audio::Audio(Engine& engine)
-    : engine_(engine), backend_(std::make_unique<SilentAudioBackend>()), lastRealtime_(engine.clock().realtime) {}
+    : engine_(engine), backend_(std::make_unique<SilentAudioBackend>()), lastRealtime_(engine.clock().realTime) {}
 
 Audio::~Audio() = default;
 
 void Audio::readInput() {
   // 1. The real time since the last frame; sounds do not stop for a pause.
-  const double now = engine_.clock().realtime;
+  const double now = engine_.clock().realTime;
   const double elapsed = std::max(now - lastRealtime_, 0.0);
   lastRealtime_ = now;
   // 2. Every voice moves on, ends or wraps, and gets its gain.

@@ -6,7 +6,7 @@
 #include <spdlog/spdlog.h>
 
 #include "platform/audio/Audio.h"
-#include "platform/core/GameObject.h"
+#include "platform/core/SceneObject.h"
 #include "platform/core/Scene.h"
 #include "platform/scene/Registry.h"
 
@@ -24,7 +24,7 @@ CB_COMPONENT(AudioSource, t) {
   t.method("Stop", &AudioSource::Stop);
 }
 
-Audio* AudioSource::audio() const { return &gameObject().scene().engine().system<Audio>(); }
+Audio* AudioSource::audio() const { return &object().scene().engine().system<Audio>(); }
 
 void AudioSource::onEnable() {
   audio()->add(*this);
@@ -42,7 +42,7 @@ int AudioSource::group() const {
   if (g >= 0) return g;
   if (warnedGroup_ != outputGroup) {
     warnedGroup_ = outputGroup;
-    spdlog::warn("AudioSource on {}: no mixer group '{}'; it plays into Master", gameObject().path(), outputGroup);
+    spdlog::warn("AudioSource on {}: no mixer group '{}'; it plays into Master", object().path(), outputGroup);
   }
   return 0;
 }
@@ -60,8 +60,8 @@ void AudioSource::startVoice(Voice& v) {
 }
 
 void AudioSource::play() {
-  if (!isActiveAndEnabled()) {
-    spdlog::warn("AudioSource on {}: cannot play while disabled or inactive", gameObject().path());
+  if (!running()) {
+    spdlog::warn("AudioSource on {}: cannot play while disabled or inactive", object().path());
     return;
   }
   if (!clip) return;
@@ -78,8 +78,8 @@ void AudioSource::play() {
 
 void AudioSource::playOneShot(const AudioClipPtr& oneShot, float volumeScale) {
   if (!oneShot) return;
-  if (!isActiveAndEnabled()) {
-    spdlog::warn("AudioSource on {}: cannot play while disabled or inactive", gameObject().path());
+  if (!running()) {
+    spdlog::warn("AudioSource on {}: cannot play while disabled or inactive", object().path());
     return;
   }
   Voice v;

@@ -6,7 +6,7 @@
 #include <spdlog/spdlog.h>
 
 #include "platform/core/Engine.h"
-#include "platform/core/GameObject.h"
+#include "platform/core/SceneObject.h"
 #include "platform/core/Scene.h"
 #include "platform/core/Screen.h"
 #include "platform/scene/Registry.h"
@@ -29,7 +29,7 @@ glm::vec2 toNdc(float x, float y) {
 Camera* Camera::main() {
   if (!Engine::exists()) return nullptr;
   Camera* found = nullptr;
-  Engine::current().scene().forEachWithTag("MainCamera", [&found](GameObject* o) {
+  Engine::current().scene().forEachWithTag("MainCamera", [&found](SceneObject* o) {
     if (found) return;
     // Straight over the components: units ask once a frame each (their bars face the camera).
     for (const auto& component : o->components())
@@ -41,10 +41,10 @@ Camera* Camera::main() {
   return found;
 }
 
-void Camera::awake() {
+void Camera::onCreate() {
   if (farClipPlane <= nearClipPlane)
     spdlog::error("Camera on {}: farClipPlane {} must be beyond nearClipPlane {}; drawing uses near + 0.01",
-                  gameObject().path(), farClipPlane, nearClipPlane);
+                  object().path(), farClipPlane, nearClipPlane);
 }
 
 float Camera::aspect() const { return float(Screen::width()) / float(Screen::height()); }

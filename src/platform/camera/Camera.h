@@ -46,7 +46,7 @@ class Camera : public Component {
   /// OpenGL perspective projection, clip depth -1..1.
   glm::mat4 projectionMatrix() const;
 
-  void awake() override;
+  void onCreate() override;
 
  private:
   float farPlane() const;

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "platform/camera/BlendListCamera.h"
+#include "platform/camera/ShotList.h"
 #include "platform/camera/Camera.h"
-#include "platform/camera/CameraBrain.h"
-#include "platform/core/GameObject.h"
+#include "platform/camera/CameraDirector.h"
+#include "platform/core/SceneObject.h"
 
 namespace cb {
 
@@ -18,20 +18,20 @@ void CameraSystem::remove(VirtualCamera& camera) {
   cameras_.erase(std::remove(cameras_.begin(), cameras_.end(), &camera), cameras_.end());
 }
 
-void CameraSystem::add(CameraBrain& brain) {
+void CameraSystem::add(CameraDirector& brain) {
   if (std::find(brains_.begin(), brains_.end(), &brain) == brains_.end()) brains_.push_back(&brain);
 }
 
-void CameraSystem::remove(CameraBrain& brain) {
+void CameraSystem::remove(CameraDirector& brain) {
   brains_.erase(std::remove(brains_.begin(), brains_.end(), &brain), brains_.end());
 }
 
 float CameraSystem::stepSeconds() const {
-  const CameraBrain* brain = nullptr;
-  if (Camera* main = Camera::main()) brain = main->gameObject().getComponent<CameraBrain>();
+  const CameraDirector* brain = nullptr;
+  if (Camera* main = Camera::main()) brain = main->object().get<CameraDirector>();
   if (!brain && !brains_.empty()) brain = brains_.front();
   const Clock& clock = engine_.clock();
-  return brain && brain->ignoreTimeScale ? clock.unscaledDeltaTime : clock.deltaTime;
+  return brain && brain->ignoreTimeScale ? clock.realFrameTime : clock.frameTime;
 }
 
 void CameraSystem::lateStep() {
@@ -41,9 +41,9 @@ void CameraSystem::lateStep() {
   const float dt = stepSeconds();
 
   // 2. Blend lists claim their cameras before anyone is chosen.
-  std::vector<BlendListCamera*> lists;
+  std::vector<ShotList*> lists;
   for (VirtualCamera* c : cameras_)
-    if (auto* list = dynamic_cast<BlendListCamera*>(c)) {
+    if (auto* list = dynamic_cast<ShotList*>(c)) {
       list->claimCameras();
       lists.push_back(list);
     }
@@ -51,12 +51,12 @@ void CameraSystem::lateStep() {
   // 3. Place the plain cameras (blend-list steps among them), then the lists that mix them.
   //    Hooks cannot run here, so the registration list stays as it is during the walk.
   for (VirtualCamera* c : cameras_)
-    if (!dynamic_cast<BlendListCamera*>(c)) c->updateState(dt);
-  for (BlendListCamera* list : lists) list->updateState(dt);
+    if (!dynamic_cast<ShotList*>(c)) c->updateState(dt);
+  for (ShotList* list : lists) list->updateState(dt);
 
   // 4. Each brain shows its choice.
   const std::vector<VirtualCamera*> candidates = cameras_;
-  for (CameraBrain* brain : std::vector<CameraBrain*>(brains_)) brain->step(candidates, dt);
+  for (CameraDirector* brain : std::vector<CameraDirector*>(brains_)) brain->step(candidates, dt);
 }
 
 }  // namespace cb

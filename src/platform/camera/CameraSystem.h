@@ -1,6 +1,6 @@
 #pragma once
 // Drives the virtual cameras and the camera brains once per frame, after
-// every lateUpdate and after the other subsystems' late steps, so that the
+// every afterFrame and after the other subsystems' late steps, so that the
 // cameras see where everything ended up this frame.
 //
 // Camera step:
@@ -19,8 +19,8 @@
 namespace cb {
 
 class VirtualCamera;
-class BlendListCamera;
-class CameraBrain;
+class ShotList;
+class CameraDirector;
 
 class CameraSystem : public Subsystem {
  public:
@@ -35,15 +35,15 @@ class CameraSystem : public Subsystem {
   // Registration, from the components' onEnable and onDisable.
   std::uint64_t add(VirtualCamera& camera);
   void remove(VirtualCamera& camera);
-  void add(CameraBrain& brain);
-  void remove(CameraBrain& brain);
+  void add(CameraDirector& brain);
+  void remove(CameraDirector& brain);
 
  private:
   float stepSeconds() const;
 
   Engine& engine_;
   std::vector<VirtualCamera*> cameras_;
-  std::vector<CameraBrain*> brains_;
+  std::vector<CameraDirector*> brains_;
   std::uint64_t nextActivation_ = 1;
 };
 

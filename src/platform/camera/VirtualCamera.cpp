@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "platform/camera/BlendListCamera.h"
+#include "platform/camera/ShotList.h"
 #include "platform/camera/CameraSystem.h"
-#include "platform/core/GameObject.h"
+#include "platform/core/SceneObject.h"
 #include "platform/core/Scene.h"
 #include "platform/scene/Registry.h"
 
@@ -47,24 +47,24 @@ float easeInOut(float t) {
 }
 
 bool VirtualCamera::isLive() const {
-  if (!isActiveAndEnabled()) return false;
-  const BlendListCamera* m = manager_.get();
-  return !(m && m->isActiveAndEnabled());
+  if (!running()) return false;
+  const ShotList* m = manager_.get();
+  return !(m && m->running());
 }
 
 void VirtualCamera::onEnable() {
-  activation_ = gameObject().scene().engine().system<CameraSystem>().add(*this);
+  activation_ = object().scene().engine().system<CameraSystem>().add(*this);
   state_ = poseFromTargets();
 }
 
-void VirtualCamera::onDisable() { gameObject().scene().engine().system<CameraSystem>().remove(*this); }
+void VirtualCamera::onDisable() { object().scene().engine().system<CameraSystem>().remove(*this); }
 
 CameraState VirtualCamera::poseFromTargets() const {
   CameraState s;
   s.fieldOfView = fieldOfView;
   s.position = transform().position();
   s.rotation = transform().rotation();
-  if (GameObject* f = follow.get()) {
+  if (SceneObject* f = follow.get()) {
     glm::quat axes(1.f, 0.f, 0.f, 0.f);
     if (followSpace == FollowSpace::Target) {
       axes = f->transform.rotation();
@@ -75,7 +75,7 @@ CameraState VirtualCamera::poseFromTargets() const {
     }
     s.position = f->transform.position() + axes * followOffset;
   }
-  if (GameObject* l = lookAt.get()) {
+  if (SceneObject* l = lookAt.get()) {
     const glm::vec3 dir = l->transform.position() - s.position;
     if (glm::dot(dir, dir) > 1e-12f) {
       const glm::vec3 fwd = glm::normalize(dir);

@@ -1,5 +1,5 @@
 #pragma once
-// A virtual camera: a candidate view that a CameraBrain may hand to the main
+// A virtual camera: a candidate view that a CameraDirector may hand to the main
 // camera. Among the live virtual cameras (enabled, on an active object, not
 // run by a blend list) the brain shows the one with the highest priority; on
 // a tie, the one activated most recently. Raising a priority is not an
@@ -22,8 +22,8 @@
 
 namespace cb {
 
-class GameObject;
-class BlendListCamera;
+class SceneObject;
+class ShotList;
 class CameraSystem;
 
 /// Where a camera stands and what it sees.
@@ -49,8 +49,8 @@ enum class FollowSpace {
 class VirtualCamera : public Component {
  public:
   int priority = 10;
-  Ref<GameObject> follow;  ///< Stand relative to this object; none: stay at the own transform.
-  Ref<GameObject> lookAt;  ///< Turn toward this object; none: keep the own rotation.
+  Ref<SceneObject> follow;  ///< Stand relative to this object; none: stay at the own transform.
+  Ref<SceneObject> lookAt;  ///< Turn toward this object; none: keep the own rotation.
   glm::vec3 followOffset{0.f, 0.f, -10.f};
   FollowSpace followSpace = FollowSpace::TargetYaw;
   float fieldOfView = 60.f;  ///< Vertical, degrees. [Limit: 1..179]
@@ -68,7 +68,7 @@ class VirtualCamera : public Component {
 
  protected:
   friend class CameraSystem;
-  friend class BlendListCamera;
+  friend class ShotList;
   /// Computes state_ for this step and places the transform there.
   virtual void updateState(float dt);
   /// State from the targets and the own transform, without moving anything.
@@ -79,7 +79,7 @@ class VirtualCamera : public Component {
 
  private:
   std::uint64_t activation_ = 0;
-  Ref<BlendListCamera> manager_;  // the blend list that runs this camera, if any
+  Ref<ShotList> manager_;  // the blend list that runs this camera, if any
 };
 
 template <>

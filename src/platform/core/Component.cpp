@@ -3,7 +3,7 @@
 #include <typeindex>
 
 #include "platform/core/Engine.h"
-#include "platform/core/GameObject.h"
+#include "platform/core/SceneObject.h"
 #include "platform/scene/Registry.h"
 
 namespace cb {
@@ -13,8 +13,8 @@ Transform& Component::transform() const { return object_->transform; }
 void Component::setEnabled(bool on) {
   if (enabled_ == on) return;
   enabled_ = on;
-  refreshActiveAndEnabled();
-  if (!object_ || !object_->activeInHierarchy() || removed_) return;
+  refreshRunning();
+  if (!object_ || !object_->activeInTree() || removed_) return;
   if (on && !live_) {
     live_ = true;
     onEnable();
@@ -25,13 +25,13 @@ void Component::setEnabled(bool on) {
   }
 }
 
-void Component::refreshActiveAndEnabled() {
-  activeAndEnabled_ = enabled_ && !removed_ && alive() && object_ && object_->activeInHierarchy();
+void Component::refreshRunning() {
+  running_ = enabled_ && !removed_ && alive() && object_ && object_->activeInTree();
 }
 
 RoutineHandle Component::startRoutine(Routine routine) {
   // Like the engine this mirrors, a routine cannot start on an inactive object.
-  if (!object_ || !object_->activeInHierarchy() || !alive()) return {};
+  if (!object_ || !object_->activeInTree() || !alive()) return {};
   return object_->scene().engine().scheduler().start(*this, std::move(routine));
 }
 
@@ -41,22 +41,22 @@ void Component::stopRoutine(RoutineHandle h) {
 
 void Component::stopAllRoutines() { object_->scene().engine().scheduler().stopAll(*this); }
 
-void Component::invoke(const std::string& method, float delay) {
-  object_->scene().engine().scheduler().invoke(*this, method, delay, 0.f);
+void Component::callLater(const std::string& method, float delay) {
+  object_->scene().engine().scheduler().schedule(*this, method, delay, 0.f);
 }
 
-void Component::invokeRepeating(const std::string& method, float delay, float rate) {
-  object_->scene().engine().scheduler().invoke(*this, method, delay, rate > 0 ? rate : 0.f);
+void Component::callRepeating(const std::string& method, float delay, float rate) {
+  object_->scene().engine().scheduler().schedule(*this, method, delay, rate > 0 ? rate : 0.f);
 }
 
-void Component::cancelInvoke(const std::string& method) {
-  object_->scene().engine().scheduler().cancelInvoke(*this, &method);
+void Component::cancelCalls(const std::string& method) {
+  object_->scene().engine().scheduler().cancelCalls(*this, &method);
 }
 
-void Component::cancelInvoke() { object_->scene().engine().scheduler().cancelInvoke(*this, nullptr); }
+void Component::cancelCalls() { object_->scene().engine().scheduler().cancelCalls(*this, nullptr); }
 
-bool Component::isInvoking(const std::string& method) const {
-  return object_->scene().engine().scheduler().isInvoking(*this, method);
+bool Component::callPending(const std::string& method) const {
+  return object_->scene().engine().scheduler().callPending(*this, method);
 }
 
 const ComponentType* Component::type() const { return Registry::instance().find(std::type_index(typeid(*this))); }

@@ -1,22 +1,22 @@
 #pragma once
-// Component: the base of all game behaviour attached to a GameObject.
+// Component: the base of all game behaviour attached to a SceneObject.
 //
 // Lifecycle, in the order the engine calls the hooks:
 //   awake      once, when the object is first active in the hierarchy (the
 //              component may still be disabled). For a scene file or template,
 //              after every object of the file exists and its references are set.
 //   onEnable   each time the component becomes enabled on an active object.
-//   start      once, before the component's first fixedUpdate or update.
-//   fixedUpdate  each physics step (Time::deltaTime() is the fixed step then).
+//   start      once, before the component's first onPhysicsStep or update.
+//   onPhysicsStep  each physics step (Time::frameTime() is the fixed step then).
 //   update     each frame.
-//   lateUpdate each frame, after every update, routine and delayed call.
-//   onGUI      each interface pass.
+//   afterFrame each frame, after every update, routine and delayed call.
+//   onGuiPass      each interface pass.
 //   onTriggerEnter  when a trigger contact with another collider begins.
 //   onDisable  when the component stops being enabled and active (also before onDestroy).
 //   onDestroy  when the object (or the component) is freed at the end of the frame.
 // Only enabled components on active objects get the per-frame hooks.
-// A component that does not override one of fixedUpdate, update, lateUpdate
-// and onGUI runs the base version once, which marks it, and is left out of
+// A component that does not override one of onPhysicsStep, update, afterFrame
+// and onGuiPass runs the base version once, which marks it, and is left out of
 // that pass from then on (so thousands of objects that have no per-frame
 // work cost the frame nothing).
 //
@@ -33,7 +33,7 @@
 
 namespace cb {
 
-class GameObject;
+class SceneObject;
 class Transform;
 class Collider;
 struct ComponentType;
@@ -43,22 +43,22 @@ class Component : public Object {
   Component() = default;
   ~Component() override = default;
 
-  GameObject& gameObject() const { return *object_; }
+  SceneObject& object() const { return *object_; }
   Transform& transform() const;
 
   bool enabled() const { return enabled_; }
   void setEnabled(bool on);
   /// Enabled, on an object active in the hierarchy, and not destroyed.
-  bool isActiveAndEnabled() const { return activeAndEnabled_; }
+  bool running() const { return running_; }
 
   // Hooks.
-  virtual void awake() {}
+  virtual void onCreate() {}
   virtual void onEnable() {}
-  virtual void start() {}
-  virtual void update() { unhooked_ |= kNoUpdate; }
-  virtual void lateUpdate() { unhooked_ |= kNoLateUpdate; }
-  virtual void fixedUpdate() { unhooked_ |= kNoFixedUpdate; }
-  virtual void onGUI() { unhooked_ |= kNoGUI; }
+  virtual void onFirstFrame() {}
+  virtual void onFrame() { unhooked_ |= kNoFrame; }
+  virtual void afterFrame() { unhooked_ |= kNoAfterFrame; }
+  virtual void onPhysicsStep() { unhooked_ |= kNoPhysicsStep; }
+  virtual void onGuiPass() { unhooked_ |= kNoGuiPass; }
   virtual void onTriggerEnter(Collider& /*other*/) {}
   virtual void onDisable() {}
   virtual void onDestroy() {}
@@ -69,32 +69,32 @@ class Component : public Object {
   void stopAllRoutines();
 
   // Delayed calls of a registered method, in scaled seconds.
-  void invoke(const std::string& method, float delay);
-  void invokeRepeating(const std::string& method, float delay, float rate);
-  void cancelInvoke(const std::string& method);
-  void cancelInvoke();
-  bool isInvoking(const std::string& method) const;
+  void callLater(const std::string& method, float delay);
+  void callRepeating(const std::string& method, float delay, float rate);
+  void cancelCalls(const std::string& method);
+  void cancelCalls();
+  bool callPending(const std::string& method) const;
 
   /// The registered type of this component, or nullptr for an unregistered class.
   const ComponentType* type() const;
 
  private:
-  friend class GameObject;
+  friend class SceneObject;
   friend class Scene;
   // Per-frame hooks found not overridden (see above).
-  static constexpr unsigned char kNoFixedUpdate = 1, kNoUpdate = 2, kNoLateUpdate = 4, kNoGUI = 8, kNoHooks = 15;
-  /// Re-reads isActiveAndEnabled from its parts; called wherever one of them changes (enabled,
-  /// removed, alive, the object's activeInHierarchy), since the engine's passes ask it so often.
-  void refreshActiveAndEnabled();
-  GameObject* object_ = nullptr;
+  static constexpr unsigned char kNoPhysicsStep = 1, kNoFrame = 2, kNoAfterFrame = 4, kNoGuiPass = 8, kNoHooks = 15;
+  /// Re-reads running from its parts; called wherever one of them changes (enabled,
+  /// removed, alive, the object's activeInTree), since the engine's passes ask it so often.
+  void refreshRunning();
+  SceneObject* object_ = nullptr;
   std::uint64_t seq_ = 0;  // order of adding, scene-wide: within an object it is the components' order
   unsigned char unhooked_ = 0;
   bool enabled_ = true;
-  bool awoken_ = false;
+  bool created_ = false;
   bool started_ = false;
   bool live_ = false;      // onEnable ran and onDisable has not
   bool removed_ = false;   // destroyed on its own or with its object
-  bool activeAndEnabled_ = false;
+  bool running_ = false;
   bool startQueued_ = false;
 };
 

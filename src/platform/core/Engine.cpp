@@ -71,29 +71,29 @@ void Engine::frame(float realDelta) {
   // 2. Start components that are new since the last frame.
   scene_->runStarts();
   // 3. The physics steps that the elapsed scaled time owes.
-  while (clock_.fixedTime + clock_.fixedDeltaTime <= clock_.time + 1e-7) {
-    clock_.fixedTime += clock_.fixedDeltaTime;
+  while (clock_.fixedTime + clock_.physicsStep <= clock_.time + 1e-7) {
+    clock_.fixedTime += clock_.physicsStep;
     clock_.inFixedStep = true;
-    scene_->fixedUpdate();
-    eachSystem([this](Subsystem& s) { s.physicsStep(clock_.fixedDeltaTime); });
+    scene_->physicsStepPass();
+    eachSystem([this](Subsystem& s) { s.physicsStep(clock_.physicsStep); });
     scheduler_.resumeAfterFixedStep();
     clock_.inFixedStep = false;
   }
   // 4-5. Start what the fixed steps enabled, then update.
   scene_->runStarts();
-  scene_->update();
+  scene_->framePass();
   // 6. Routines whose waits ended.
   scheduler_.resumeAfterUpdate();
   // 7. Delayed calls and delayed destructions.
   scheduler_.runDueInvokes();
   scene_->runDelayedDestroys(clock_.time);
   // 8. Late update, then cameras and the like.
-  scene_->lateUpdate();
+  scene_->afterFramePass();
   eachSystem([](Subsystem& s) { s.lateStep(); });
   // 9. Routines waiting for the end of the frame.
   scheduler_.resumeEndOfFrame();
   // 10. Interface pass and drawing.
-  scene_->onGUI();
+  scene_->guiPass();
   eachSystem([](Subsystem& s) { s.draw(); });
   // 11. Free what was destroyed.
   scene_->flushDestroyed();
@@ -114,7 +114,7 @@ void Engine::notifySceneLoaded() {
   eachSystem([](Subsystem& s) { s.sceneLoaded(); });
 }
 
-void Engine::notifyObjectFreed(GameObject& object) {
+void Engine::notifyObjectFreed(SceneObject& object) {
   eachSystem([&object](Subsystem& s) { s.objectFreed(object); });
 }
 

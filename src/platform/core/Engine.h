@@ -7,15 +7,15 @@
 // Frame order:
 //   1. read input (subsystems)
 //   2. start for components not started yet
-//   3. the fixed steps the elapsed scaled time owes, each: fixedUpdate,
+//   3. the fixed steps the elapsed scaled time owes, each: onPhysicsStep,
 //      subsystem physics step (contacts), routines waiting for a physics step
 //   4. start for components enabled during the fixed steps
 //   5. update
 //   6. routines whose waits ended
 //   7. due delayed calls and delayed destructions
-//   8. lateUpdate, then the subsystems' late step (cameras)
+//   8. afterFrame, then the subsystems' late step (cameras)
 //   9. routines waiting for the end of the frame
-//  10. onGUI, then drawing (subsystems)
+//  10. onGuiPass, then drawing (subsystems)
 //  11. free destroyed objects
 //  12. a requested scene load
 //  13. end of frame (subsystems: the profile store commits here)
@@ -50,7 +50,7 @@ class Subsystem {
   virtual void frameEnded() {}
   virtual void sceneLoaded() {}
   /// Before the object is freed (its components' onDestroy has run).
-  virtual void objectFreed(GameObject& /*object*/) {}
+  virtual void objectFreed(SceneObject& /*object*/) {}
 };
 
 struct EngineOptions {
@@ -102,7 +102,7 @@ class Engine {
 
   // For the scene manager and the scene.
   void notifySceneLoaded();
-  void notifyObjectFreed(GameObject& object);
+  void notifyObjectFreed(SceneObject& object);
 
  private:
   void addSystem(std::type_index type, std::unique_ptr<Subsystem> system);

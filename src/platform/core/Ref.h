@@ -1,7 +1,7 @@
 #pragma once
 // Weak handles between scene objects.
 //
-// Every GameObject and Component carries a life token. A Ref<T> keeps the
+// Every SceneObject and Component carries a life token. A Ref<T> keeps the
 // token next to the pointer, so a handle to something destroyed tests false
 // like a null reference: "if the castle is gone, choose again" is a plain
 // `if (!castle)`. No raw pointer to another object is kept across frames.
@@ -27,7 +27,7 @@ class Object {
   const std::shared_ptr<LifeToken>& lifeToken() const { return life_; }
 
  private:
-  friend class GameObject;
+  friend class SceneObject;
   friend class Scene;
   void kill() { life_->alive = false; }
 

@@ -11,7 +11,7 @@
 namespace cb {
 
 namespace {
-bool earlier(const GameObject* a, std::uint64_t serial) { return a->serial() < serial; }
+bool earlier(const SceneObject* a, std::uint64_t serial) { return a->serial() < serial; }
 }  // namespace
 
 Scene::Scene(Engine& engine) : engine_(engine) {}
@@ -20,15 +20,15 @@ Scene::~Scene() { destroyAll(); }
 
 void Scene::destroyAll() {
   // Every object gets its onDisable and onDestroy, persistent ones too.
-  for (GameObject* r : std::vector<GameObject*>(roots_)) destroy(r);
+  for (SceneObject* r : std::vector<SceneObject*>(roots_)) destroy(r);
   flushDestroyed();
 }
 
 // Creation ------------------------------------------------------------------
 
-GameObject* Scene::newObject(std::string name, GameObject* parent, bool built) {
-  auto owned = std::make_unique<GameObject>(*this, std::move(name), nextSerial_++);
-  GameObject* o = owned.get();
+SceneObject* Scene::newObject(std::string name, SceneObject* parent, bool built) {
+  auto owned = std::make_unique<SceneObject>(*this, std::move(name), nextSerial_++);
+  SceneObject* o = owned.get();
   o->built_ = built;
   objects_.push_back(std::move(owned));
   o->parent_ = parent;
@@ -40,52 +40,52 @@ GameObject* Scene::newObject(std::string name, GameObject* parent, bool built) {
   return o;
 }
 
-GameObject* Scene::createObject(std::string name, GameObject* parent) {
-  GameObject* o = newObject(std::move(name), parent, true);
-  o->refreshActiveInHierarchy(true);
+SceneObject* Scene::createObject(std::string name, SceneObject* parent) {
+  SceneObject* o = newObject(std::move(name), parent, true);
+  o->refreshActiveInTree(true);
   return o;
 }
 
-GameObject* Scene::createUnbuilt(std::string name, GameObject* parent) {
+SceneObject* Scene::createUnbuilt(std::string name, SceneObject* parent) {
   return newObject(std::move(name), parent, false);
 }
 
-void Scene::finishBuild(GameObject* root) {
-  std::vector<GameObject*> stack{root};
+void Scene::finishBuild(SceneObject* root) {
+  std::vector<SceneObject*> stack{root};
   while (!stack.empty()) {
-    GameObject* o = stack.back();
+    SceneObject* o = stack.back();
     stack.pop_back();
     o->built_ = true;
-    for (GameObject* c : o->children_) stack.push_back(c);
+    for (SceneObject* c : o->children_) stack.push_back(c);
   }
-  root->refreshActiveInHierarchy(true);
+  root->refreshActiveInTree(true);
 }
 
-GameObject* Scene::instantiate(const Template& t, const glm::vec3& position, const glm::quat& rotation,
-                               GameObject* parent) {
-  return SceneLoader::instantiate(*this, t, parent, &position, &rotation);
+SceneObject* Scene::createFrom(const Template& t, const glm::vec3& position, const glm::quat& rotation,
+                               SceneObject* parent) {
+  return SceneLoader::createFrom(*this, t, parent, &position, &rotation);
 }
 
-GameObject* Scene::instantiate(const Template& t, GameObject* parent) {
-  return SceneLoader::instantiate(*this, t, parent, nullptr, nullptr);
+SceneObject* Scene::createFrom(const Template& t, SceneObject* parent) {
+  return SceneLoader::createFrom(*this, t, parent, nullptr, nullptr);
 }
 
 // Destruction ---------------------------------------------------------------
 
-void Scene::destroy(GameObject* object, float delay) {
+void Scene::destroy(SceneObject* object, float delay) {
   if (!object || object->destroyed()) return;
   if (delay > 0.f) {
-    delayedDestroys_.push_back({Ref<GameObject>(object), engine_.clock().time + delay});
+    delayedDestroys_.push_back({Ref<SceneObject>(object), engine_.clock().time + delay});
     return;
   }
-  std::vector<GameObject*> stack{object};
+  std::vector<SceneObject*> stack{object};
   while (!stack.empty()) {
-    GameObject* o = stack.back();
+    SceneObject* o = stack.back();
     stack.pop_back();
     if (o->destroyed_) continue;
     o->markDestroyed();  // searches skip it now; the tag index drops it when it is freed
     engine_.scheduler().stopAllOn(*o);
-    for (GameObject* c : o->children_) stack.push_back(c);
+    for (SceneObject* c : o->children_) stack.push_back(c);
   }
   doomed_.push_back(object);
 }
@@ -94,18 +94,18 @@ void Scene::destroy(Component* c) {
   if (!c || c->removed_) return;
   c->removed_ = true;
   c->kill();
-  c->activeAndEnabled_ = false;
+  c->running_ = false;
   engine_.scheduler().ownerDestroyed(*c);
   doomedComponents_.push_back(c);
 }
 
-void Scene::dontDestroyOnLoad(GameObject* object) {
+void Scene::keepAcrossScenes(SceneObject* object) {
   if (object) object->root()->persistent_ = true;
 }
 
 void Scene::runDelayedDestroys(double now) {
   if (delayedDestroys_.empty()) return;
-  std::vector<GameObject*> due;
+  std::vector<SceneObject*> due;
   auto keep = std::remove_if(delayedDestroys_.begin(), delayedDestroys_.end(), [&](const DelayedDestroy& d) {
     if (!d.object) return true;
     if (d.at > now) return false;
@@ -113,7 +113,7 @@ void Scene::runDelayedDestroys(double now) {
     return true;
   });
   delayedDestroys_.erase(keep, delayedDestroys_.end());
-  for (GameObject* o : due) destroy(o);
+  for (SceneObject* o : due) destroy(o);
 }
 
 void Scene::flushDestroyed() {
@@ -130,7 +130,7 @@ void Scene::flushDestroyed() {
         c->live_ = false;
         c->onDisable();
       }
-      if (c->awoken_) c->onDestroy();
+      if (c->created_) c->onDestroy();
       auto& list = c->object_->components_;
       list.erase(std::remove_if(list.begin(), list.end(), [c](const auto& p) { return p.get() == c; }), list.end());
     }
@@ -138,13 +138,13 @@ void Scene::flushDestroyed() {
     auto roots = std::move(doomed_);
     doomed_.clear();
     bool rootFreed = false;
-    for (GameObject* r : roots) {
+    for (SceneObject* r : roots) {
       if (r->freed_) continue;
-      std::vector<GameObject*> subtree{r};
+      std::vector<SceneObject*> subtree{r};
       for (std::size_t i = 0; i < subtree.size(); ++i)
-        for (GameObject* c : subtree[i]->children_)
+        for (SceneObject* c : subtree[i]->children_)
           if (!c->freed_) subtree.push_back(c);
-      for (GameObject* o : subtree) {
+      for (SceneObject* o : subtree) {
         for (std::size_t i = 0; i < o->components_.size(); ++i) {
           Component* c = o->components_[i].get();
           if (c->live_) {
@@ -153,24 +153,24 @@ void Scene::flushDestroyed() {
           }
         }
         for (std::size_t i = 0; i < o->components_.size(); ++i)
-          if (o->components_[i]->awoken_) o->components_[i]->onDestroy();
+          if (o->components_[i]->created_) o->components_[i]->onDestroy();
         engine_.notifyObjectFreed(*o);
         spatial_.objectFreed(*o);
         o->freed_ = true;
       }
-      if (GameObject* p = r->parent_) {
+      if (SceneObject* p = r->parent_) {
         if (!p->freed_) p->children_.erase(std::remove(p->children_.begin(), p->children_.end(), r), p->children_.end());
       } else {
         rootFreed = true;
       }
-      for (GameObject* o : subtree) staleTags_.insert(o->tag_);
+      for (SceneObject* o : subtree) staleTags_.insert(o->tag_);
     }
     // One compaction pass per list, however many objects went this frame.
     if (rootFreed)
-      roots_.erase(std::remove_if(roots_.begin(), roots_.end(), [](GameObject* o) { return o->freed_; }), roots_.end());
+      roots_.erase(std::remove_if(roots_.begin(), roots_.end(), [](SceneObject* o) { return o->freed_; }), roots_.end());
     for (const std::string& tag : staleTags_)
       if (auto it = byTag_.find(tag); it != byTag_.end())
-        it->second.erase(std::remove_if(it->second.begin(), it->second.end(), [](GameObject* o) { return o->freed_; }),
+        it->second.erase(std::remove_if(it->second.begin(), it->second.end(), [](SceneObject* o) { return o->freed_; }),
                          it->second.end());
     staleTags_.clear();
     objects_.erase(std::remove_if(objects_.begin(), objects_.end(), [](const auto& o) { return o->freed_; }),
@@ -179,45 +179,45 @@ void Scene::flushDestroyed() {
 }
 
 void Scene::unloadNonPersistent() {
-  for (GameObject* r : std::vector<GameObject*>(roots_))
+  for (SceneObject* r : std::vector<SceneObject*>(roots_))
     if (!r->persistent_ && r->built_) destroy(r);
   flushDestroyed();
 }
 
 // Searches ------------------------------------------------------------------
 
-GameObject* Scene::find(std::string_view nameOrPath) const {
+SceneObject* Scene::find(std::string_view nameOrPath) const {
   if (nameOrPath.find('/') != std::string_view::npos) return findByPath(nameOrPath, false);
   // The name first: almost every object fails on it, and it shares a cache line with the flags.
   for (const auto& o : objects_)
-    if (o->name == nameOrPath && !o->destroyed_ && o->activeInHierarchy_) return o.get();
+    if (o->name == nameOrPath && !o->destroyed_ && o->activeInTree_) return o.get();
   return nullptr;
 }
 
-GameObject* Scene::findByPath(std::string_view path, bool includeInactive) const {
+SceneObject* Scene::findByPath(std::string_view path, bool includeInactive) const {
   if (!path.empty() && path.front() == '/') path.remove_prefix(1);
   const auto slash = path.find('/');
   const std::string_view first = path.substr(0, slash);
-  for (GameObject* r : roots_) {
+  for (SceneObject* r : roots_) {
     if (r->destroyed_ || r->name != first) continue;
-    GameObject* o = slash == std::string_view::npos ? r : r->findChild(path.substr(slash + 1));
-    if (o && (includeInactive || o->activeInHierarchy_)) return o;
+    SceneObject* o = slash == std::string_view::npos ? r : r->findChild(path.substr(slash + 1));
+    if (o && (includeInactive || o->activeInTree_)) return o;
   }
   return nullptr;
 }
 
-std::vector<GameObject*> Scene::findAllWithTag(std::string_view tag) const {
-  std::vector<GameObject*> out;
-  forEachWithTag(tag, [&out](GameObject* o) { out.push_back(o); });
+std::vector<SceneObject*> Scene::findAllWithTag(std::string_view tag) const {
+  std::vector<SceneObject*> out;
+  forEachWithTag(tag, [&out](SceneObject* o) { out.push_back(o); });
   return out;
 }
 
-GameObject* Scene::findWithTag(std::string_view tag) const {
-  GameObject* found = nullptr;
+SceneObject* Scene::findWithTag(std::string_view tag) const {
+  SceneObject* found = nullptr;
   auto it = byTag_.find(std::string(tag));
   if (it == byTag_.end()) return nullptr;
-  for (GameObject* o : it->second)
-    if (!o->destroyed_ && o->activeInHierarchy_) {
+  for (SceneObject* o : it->second)
+    if (!o->destroyed_ && o->activeInTree_) {
       found = o;
       break;
     }
@@ -226,18 +226,18 @@ GameObject* Scene::findWithTag(std::string_view tag) const {
 
 // Tag index -----------------------------------------------------------------
 
-const std::vector<GameObject*>* Scene::tagList(const std::string& tag) const {
+const std::vector<SceneObject*>* Scene::tagList(const std::string& tag) const {
   auto it = byTag_.find(tag);
   return it == byTag_.end() ? nullptr : &it->second;
 }
 
-void Scene::indexTag(GameObject& o) {
+void Scene::indexTag(SceneObject& o) {
   auto& list = byTag_[o.tag_];
   list.insert(std::lower_bound(list.begin(), list.end(), o.serial_, earlier), &o);
   spatial_.tagIndexed(o);
 }
 
-void Scene::unindexTag(GameObject& o, const std::string& tag) {
+void Scene::unindexTag(SceneObject& o, const std::string& tag) {
   auto it = byTag_.find(tag);
   if (it == byTag_.end()) return;
   auto& list = it->second;
@@ -246,12 +246,12 @@ void Scene::unindexTag(GameObject& o, const std::string& tag) {
   spatial_.tagUnindexed(o, tag);
 }
 
-void Scene::tagChanged(GameObject& o, const std::string& oldTag) {
+void Scene::tagChanged(SceneObject& o, const std::string& oldTag) {
   unindexTag(o, oldTag);
   indexTag(o);
 }
 
-void Scene::parentChanged(GameObject& o, GameObject* oldParent) {
+void Scene::parentChanged(SceneObject& o, SceneObject* oldParent) {
   if (!oldParent) roots_.erase(std::remove(roots_.begin(), roots_.end(), &o), roots_.end());
   if (!o.parent_) roots_.push_back(&o);
   spatial_.parentChanged(o, oldParent);
@@ -285,9 +285,9 @@ void Scene::forEachRunnable(unsigned char skip, F&& call) {
   const std::size_t n = hooked_.size();
   for (std::size_t i = 0; i < n; ++i) {
     Component* c = hooked_[i];
-    // activeAndEnabled_ stands for the object being live and active and the component not
+    // running_ stands for the object being live and active and the component not
     // removed, without reading the object.
-    if ((c->unhooked_ & skip) || !c->activeAndEnabled_ || !c->live_ || !c->started_) continue;
+    if ((c->unhooked_ & skip) || !c->running_ || !c->live_ || !c->started_) continue;
     call(*c);
   }
 }
@@ -308,17 +308,17 @@ void Scene::runStarts() {
       Component* c = r.get();
       if (!c) continue;
       c->startQueued_ = false;
-      if (c->started_ || !c->isActiveAndEnabled()) continue;
+      if (c->started_ || !c->running()) continue;
       c->started_ = true;
       joining_.push_back(c);
-      c->start();
+      c->onFirstFrame();
     }
   }
 }
 
-void Scene::fixedUpdate() { forEachRunnable(Component::kNoFixedUpdate, [](Component& c) { c.fixedUpdate(); }); }
-void Scene::update() { forEachRunnable(Component::kNoUpdate, [](Component& c) { c.update(); }); }
-void Scene::lateUpdate() { forEachRunnable(Component::kNoLateUpdate, [](Component& c) { c.lateUpdate(); }); }
-void Scene::onGUI() { forEachRunnable(Component::kNoGUI, [](Component& c) { c.onGUI(); }); }
+void Scene::physicsStepPass() { forEachRunnable(Component::kNoPhysicsStep, [](Component& c) { c.onPhysicsStep(); }); }
+void Scene::framePass() { forEachRunnable(Component::kNoFrame, [](Component& c) { c.onFrame(); }); }
+void Scene::afterFramePass() { forEachRunnable(Component::kNoAfterFrame, [](Component& c) { c.afterFrame(); }); }
+void Scene::guiPass() { forEachRunnable(Component::kNoGuiPass, [](Component& c) { c.onGuiPass(); }); }
 
 }  // namespace cb

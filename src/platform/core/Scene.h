@@ -1,5 +1,5 @@
 #pragma once
-// The live scene: every GameObject of the loaded scene plus the objects that
+// The live scene: every SceneObject of the loaded scene plus the objects that
 // survive scene loads. Owns the objects, keeps a per-tag index, and runs the
 // per-frame hooks of their components for the engine.
 
@@ -15,7 +15,7 @@
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 
-#include "platform/core/GameObject.h"
+#include "platform/core/SceneObject.h"
 #include "platform/core/SpatialIndex.h"
 
 namespace cb {
@@ -34,28 +34,28 @@ class Scene {
 
   // Creation.
   /// A new active object; its components are woken as they are added.
-  GameObject* createObject(std::string name, GameObject* parent = nullptr);
+  SceneObject* createObject(std::string name, SceneObject* parent = nullptr);
   /// A copy of a template at a world position and rotation.
-  GameObject* instantiate(const Template& original, const glm::vec3& position,
-                          const glm::quat& rotation, GameObject* parent = nullptr);
-  GameObject* instantiate(const Template& original, GameObject* parent = nullptr);
+  SceneObject* createFrom(const Template& original, const glm::vec3& position,
+                          const glm::quat& rotation, SceneObject* parent = nullptr);
+  SceneObject* createFrom(const Template& original, SceneObject* parent = nullptr);
 
   // Destruction: the object vanishes from searches and its references test
   // false at once; it is freed at the end of the frame. With a delay (scaled
   // seconds) all of that happens when the delay has passed.
-  void destroy(GameObject* object, float delay = 0.f);
+  void destroy(SceneObject* object, float delay = 0.f);
   void destroy(Component* component);
   /// Marks a root object (and so its children) to survive scene loads.
-  void dontDestroyOnLoad(GameObject* object);
+  void keepAcrossScenes(SceneObject* object);
 
   // Searches. Only live objects active in the hierarchy are found.
   /// By name ("Manager") or by path from the root ("/Canvas/Game panel" or "Canvas/Game panel").
-  GameObject* find(std::string_view nameOrPath) const;
+  SceneObject* find(std::string_view nameOrPath) const;
   /// Also finds inactive objects; used by the scene loader for references.
-  GameObject* findByPath(std::string_view path, bool includeInactive) const;
+  SceneObject* findByPath(std::string_view path, bool includeInactive) const;
   /// All live active objects with the tag, in creation order.
-  std::vector<GameObject*> findAllWithTag(std::string_view tag) const;
-  GameObject* findWithTag(std::string_view tag) const;
+  std::vector<SceneObject*> findAllWithTag(std::string_view tag) const;
+  SceneObject* findWithTag(std::string_view tag) const;
   /// Objects with a tag near a point, kept up to date as they move.
   SpatialIndex& spatial() { return spatial_; }
   /// Visits the same objects as findAllWithTag without building a list. The
@@ -63,19 +63,19 @@ class Scene {
   template <class F>
   void forEachWithTag(std::string_view tag, F&& visit) const;
   template <class T>
-  T* findObjectOfType() const;
+  T* findComponent() const;
   template <class T>
-  std::vector<T*> findObjectsOfType() const;
+  std::vector<T*> findComponents() const;
 
-  const std::vector<GameObject*>& roots() const { return roots_; }
+  const std::vector<SceneObject*>& roots() const { return roots_; }
   std::size_t objectCount() const { return objects_.size(); }
 
   // Driven by the engine, in frame order.
   void runStarts();
-  void fixedUpdate();
-  void update();
-  void lateUpdate();
-  void onGUI();
+  void physicsStepPass();
+  void framePass();
+  void afterFramePass();
+  void guiPass();
   void runDelayedDestroys(double now);
   void flushDestroyed();
   /// Destroys and frees every object that does not survive scene loads.
@@ -84,22 +84,22 @@ class Scene {
   void destroyAll();
 
   // For the scene loader: objects built unwired, activated once references are set.
-  GameObject* createUnbuilt(std::string name, GameObject* parent);
-  void finishBuild(GameObject* root);
+  SceneObject* createUnbuilt(std::string name, SceneObject* parent);
+  void finishBuild(SceneObject* root);
 
-  // Called by GameObject.
-  void tagChanged(GameObject& object, const std::string& oldTag);
+  // Called by SceneObject.
+  void tagChanged(SceneObject& object, const std::string& oldTag);
   void queueStart(Component& c);
-  void parentChanged(GameObject& object, GameObject* oldParent);
+  void parentChanged(SceneObject& object, SceneObject* oldParent);
 
  private:
   friend class SpatialIndex;
-  friend class GameObject;  // numbers its components
+  friend class SceneObject;  // numbers its components
   /// The tag's list in creation order, live or not; nullptr when no object ever had the tag.
-  const std::vector<GameObject*>* tagList(const std::string& tag) const;
-  void indexTag(GameObject& object);
-  void unindexTag(GameObject& object, const std::string& tag);
-  GameObject* newObject(std::string name, GameObject* parent, bool built);
+  const std::vector<SceneObject*>* tagList(const std::string& tag) const;
+  void indexTag(SceneObject& object);
+  void unindexTag(SceneObject& object, const std::string& tag);
+  SceneObject* newObject(std::string name, SceneObject* parent, bool built);
   template <class F>
   void forEachRunnable(unsigned char skip, F&& call);
   void compactHooked();
@@ -107,9 +107,9 @@ class Scene {
 
   Engine& engine_;
   std::uint64_t nextSerial_ = 1;
-  std::vector<std::unique_ptr<GameObject>> objects_;  // creation order
-  std::vector<GameObject*> roots_;
-  std::unordered_map<std::string, std::vector<GameObject*>> byTag_;  // creation order
+  std::vector<std::unique_ptr<SceneObject>> objects_;  // creation order
+  std::vector<SceneObject*> roots_;
+  std::unordered_map<std::string, std::vector<SceneObject*>> byTag_;  // creation order
   std::unordered_set<std::string> staleTags_;  // tag lists holding freed objects
   std::vector<Ref<Component>> pendingStart_;
   // Started components that may have per-frame hooks, by (object serial, component order): the
@@ -118,10 +118,10 @@ class Scene {
   std::vector<Component*> hooked_;
   std::vector<Component*> joining_;
   std::uint64_t nextComponentSeq_ = 1;
-  std::vector<GameObject*> doomed_;  // destroyed, freed at the end of the frame
+  std::vector<SceneObject*> doomed_;  // destroyed, freed at the end of the frame
   std::vector<Component*> doomedComponents_;
   struct DelayedDestroy {
-    Ref<GameObject> object;
+    Ref<SceneObject> object;
     double at;
   };
   std::vector<DelayedDestroy> delayedDestroys_;
@@ -132,24 +132,24 @@ template <class F>
 void Scene::forEachWithTag(std::string_view tag, F&& visit) const {
   auto it = byTag_.find(std::string(tag));
   if (it == byTag_.end()) return;
-  for (GameObject* o : it->second)
-    if (!o->destroyed() && o->activeInHierarchy()) visit(o);
+  for (SceneObject* o : it->second)
+    if (!o->destroyed() && o->activeInTree()) visit(o);
 }
 
 template <class T>
-T* Scene::findObjectOfType() const {
+T* Scene::findComponent() const {
   for (const auto& o : objects_)
-    if (!o->destroyed() && o->activeInHierarchy())
-      if (T* t = o->getComponent<T>(); t && t->enabled()) return t;
+    if (!o->destroyed() && o->activeInTree())
+      if (T* t = o->get<T>(); t && t->enabled()) return t;
   return nullptr;
 }
 
 template <class T>
-std::vector<T*> Scene::findObjectsOfType() const {
+std::vector<T*> Scene::findComponents() const {
   std::vector<T*> out;
   for (const auto& o : objects_)
-    if (!o->destroyed() && o->activeInHierarchy())
-      for (T* t : o->getComponents<T>())
+    if (!o->destroyed() && o->activeInTree())
+      for (T* t : o->getAll<T>())
         if (t->enabled()) out.push_back(t);
   return out;
 }

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-#include "platform/core/GameObject.h"
+#include "platform/core/SceneObject.h"
 #include "platform/core/Scene.h"
 
 namespace cb {
@@ -36,18 +36,18 @@ SpatialIndex::Group* SpatialIndex::group(std::string_view tag) {
   groups_.back().tag = key;
   // Everything that already carries the tag belongs to the group from now on.
   if (const auto* list = scene_.tagList(key))
-    for (GameObject* o : *list) setGroup(*o, id);
+    for (SceneObject* o : *list) setGroup(*o, id);
   return &groups_.back();
 }
 
-void SpatialIndex::setGroup(GameObject& o, std::int32_t id) {
+void SpatialIndex::setGroup(SceneObject& o, std::int32_t id) {
   const bool was = o.spatialGroup_ >= 0, is = id >= 0;
   o.spatialGroup_ = id;
   if (was != is)
-    for (GameObject* a = o.parent_; a; a = a->parent_) a->trackedBelow_ += is ? 1 : -1;
+    for (SceneObject* a = o.parent_; a; a = a->parent_) a->trackedBelow_ += is ? 1 : -1;
 }
 
-void SpatialIndex::voidEntry(GameObject& o) {
+void SpatialIndex::voidEntry(SceneObject& o) {
   if (o.spatialEntry_ < 0) return;
   Group& g = groups_[std::size_t(o.spatialGroup_)];
   g.entries[std::size_t(o.spatialEntry_)].object = nullptr;
@@ -55,17 +55,17 @@ void SpatialIndex::voidEntry(GameObject& o) {
   o.spatialEntry_ = -1;
 }
 
-bool SpatialIndex::pendingIn(const GameObject& o, std::int32_t id, const Group& g) {
+bool SpatialIndex::pendingIn(const SceneObject& o, std::int32_t id, const Group& g) {
   return o.pendingGroup_ == id && o.pendingEpoch_ == g.epoch;
 }
 
 bool SpatialIndex::current(const Group::Listed& l, std::int32_t id, const Group& g) {
-  const GameObject& o = *l.object;
-  return o.spatialGroup_ == id && !o.destroyed_ && o.activeInHierarchy_ && pendingIn(o, id, g) &&
+  const SceneObject& o = *l.object;
+  return o.spatialGroup_ == id && !o.destroyed_ && o.activeInTree_ && pendingIn(o, id, g) &&
          o.pendingStamp_ == l.stamp;
 }
 
-void SpatialIndex::markPending(std::int32_t id, Group& g, GameObject& o) {
+void SpatialIndex::markPending(std::int32_t id, Group& g, SceneObject& o) {
   voidEntry(o);
   if (pendingIn(o, id, g)) return;
   o.pendingGroup_ = id;
@@ -74,45 +74,45 @@ void SpatialIndex::markPending(std::int32_t id, Group& g, GameObject& o) {
   g.pending.push_back({&o, ++o.pendingStamp_});
 }
 
-void SpatialIndex::tagIndexed(GameObject& o) {
+void SpatialIndex::tagIndexed(SceneObject& o) {
   auto it = ids_.find(o.tag_);
   if (it == ids_.end()) return;
   setGroup(o, it->second);
   markPending(it->second, groups_[std::size_t(it->second)], o);
 }
 
-void SpatialIndex::tagUnindexed(GameObject& o, const std::string&) {
+void SpatialIndex::tagUnindexed(SceneObject& o, const std::string&) {
   if (o.spatialGroup_ < 0) return;
   voidEntry(o);
   setGroup(o, -1);
 }
 
-void SpatialIndex::activationChanged(GameObject& o) {
+void SpatialIndex::activationChanged(SceneObject& o) {
   // The tree holds only active objects: one that wakes up is looked at through the list.
-  if (o.activeInHierarchy_)
+  if (o.activeInTree_)
     markPending(o.spatialGroup_, groups_[std::size_t(o.spatialGroup_)], o);
   else
     voidEntry(o);
 }
 
-void SpatialIndex::destroyed(GameObject& o) {
+void SpatialIndex::destroyed(SceneObject& o) {
   if (o.spatialGroup_ >= 0) voidEntry(o);
 }
 
-void SpatialIndex::moved(GameObject& o) {
+void SpatialIndex::moved(SceneObject& o) {
   if (o.spatialGroup_ < 0) return;
   markPending(o.spatialGroup_, groups_[std::size_t(o.spatialGroup_)], o);
 }
 
-void SpatialIndex::parentChanged(GameObject& o, GameObject* oldParent) {
+void SpatialIndex::parentChanged(SceneObject& o, SceneObject* oldParent) {
   const std::int32_t amount = (o.spatialGroup_ >= 0 ? 1 : 0) + o.trackedBelow_;
   if (amount == 0) return;
-  for (GameObject* a = oldParent; a; a = a->parent_) a->trackedBelow_ -= amount;
-  for (GameObject* a = o.parent_; a; a = a->parent_) a->trackedBelow_ += amount;
+  for (SceneObject* a = oldParent; a; a = a->parent_) a->trackedBelow_ -= amount;
+  for (SceneObject* a = o.parent_; a; a = a->parent_) a->trackedBelow_ += amount;
   o.moved(true);
 }
 
-void SpatialIndex::objectFreed(GameObject& o) {
+void SpatialIndex::objectFreed(SceneObject& o) {
   if (o.spatialGroup_ >= 0) {
     voidEntry(o);
     setGroup(o, -1);
@@ -144,8 +144,8 @@ void SpatialIndex::rebuild(Group& g) {
   // in an inactive layout) stay out, and come in through the list when they wake up.
   if (const auto* list = scene_.tagList(g.tag)) {
     g.entries.reserve(list->size());
-    for (GameObject* o : *list) {
-      if (o->destroyed_ || !o->activeInHierarchy_) continue;
+    for (SceneObject* o : *list) {
+      if (o->destroyed_ || !o->activeInTree_) continue;
       o->spatialHeld_ = true;
       g.entries.push_back({o->transform.position(), o, o->serial_});
     }
@@ -190,7 +190,7 @@ std::int32_t SpatialIndex::buildNode(Group& g, std::uint32_t begin, std::uint32_
 
 // Queries ---------------------------------------------------------------------
 
-void SpatialIndex::within(std::string_view tag, const glm::vec3& point, float radius, std::vector<GameObject*>& out) {
+void SpatialIndex::within(std::string_view tag, const glm::vec3& point, float radius, std::vector<SceneObject*>& out) {
   out.clear();
   Group* g = group(tag);
   const auto id = std::int32_t(g - groups_.data());
@@ -218,18 +218,18 @@ void SpatialIndex::within(std::string_view tag, const glm::vec3& point, float ra
   for (const Group::Listed& l : g->pending)
     if (current(l, id, *g) && glm::distance(point, l.object->transform.position()) <= radius) out.push_back(l.object);
 
-  std::sort(out.begin(), out.end(), [](const GameObject* a, const GameObject* b) { return a->serial_ < b->serial_; });
+  std::sort(out.begin(), out.end(), [](const SceneObject* a, const SceneObject* b) { return a->serial_ < b->serial_; });
 }
 
-std::size_t SpatialIndex::count(std::string_view tag, std::size_t limit, GameObject** first) {
+std::size_t SpatialIndex::count(std::string_view tag, std::size_t limit, SceneObject** first) {
   Group* g = group(tag);
   const auto id = std::int32_t(g - groups_.data());
   refresh(id, *g);
   // Each object counts once: a listed object's tree entry is void, and so are its older entries
   // in the list.
   std::size_t n = 0;
-  GameObject* earliest = nullptr;
-  auto take = [&](GameObject* o) {
+  SceneObject* earliest = nullptr;
+  auto take = [&](SceneObject* o) {
     if (!earliest || o->serial_ < earliest->serial_) earliest = o;
     ++n;
   };
@@ -245,15 +245,15 @@ std::size_t SpatialIndex::count(std::string_view tag, std::size_t limit, GameObj
   return std::min(n, limit);
 }
 
-GameObject* SpatialIndex::nearest(std::string_view tag, const glm::vec3& point) {
+SceneObject* SpatialIndex::nearest(std::string_view tag, const glm::vec3& point) {
   Group* g = group(tag);
   const auto id = std::int32_t(g - groups_.data());
   refresh(id, *g);
 
-  GameObject* best = nullptr;
+  SceneObject* best = nullptr;
   float bestDistance = kInfinity;
   std::uint64_t bestSerial = 0;
-  auto consider = [&](GameObject* o, const glm::vec3& at, std::uint64_t serial) {
+  auto consider = [&](SceneObject* o, const glm::vec3& at, std::uint64_t serial) {
     const float d = glm::distance(point, at);
     if (!(d < kInfinity)) return;  // unreachable by the strictly-nearer walk
     if (d < bestDistance || (d == bestDistance && serial < bestSerial)) {

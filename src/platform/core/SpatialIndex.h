@@ -15,7 +15,7 @@
 // moment (live, active in the hierarchy, carrying the tag) and measures them
 // with glm::distance from the query point to the object's world position, so
 // results agree bit for bit with a walk over that list. "In creation order"
-// means by GameObject::serial(), the order of that list.
+// means by SceneObject::serial(), the order of that list.
 
 #include <cstdint>
 #include <functional>
@@ -28,7 +28,7 @@
 
 namespace cb {
 
-class GameObject;
+class SceneObject;
 class Scene;
 
 class SpatialIndex {
@@ -39,13 +39,13 @@ class SpatialIndex {
 
   /// The objects with `tag` whose distance to `point` is at most `radius`, in creation order.
   /// `out` is cleared first (pass the same vector each time to avoid allocations).
-  void within(std::string_view tag, const glm::vec3& point, float radius, std::vector<GameObject*>& out);
+  void within(std::string_view tag, const glm::vec3& point, float radius, std::vector<SceneObject*>& out);
   /// The object with `tag` nearest `point`; among equally near ones the earliest created.
   /// Nullptr when there is none or none lies at a finite distance.
-  GameObject* nearest(std::string_view tag, const glm::vec3& point);
+  SceneObject* nearest(std::string_view tag, const glm::vec3& point);
   /// How many objects carry `tag`, counting no further than `limit`; `first` (when given) gets
   /// one of them, the earliest created when the count is 1.
-  std::size_t count(std::string_view tag, std::size_t limit, GameObject** first = nullptr);
+  std::size_t count(std::string_view tag, std::size_t limit, SceneObject** first = nullptr);
 
   /// Tags indexed so far.
   std::size_t indexedTags() const { return groups_.size(); }
@@ -53,21 +53,21 @@ class SpatialIndex {
   std::uint64_t rebuilds() const { return rebuilds_; }
 
   // Called by the scene and by objects.
-  void tagIndexed(GameObject& object);                            // object got a tag (created or re-tagged)
-  void tagUnindexed(GameObject& object, const std::string& tag);  // object lost a tag
-  void moved(GameObject& object);                                 // world position may have changed
-  void activationChanged(GameObject& object);                     // became active or inactive in the hierarchy
-  void destroyed(GameObject& object);                             // destroy() was called
-  void parentChanged(GameObject& object, GameObject* oldParent);
-  void objectFreed(GameObject& object);
+  void tagIndexed(SceneObject& object);                            // object got a tag (created or re-tagged)
+  void tagUnindexed(SceneObject& object, const std::string& tag);  // object lost a tag
+  void moved(SceneObject& object);                                 // world position may have changed
+  void activationChanged(SceneObject& object);                     // became active or inactive in the hierarchy
+  void destroyed(SceneObject& object);                             // destroy() was called
+  void parentChanged(SceneObject& object, SceneObject* oldParent);
+  void objectFreed(SceneObject& object);
 
  private:
   // A tree entry stays valid while its object is unchanged: the object knows its entry
-  // (GameObject::spatialEntry_) and voids it (object = nullptr) when it moves, leaves the tag, goes
+  // (SceneObject::spatialEntry_) and voids it (object = nullptr) when it moves, leaves the tag, goes
   // inactive or is destroyed, so that searching the tree never touches the objects themselves.
   struct Entry {
     glm::vec3 position;
-    GameObject* object;
+    SceneObject* object;
     std::uint64_t serial;
   };
   struct Node {
@@ -80,7 +80,7 @@ class SpatialIndex {
     std::vector<Entry> entries;  // tree order
     std::vector<Node> nodes;     // nodes[0] is the root when entries exist
     struct Listed {
-      GameObject* object;
+      SceneObject* object;
       std::uint32_t stamp;  // an older entry of the same object (it left the group and came back) is void
     };
     std::vector<Listed> pending;
@@ -92,11 +92,11 @@ class SpatialIndex {
   Group* group(std::string_view tag);  // creates the group on first use
   void refresh(std::int32_t id, Group& g);
   void rebuild(Group& g);
-  void setGroup(GameObject& o, std::int32_t id);  // keeps the ancestors' counts of indexed descendants
-  void voidEntry(GameObject& o);
+  void setGroup(SceneObject& o, std::int32_t id);  // keeps the ancestors' counts of indexed descendants
+  void voidEntry(SceneObject& o);
   std::int32_t buildNode(Group& g, std::uint32_t begin, std::uint32_t end);
-  void markPending(std::int32_t id, Group& g, GameObject& o);
-  static bool pendingIn(const GameObject& o, std::int32_t id, const Group& g);
+  void markPending(std::int32_t id, Group& g, SceneObject& o);
+  static bool pendingIn(const SceneObject& o, std::int32_t id, const Group& g);
   static bool current(const Group::Listed& l, std::int32_t id, const Group& g);
 
   Scene& scene_;

@@ -3,13 +3,13 @@
 #include <cmath>
 #include <glm/gtc/matrix_transform.hpp>
 
-#include "platform/core/GameObject.h"
+#include "platform/core/SceneObject.h"
 
 namespace cb {
 
 namespace {
 const Transform* parentOf(const Transform& t) {
-  GameObject* p = t.gameObject().parent();
+  SceneObject* p = t.object().parent();
   return p ? &p->transform : nullptr;
 }
 

@@ -1,5 +1,5 @@
 #pragma once
-// Position, rotation and scale of a GameObject, local to its parent.
+// Position, rotation and scale of a SceneObject, local to its parent.
 //
 // The local values change only through the setters, so that whatever indexes
 // objects by place (the scene's SpatialIndex) hears of every move: a new local
@@ -15,11 +15,11 @@
 
 namespace cb {
 
-class GameObject;
+class SceneObject;
 
 class Transform {
  public:
-  explicit Transform(GameObject& owner) : owner_(owner) {}
+  explicit Transform(SceneObject& owner) : owner_(owner) {}
 
   // Local values, relative to the parent.
   const glm::vec3& localPosition() const { return localPosition_; }
@@ -55,13 +55,13 @@ class Transform {
   /// Turns forward toward a world point, keeping +Y up.
   void lookAt(const glm::vec3& target, const glm::vec3& worldUp = {0, 1, 0});
 
-  GameObject& gameObject() const { return owner_; }
+  SceneObject& object() const { return owner_; }
 
   static glm::quat fromEuler(const glm::vec3& degrees);
   static glm::vec3 toEuler(const glm::quat& q);
 
  private:
-  GameObject& owner_;
+  SceneObject& owner_;
   glm::vec3 localPosition_{0.f};
   glm::quat localRotation_{1.f, 0.f, 0.f, 0.f};
   glm::vec3 localScale_{1.f};

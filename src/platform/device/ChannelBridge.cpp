@@ -2,7 +2,7 @@
 
 #include <spdlog/spdlog.h>
 
-#include "platform/core/GameObject.h"
+#include "platform/core/SceneObject.h"
 #include "platform/core/Scene.h"
 #include "platform/device/DesktopChannelSimulator.h"
 
@@ -74,13 +74,13 @@ void ChannelBridge::readInput() {
 
 void ChannelBridge::deliver(const Callback& c) {
   // Looked up per callback: a callback may destroy or rename the receiver.
-  GameObject* receiver = engine_.scene().find(kReceiver);
+  SceneObject* receiver = engine_.scene().find(kReceiver);
   if (!receiver) {
     spdlog::warn("channel SDK callback {}: no active object named \"{}\"; the callback is dropped", c.method,
                  kReceiver);
     return;
   }
-  const bool handled = c.arg ? receiver->sendMessage(c.method, *c.arg) : receiver->sendMessage(c.method);
+  const bool handled = c.arg ? receiver->callMethod(c.method, *c.arg) : receiver->callMethod(c.method);
   if (!handled)
     spdlog::warn("channel SDK callback {}: no component on {} registers a method of that name; the callback is "
                  "dropped",
@@ -88,7 +88,7 @@ void ChannelBridge::deliver(const Callback& c) {
 }
 
 void ChannelBridge::frameEnded() {
-  if (sdk_) sdk_->tick(engine_.clock().unscaledDeltaTime);
+  if (sdk_) sdk_->tick(engine_.clock().realFrameTime);
 }
 
 }  // namespace cb

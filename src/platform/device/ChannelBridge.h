@@ -2,7 +2,7 @@
 // The engine's end of the Java bridge to the channel SDK: forwards the game's
 // static calls and activity queries to the installed SDK backend, and queues
 // the SDK's callbacks until the next frame, where they are delivered by method
-// name to the object named "ADManager" (GameObject::sendMessage).
+// name to the object named "ADManager" (SceneObject::callMethod).
 //
 //   auto& bridge = engine.system<ChannelBridge>();
 //   auto& fake = bridge.install(std::make_unique<RecordingChannelSdk>());  // tests, before the ad manager wakes

@@ -2,7 +2,7 @@
 
 #include <spdlog/spdlog.h>
 
-#include "platform/core/GameObject.h"
+#include "platform/core/SceneObject.h"
 #include "platform/device/ChannelBridge.h"
 #include "platform/device/DesktopChannelSimulator.h"
 #include "platform/scene/Registry.h"
@@ -19,18 +19,18 @@ CB_COMPONENT(ChannelSimulatorSettings, t) {
   t.field("nativeContent", &ChannelSimulatorSettings::nativeContent);
 }
 
-void ChannelSimulatorSettings::awake() {
-  Engine& engine = gameObject().scene().engine();
+void ChannelSimulatorSettings::onCreate() {
+  Engine& engine = object().scene().engine();
   auto* sim = dynamic_cast<DesktopChannelSimulator*>(&engine.system<ChannelBridge>().sdk());
   if (!sim) {
     spdlog::debug("ChannelSimulatorSettings on {}: another channel SDK is installed; settings not applied",
-                  gameObject().path());
+                  object().path());
     return;
   }
   if (sim->activityQueries() > 0)
     spdlog::warn("ChannelSimulatorSettings on {}: woke after the game asked the channel SDK for its answers; "
                  "put it before the ADManager component so that ggtype {} is the first answer",
-                 gameObject().path(), ggtype);
+                 object().path(), ggtype);
   DesktopChannelSimulator::Settings& s = sim->settings();
   s.ggtype = ggtype;
   s.languageType = languageType;

@@ -21,7 +21,7 @@ class ChannelSimulatorSettings : public Component {
   float toastSeconds = 2.5f;       ///< [Limit: > 0]
   std::string nativeContent = "clickBnText,Install;logo,;img,;icon,";  ///< Empty: no native advert.
 
-  void awake() override;
+  void onCreate() override;
 };
 
 }  // namespace cb

@@ -76,13 +76,13 @@ void Input::readInput() {
   carried_ = std::move(deferred);
 
   // 4. What moved since the last frame.
-  const float dt = engine_.clock().unscaledDeltaTime;
+  const float dt = engine_.clock().realFrameTime;
   mouseDelta_ = mousePosition_ - lastMousePosition_;
   touches_.clear();
   for (TouchState& t : touchStates_) {
     Touch& touch = t.touch;
     touch.deltaPosition = t.beganThisFrame ? glm::vec2(0.f) : touch.position - t.lastFramePosition;
-    touch.deltaTime = dt;
+    touch.frameTime = dt;
     if (t.beganThisFrame)
       touch.phase = TouchPhase::Began;
     else if (!t.endedThisFrame)
@@ -283,9 +283,9 @@ void Input::runScript(std::unique_ptr<InputScript> script) { script_ = std::move
 
 Input& Input::current() { return Engine::current().system<Input>(); }
 
-bool Input::getKey(Key key) { return key < Key::Count && current().held_[std::size_t(key)]; }
-bool Input::getKeyDown(Key key) { return key < Key::Count && current().down_[std::size_t(key)]; }
-bool Input::getKeyUp(Key key) { return key < Key::Count && current().up_[std::size_t(key)]; }
+bool Input::keyHeld(Key key) { return key < Key::Count && current().held_[std::size_t(key)]; }
+bool Input::keyPressed(Key key) { return key < Key::Count && current().down_[std::size_t(key)]; }
+bool Input::keyReleased(Key key) { return key < Key::Count && current().up_[std::size_t(key)]; }
 
 bool Input::anyKey() {
   const Input& in = current();
@@ -293,28 +293,28 @@ bool Input::anyKey() {
          std::any_of(in.buttonHeld_.begin(), in.buttonHeld_.end(), [](bool b) { return b; });
 }
 
-bool Input::anyKeyDown() {
+bool Input::anyKeyPressed() {
   const Input& in = current();
   return std::any_of(in.down_.begin(), in.down_.end(), [](bool b) { return b; }) ||
          std::any_of(in.buttonDown_.begin(), in.buttonDown_.end(), [](bool b) { return b; });
 }
 
-bool Input::getMouseButton(int b) { return b >= 0 && b < kMouseButtons && current().buttonHeld_[std::size_t(b)]; }
-bool Input::getMouseButtonDown(int b) { return b >= 0 && b < kMouseButtons && current().buttonDown_[std::size_t(b)]; }
-bool Input::getMouseButtonUp(int b) { return b >= 0 && b < kMouseButtons && current().buttonUp_[std::size_t(b)]; }
+bool Input::mouseHeld(int b) { return b >= 0 && b < kMouseButtons && current().buttonHeld_[std::size_t(b)]; }
+bool Input::mousePressed(int b) { return b >= 0 && b < kMouseButtons && current().buttonDown_[std::size_t(b)]; }
+bool Input::mouseReleased(int b) { return b >= 0 && b < kMouseButtons && current().buttonUp_[std::size_t(b)]; }
 glm::vec2 Input::mousePosition() { return current().mousePosition_; }
 glm::vec2 Input::mouseScrollDelta() { return current().scroll_; }
 int Input::touchCount() { return int(current().touches_.size()); }
 
-Touch Input::getTouch(int index) {
+Touch Input::touchAt(int index) {
   const Input& in = current();
   if (index < 0 || index >= int(in.touches_.size()))
-    throw std::out_of_range("Input::getTouch(" + std::to_string(index) + "): there are " +
+    throw std::out_of_range("Input::touchAt(" + std::to_string(index) + "): there are " +
                             std::to_string(in.touches_.size()) + " touches this frame; check touchCount() first");
   return in.touches_[std::size_t(index)];
 }
 
-float Input::getAxis(std::string_view name) {
+float Input::axis(std::string_view name) {
   Input& in = current();
   if (const VirtualAxis* a = in.findAxis(name)) return a->value;
   if (std::find(in.unknownAxes_.begin(), in.unknownAxes_.end(), name) == in.unknownAxes_.end()) {
@@ -326,10 +326,10 @@ float Input::getAxis(std::string_view name) {
   return 0.f;
 }
 
-float Input::getAxisRaw(std::string_view name) {
+float Input::axisRaw(std::string_view name) {
   Input& in = current();
   if (const VirtualAxis* a = in.findAxis(name)) return a->raw;
-  return getAxis(name);  // reports the unknown name
+  return axis(name);  // reports the unknown name
 }
 
 const std::string& Input::inputString() { return current().text_; }

@@ -5,8 +5,8 @@
 // time through the feed calls; they are queued and applied, in the order they
 // came, at the start of the next frame (the engine's "read input" step). From
 // then on, for the whole frame:
-//   - getKey is true while a key is held, getKeyDown on the frame it went down,
-//     getKeyUp on the frame it came up (a key pressed and released between two
+//   - keyHeld is true while a key is held, keyPressed on the frame it went down,
+//     keyReleased on the frame it came up (a key pressed and released between two
 //     frames is down and up on the same frame, and not held);
 //   - mouse buttons: 0 primary (left), 1 secondary (right), 2 middle;
 //   - positions are screen pixels with the origin at the bottom left (a window
@@ -55,24 +55,24 @@ class Input final : public Subsystem {
 
   // Facades over the current engine's input.
   static Input& current();
-  static bool getKey(Key key);
-  static bool getKeyDown(Key key);
-  static bool getKeyUp(Key key);
+  static bool keyHeld(Key key);
+  static bool keyPressed(Key key);
+  static bool keyReleased(Key key);
   static bool anyKey();
-  static bool anyKeyDown();
-  static bool getMouseButton(int button);
-  static bool getMouseButtonDown(int button);
-  static bool getMouseButtonUp(int button);
+  static bool anyKeyPressed();
+  static bool mouseHeld(int button);
+  static bool mousePressed(int button);
+  static bool mouseReleased(int button);
   static glm::vec2 mousePosition();
   /// Wheel movement this frame, in lines; +y is away from the player.
   static glm::vec2 mouseScrollDelta();
   static int touchCount();
   /// Throws std::out_of_range when index is not below touchCount().
-  static Touch getTouch(int index);
+  static Touch touchAt(int index);
   /// "Horizontal", "Vertical", "Mouse X", "Mouse Y", "Mouse ScrollWheel", or an
   /// axis added with defineAxis. An unknown name logs an error once and reads 0.
-  static float getAxis(std::string_view name);
-  static float getAxisRaw(std::string_view name);
+  static float axis(std::string_view name);
+  static float axisRaw(std::string_view name);
   /// Text typed this frame (UTF-8); a backspace shows as '\b', Return as '\n'.
   static const std::string& inputString();
 

@@ -9,7 +9,7 @@
 #include "platform/core/Engine.h"
 #include "platform/input/Input.h"
 #include "platform/scene/FieldCodec.h"
-#include "platform/ui/RectTransform.h"
+#include "platform/ui/UiRect.h"
 
 namespace cb {
 
@@ -206,7 +206,7 @@ void InputScript::at(std::uint64_t frame, std::function<void(Input&)> feed) {
 
 void InputScript::step(Input& input) {
   const Clock& clock = engine_.clock();
-  const double frameStart = clock.unscaledTime - clock.unscaledDeltaTime;
+  const double frameStart = clock.unscaledTime - clock.realFrameTime;
   if (start_ < 0) start_ = frameStart;
   const double elapsed = frameStart - start_ + 1e-9;
 
@@ -235,7 +235,7 @@ bool InputScript::finished() const {
 
 bool InputScript::elementCentre(const Event& e, glm::vec2& centre) {
   const std::string what = e.action == Action::ClickOn ? "clickOn" : "tapOn";
-  GameObject* o = engine_.scene().find(e.text);
+  SceneObject* o = engine_.scene().find(e.text);
   std::string problem;
   if (!o) {
     problem = "no active object named '" + e.text + "' to " + (e.action == Action::ClickOn ? "click" : "tap");

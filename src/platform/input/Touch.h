@@ -17,7 +17,7 @@ struct Touch {
   int fingerId = 0;               ///< Stable for the life of the touch; reused after it ends.
   glm::vec2 position{0.f};        ///< Screen pixels, origin at the bottom left.
   glm::vec2 deltaPosition{0.f};   ///< Movement since the last frame, pixels.
-  float deltaTime = 0.f;          ///< Unscaled seconds since the last frame.
+  float frameTime = 0.f;          ///< Unscaled seconds since the last frame.
   TouchPhase phase = TouchPhase::Began;
 };
 

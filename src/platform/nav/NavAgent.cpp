@@ -3,7 +3,7 @@
 #include <recastnavigation/DetourCrowd.h>
 #include <spdlog/spdlog.h>
 
-#include "platform/core/GameObject.h"
+#include "platform/core/SceneObject.h"
 #include "platform/nav/Navigation.h"
 #include "platform/scene/Registry.h"
 
@@ -22,20 +22,20 @@ CB_COMPONENT(NavAgent, t) {
   t.field("avoidance", &NavAgent::avoidance);
 }
 
-Navigation* NavAgent::navigation() const { return gameObject().scene().engine().findSystem<Navigation>(); }
+Navigation* NavAgent::navigation() const { return object().scene().engine().findSystem<Navigation>(); }
 
 // Creation ------------------------------------------------------------------
 
-void NavAgent::awake() {
+void NavAgent::onCreate() {
   const int a = int(avoidance);
   if (a < int(NavAvoidance::None) || a > int(NavAvoidance::High)) {
     spdlog::error("NavAgent on '{}': avoidance {} is not one of 0 (none) to 4 (high); using 1 (low)",
-                  gameObject().path(), a);
+                  object().path(), a);
     avoidance = NavAvoidance::Low;
   }
 }
 
-void NavAgent::onEnable() { gameObject().scene().engine().system<Navigation>().add(*this); }
+void NavAgent::onEnable() { object().scene().engine().system<Navigation>().add(*this); }
 
 void NavAgent::onDisable() {
   if (Navigation* nav = navigation()) nav->remove(*this);

@@ -71,7 +71,7 @@ class NavAgent : public Component {
   /// its destination. False, changing nothing, when the agent is not enabled or no mesh is near.
   bool warp(const glm::vec3& position);
 
-  void awake() override;
+  void onCreate() override;
   void onEnable() override;
   void onDisable() override;
 

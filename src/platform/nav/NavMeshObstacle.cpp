@@ -2,7 +2,7 @@
 
 #include <spdlog/spdlog.h>
 
-#include "platform/core/GameObject.h"
+#include "platform/core/SceneObject.h"
 #include "platform/nav/Navigation.h"
 #include "platform/scene/Registry.h"
 
@@ -16,14 +16,14 @@ CB_COMPONENT(NavMeshObstacle, t) {
 void NavMeshObstacle::onEnable() {
   if (glm::any(glm::lessThan(size, glm::vec3(0.f)))) {
     spdlog::error("NavMeshObstacle on '{}': size ({}, {}, {}) has a negative extent; using its absolute value",
-                  gameObject().path(), size.x, size.y, size.z);
+                  object().path(), size.x, size.y, size.z);
     size = glm::abs(size);
   }
-  gameObject().scene().engine().system<Navigation>().addObstacle(*this);
+  object().scene().engine().system<Navigation>().addObstacle(*this);
 }
 
 void NavMeshObstacle::onDisable() {
-  if (auto* nav = gameObject().scene().engine().findSystem<Navigation>()) nav->removeObstacle(*this);
+  if (auto* nav = object().scene().engine().findSystem<Navigation>()) nav->removeObstacle(*this);
 }
 
 }  // namespace cb

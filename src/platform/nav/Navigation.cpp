@@ -16,7 +16,7 @@
 #include <recastnavigation/DetourNavMeshQuery.h>
 #include <spdlog/spdlog.h>
 
-#include "platform/core/GameObject.h"
+#include "platform/core/SceneObject.h"
 #include "platform/nav/NavAgent.h"
 #include "platform/nav/NavGeometry.h"
 #include "platform/nav/NavMeshBuilder.h"
@@ -107,18 +107,18 @@ bool Navigation::setSettings(const NavSettings& settings) {
 }
 
 void Navigation::sceneLoaded() {
-  if (const auto* s = engine_.scene().findObjectOfType<NavMeshSettings>()) {
+  if (const auto* s = engine_.scene().findComponent<NavMeshSettings>()) {
     const NavSettings wanted = s->settings();
     if (const std::string wrong = wanted.validate(); !wrong.empty())
-      spdlog::error("NavMeshSettings on '{}': {}; keeping the previous settings", s->gameObject().path(), wrong);
+      spdlog::error("NavMeshSettings on '{}': {}; keeping the previous settings", s->object().path(), wrong);
     else
       settings_ = wanted;
   }
   build();
 }
 
-void Navigation::objectFreed(GameObject& object) {
-  if (object.compareTag(kGroundTag)) stale_ = true;
+void Navigation::objectFreed(SceneObject& object) {
+  if (object.hasTag(kGroundTag)) stale_ = true;
 }
 
 void Navigation::ensureMesh() {
@@ -127,9 +127,9 @@ void Navigation::ensureMesh() {
 
 NavGeometry Navigation::collectGeometry() const {
   NavGeometry g;
-  engine_.scene().forEachWithTag(kGroundTag, [&g](GameObject* o) {
+  engine_.scene().forEachWithTag(kGroundTag, [&g](SceneObject* o) {
     const glm::mat4 toWorld = o->transform.localToWorld();
-    const auto boxes = o->getComponents<BoxCollider>();
+    const auto boxes = o->getAll<BoxCollider>();
     if (boxes.empty()) g.addBox(toWorld, glm::vec3(0.f), glm::vec3(1.f));
     for (const BoxCollider* b : boxes) g.addBox(toWorld, b->center, b->size);
   });
@@ -275,14 +275,14 @@ bool Navigation::place(NavAgent& a, const glm::vec3& position) {
       crowdFullLogged_ = true;
       spdlog::error("navigation: the crowd is full ({} agents); '{}' and later agents stand still; raise "
                     "NavSettings::maxAgents",
-                    settings_.maxAgents, a.gameObject().path());
+                    settings_.maxAgents, a.object().path());
     }
   }
   if (index < 0) {
     if (ref == 0 && !a.placeFailed_)
       spdlog::warn("NavAgent on '{}': no navigation mesh within ({}, {}, {}) of ({}, {}, {}); it stands until moved "
                    "onto the mesh",
-                   a.gameObject().path(), ext[0], ext[1], ext[2], position.x, position.y, position.z);
+                   a.object().path(), ext[0], ext[1], ext[2], position.x, position.y, position.z);
     a.placeFailed_ = true;
     a.placeFailedAt_ = position;
     return false;
@@ -351,7 +351,7 @@ void Navigation::physicsStep(float dt) {
   //    each one's settings, destination and braking to the crowd.
   for (std::size_t i = 0; i < agents_.size(); ++i) {
     NavAgent& a = *agents_[i];
-    if (!a.isActiveAndEnabled()) continue;  // removed this frame, leaves at its end
+    if (!a.running()) continue;  // removed this frame, leaves at its end
     const glm::vec3 at = a.transform().position();
     if (a.crowdIndex_ < 0) {
       if (a.placeFailed_ && at == a.placeFailedAt_) continue;
@@ -368,7 +368,7 @@ void Navigation::physicsStep(float dt) {
 
   // 4. Positions and headings back to the objects.
   for (NavAgent* a : agents_)
-    if (a->crowdIndex_ >= 0 && a->isActiveAndEnabled()) writeBack(*a, dt);
+    if (a->crowdIndex_ >= 0 && a->running()) writeBack(*a, dt);
 }
 
 void Navigation::drive(NavAgent& a) {
@@ -384,7 +384,7 @@ void Navigation::drive(NavAgent& a) {
   // 1. The destination on this mesh.
   if (a.hasDestination_ && !a.targetResolved_ && !resolveDestination(a)) {
     spdlog::warn("NavAgent on '{}': destination ({}, {}, {}) is off the navigation mesh; it stands",
-                 a.gameObject().path(), a.requested_.x, a.requested_.y, a.requested_.z);
+                 a.object().path(), a.requested_.x, a.requested_.y, a.requested_.z);
     a.hasDestination_ = false;
   }
   const bool fresh = a.requestDue_;

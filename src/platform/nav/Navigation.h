@@ -104,7 +104,7 @@ class Navigation : public Subsystem {
   int order() const override { return -10; }  // before physics
   void physicsStep(float dt) override;
   void sceneLoaded() override;
-  void objectFreed(GameObject& object) override;
+  void objectFreed(SceneObject& object) override;
 
  private:
   friend class NavAgent;

@@ -5,7 +5,7 @@
 #include <limits>
 
 #include "platform/core/Engine.h"
-#include "platform/core/GameObject.h"
+#include "platform/core/SceneObject.h"
 #include "platform/physics/PhysicsProxy.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/scene/Registry.h"
@@ -51,10 +51,10 @@ glm::vec3 Collider::worldCenter() const {
 
 Rigidbody* Collider::attachedRigidbody() const { return proxy_ ? proxy_->body : nullptr; }
 
-void Collider::onEnable() { gameObject().scene().engine().system<PhysicsWorld>().add(*this); }
+void Collider::onEnable() { object().scene().engine().system<PhysicsWorld>().add(*this); }
 
 void Collider::onDisable() {
-  if (auto* world = gameObject().scene().engine().findSystem<PhysicsWorld>()) world->remove(*this);
+  if (auto* world = object().scene().engine().findSystem<PhysicsWorld>()) world->remove(*this);
 }
 
 void Collider::onDestroy() { onDisable(); }

@@ -9,11 +9,11 @@ namespace {
 PhysicsWorld& world() { return Engine::current().system<PhysicsWorld>(); }
 }  // namespace
 
-bool Physics::raycast(const Ray& ray, float maxDistance, RaycastHit& hit, QueryTriggers triggers) {
+bool Physics::raycast(const Ray& ray, float maxDistance, RayHit& hit, QueryTriggers triggers) {
   return world().raycast(ray, maxDistance, hit, triggers);
 }
 
-std::vector<RaycastHit> Physics::raycastAll(const Ray& ray, float maxDistance, QueryTriggers triggers) {
+std::vector<RayHit> Physics::raycastAll(const Ray& ray, float maxDistance, QueryTriggers triggers) {
   return world().raycastAll(ray, maxDistance, triggers);
 }
 

@@ -1,9 +1,9 @@
 #pragma once
 // Physics queries on the current engine's world (platform/physics/PhysicsWorld.h).
 //
-//   RaycastHit hit;
+//   RayHit hit;
 //   if (Physics::raycast(camera.screenPointToRay(pointer), Physics::kInfinity, hit) &&
-//       hit.gameObject->compareTag("Battle ground")) place(hit.point);
+//       hit.object->hasTag("Battle ground")) place(hit.point);
 
 #include <limits>
 #include <vector>
@@ -11,7 +11,7 @@
 #include <glm/glm.hpp>
 
 #include "platform/core/Geometry.h"
-#include "platform/physics/RaycastHit.h"
+#include "platform/physics/RayHit.h"
 
 namespace cb {
 
@@ -21,11 +21,11 @@ struct Physics {
   /// The nearest collider the ray meets within maxDistance, or false. Trigger
   /// colliders are passed through unless `triggers` is Collide. A ray that
   /// starts inside a collider does not hit that collider.
-  static bool raycast(const Ray& ray, float maxDistance, RaycastHit& hit,
+  static bool raycast(const Ray& ray, float maxDistance, RayHit& hit,
                       QueryTriggers triggers = QueryTriggers::Ignore);
-  static bool raycast(const Ray& ray, RaycastHit& hit) { return raycast(ray, kInfinity, hit); }
+  static bool raycast(const Ray& ray, RayHit& hit) { return raycast(ray, kInfinity, hit); }
   /// Every collider the ray meets within maxDistance, nearest first.
-  static std::vector<RaycastHit> raycastAll(const Ray& ray, float maxDistance = kInfinity,
+  static std::vector<RayHit> raycastAll(const Ray& ray, float maxDistance = kInfinity,
                                             QueryTriggers triggers = QueryTriggers::Ignore);
 
   /// Brings the colliders up to date with transforms moved since the last query

@@ -13,7 +13,7 @@
 namespace cb {
 
 class Collider;
-class GameObject;
+class SceneObject;
 class Rigidbody;
 
 struct PhysicsProxy {
@@ -21,7 +21,7 @@ struct PhysicsProxy {
 
   Collider* collider = nullptr;  ///< Null for a rigid body with no collider (a point mass).
   Rigidbody* body = nullptr;     ///< The rigid body this proxy carries, if any.
-  GameObject* object = nullptr;
+  SceneObject* object = nullptr;
   Kind kind = Kind::Static;
   bool trigger = false;
   std::uint64_t id = 0;     ///< Contact identity (the collider's), 0 without a collider.

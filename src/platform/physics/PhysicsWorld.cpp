@@ -9,7 +9,7 @@
 
 #include <spdlog/spdlog.h>
 
-#include "platform/core/GameObject.h"
+#include "platform/core/SceneObject.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/PhysicsProxy.h"
 #include "platform/physics/Rigidbody.h"
@@ -119,7 +119,7 @@ void warnNegative(const Collider& c) {
   const glm::vec3 d = c.dimensions();
   const ComponentType* t = c.type();
   spdlog::warn("{} on '{}': a negative size ({}, {}, {}) is read as its absolute value; make it positive",
-               t ? t->name : "collider", c.gameObject().path(), d.x, d.y, d.z);
+               t ? t->name : "collider", c.object().path(), d.x, d.y, d.z);
 }
 
 }  // namespace
@@ -157,7 +157,7 @@ struct PhysicsWorld::Impl {
   PairRule pairRule;
 
   std::vector<std::unique_ptr<PhysicsProxy>> proxies;
-  std::unordered_map<const GameObject*, std::vector<PhysicsProxy*>> byObject;
+  std::unordered_map<const SceneObject*, std::vector<PhysicsProxy*>> byObject;
   std::vector<Contact> touching;  // sorted; the trigger pairs overlapping after the last step
   std::uint64_t nextContactId = 1;
   std::size_t colliders = 0;
@@ -196,7 +196,7 @@ std::size_t PhysicsWorld::colliderCount() const { return impl_->colliders; }
 
 // Registration ------------------------------------------------------------------
 
-PhysicsProxy* PhysicsWorld::newProxy(Collider* collider, Rigidbody* body, GameObject& object) {
+PhysicsProxy* PhysicsWorld::newProxy(Collider* collider, Rigidbody* body, SceneObject& object) {
   auto owned = std::make_unique<PhysicsProxy>();
   PhysicsProxy* p = owned.get();
   p->collider = collider;
@@ -240,7 +240,7 @@ void PhysicsWorld::destroyProxy(PhysicsProxy* p) {
 
 void PhysicsWorld::add(Collider& c) {
   if (c.proxy_) return;
-  GameObject& object = c.gameObject();
+  SceneObject& object = c.object();
   // A rigid body of this object that had no shape yet takes this one.
   Rigidbody* body = nullptr;
   if (auto it = impl_->byObject.find(&object); it != impl_->byObject.end())
@@ -282,7 +282,7 @@ void PhysicsWorld::remove(Rigidbody& body) {
 }
 
 void PhysicsWorld::attach(Rigidbody& body) {
-  GameObject& object = body.gameObject();
+  SceneObject& object = body.object();
   if (auto it = impl_->byObject.find(&object); it != impl_->byObject.end())
     for (PhysicsProxy* p : it->second)
       if (p->collider && !p->body) {
@@ -295,7 +295,7 @@ void PhysicsWorld::attach(Rigidbody& body) {
   build(*newProxy(nullptr, &body, object));
 }
 
-void PhysicsWorld::objectFreed(GameObject& object) {
+void PhysicsWorld::objectFreed(SceneObject& object) {
   // Colliders leave in onDisable; this catches anything still held for a freed object.
   auto it = impl_->byObject.find(&object);
   if (it == impl_->byObject.end()) return;
@@ -549,7 +549,7 @@ void PhysicsWorld::deliverContacts() {
   // 3. Tell every component of both objects. A handler may disable or destroy
   //    anything; a contact whose collider is gone by its turn is skipped.
   auto tell = [](Collider& self, Collider& other) {
-    GameObject& object = self.gameObject();
+    SceneObject& object = self.object();
     for (std::size_t i = 0; i < object.components().size(); ++i) {
       Component* c = object.components()[i].get();
       if (c->alive()) c->onTriggerEnter(other);
@@ -558,7 +558,7 @@ void PhysicsWorld::deliverContacts() {
   for (const Contact& c : begun) {
     Collider* a = c.first.get();
     Collider* b = c.second.get();
-    if (!a || !b || !a->isActiveAndEnabled() || !b->isActiveAndEnabled()) continue;
+    if (!a || !b || !a->running() || !b->running()) continue;
     tell(*a, *b);
     tell(*b, *a);
   }
@@ -606,7 +606,7 @@ bool PhysicsWorld::clipRay(const Ray& ray, float maxDistance, glm::vec3& dir, fl
   return length > 0.f;
 }
 
-bool PhysicsWorld::raycast(const Ray& ray, float maxDistance, RaycastHit& hit, QueryTriggers triggers) {
+bool PhysicsWorld::raycast(const Ray& ray, float maxDistance, RayHit& hit, QueryTriggers triggers) {
   prepareQuery();
   glm::vec3 dir;
   float length = 0.f;
@@ -617,15 +617,15 @@ bool PhysicsWorld::raycast(const Ray& ray, float maxDistance, RaycastHit& hit, Q
   if (!result.hasHit()) return false;
   const PhysicsProxy* p = proxyOf(result.m_collisionObject);
   hit.collider = Ref<Collider>(p->collider);
-  hit.gameObject = Ref<GameObject>(p->object);
+  hit.object = Ref<SceneObject>(p->object);
   hit.distance = result.m_closestHitFraction * length;
   hit.point = ray.origin + dir * hit.distance;
   hit.normal = glm::normalize(toGlm(result.m_hitNormalWorld));
   return true;
 }
 
-std::vector<RaycastHit> PhysicsWorld::raycastAll(const Ray& ray, float maxDistance, QueryTriggers triggers) {
-  std::vector<RaycastHit> hits;
+std::vector<RayHit> PhysicsWorld::raycastAll(const Ray& ray, float maxDistance, QueryTriggers triggers) {
+  std::vector<RayHit> hits;
   prepareQuery();
   glm::vec3 dir;
   float length = 0.f;
@@ -635,15 +635,15 @@ std::vector<RaycastHit> PhysicsWorld::raycastAll(const Ray& ray, float maxDistan
   impl_->world.rayTest(from, to, result);
   for (int i = 0; i < result.m_collisionObjects.size(); ++i) {
     const PhysicsProxy* p = proxyOf(result.m_collisionObjects[i]);
-    RaycastHit& h = hits.emplace_back();
+    RayHit& h = hits.emplace_back();
     h.collider = Ref<Collider>(p->collider);
-    h.gameObject = Ref<GameObject>(p->object);
+    h.object = Ref<SceneObject>(p->object);
     h.distance = result.m_hitFractions[i] * length;
     h.point = ray.origin + dir * h.distance;
     h.normal = glm::normalize(toGlm(result.m_hitNormalWorld[i]));
   }
   std::stable_sort(hits.begin(), hits.end(),
-                   [](const RaycastHit& x, const RaycastHit& y) { return x.distance < y.distance; });
+                   [](const RayHit& x, const RayHit& y) { return x.distance < y.distance; });
   return hits;
 }
 

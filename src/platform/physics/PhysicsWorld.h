@@ -4,7 +4,7 @@
 // first collider or rigid body that wakes, or the first query), as
 // engine.system<PhysicsWorld>().
 //
-// Each physics step (after fixedUpdate):
+// Each physics step (after onPhysicsStep):
 //   1. colliders follow their transforms and size fields (only those that
 //      changed are touched, so thousands of standing units cost little); the
 //      bounds of static and kinematic ones are updated right then, and only
@@ -38,7 +38,7 @@
 
 #include "platform/core/Engine.h"
 #include "platform/core/Geometry.h"
-#include "platform/physics/RaycastHit.h"
+#include "platform/physics/RayHit.h"
 
 namespace cb {
 
@@ -54,10 +54,10 @@ class PhysicsWorld final : public Subsystem {
   /// After the other physics-step users (path agents), so contacts see where they moved to.
   int order() const override { return 100; }
   void physicsStep(float dt) override;
-  void objectFreed(GameObject& object) override;
+  void objectFreed(SceneObject& object) override;
 
-  bool raycast(const Ray& ray, float maxDistance, RaycastHit& hit, QueryTriggers triggers);
-  std::vector<RaycastHit> raycastAll(const Ray& ray, float maxDistance, QueryTriggers triggers);
+  bool raycast(const Ray& ray, float maxDistance, RayHit& hit, QueryTriggers triggers);
+  std::vector<RayHit> raycastAll(const Ray& ray, float maxDistance, QueryTriggers triggers);
   void syncTransforms();
 
   glm::vec3 gravity() const;
@@ -75,7 +75,7 @@ class PhysicsWorld final : public Subsystem {
   struct Impl;
   struct Contact;
 
-  PhysicsProxy* newProxy(Collider* collider, Rigidbody* body, GameObject& object);
+  PhysicsProxy* newProxy(Collider* collider, Rigidbody* body, SceneObject& object);
   void destroyProxy(PhysicsProxy* p);
   void attach(Rigidbody& body);
   void build(PhysicsProxy& p);

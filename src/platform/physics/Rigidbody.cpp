@@ -1,7 +1,7 @@
 #include "platform/physics/Rigidbody.h"
 
 #include "platform/core/Engine.h"
-#include "platform/core/GameObject.h"
+#include "platform/core/SceneObject.h"
 #include "platform/physics/PhysicsProxy.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/scene/Registry.h"
@@ -54,10 +54,10 @@ void Rigidbody::addForce(const glm::vec3& force, ForceMode mode) {
   }
 }
 
-void Rigidbody::onEnable() { gameObject().scene().engine().system<PhysicsWorld>().add(*this); }
+void Rigidbody::onEnable() { object().scene().engine().system<PhysicsWorld>().add(*this); }
 
 void Rigidbody::onDisable() {
-  if (auto* world = gameObject().scene().engine().findSystem<PhysicsWorld>()) world->remove(*this);
+  if (auto* world = object().scene().engine().findSystem<PhysicsWorld>()) world->remove(*this);
   force_ = glm::vec3(0.f);
 }
 

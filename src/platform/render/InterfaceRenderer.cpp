@@ -19,7 +19,7 @@
 #include <spdlog/spdlog.h>
 
 #include "platform/core/Engine.h"
-#include "platform/core/GameObject.h"
+#include "platform/core/SceneObject.h"
 #include "platform/device/ChannelBridge.h"
 #include "platform/device/DesktopChannelSimulator.h"
 #include "platform/render/UiLayout.h"
@@ -29,9 +29,9 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/InputField.h"
 #include "platform/ui/Outline.h"
-#include "platform/ui/RectMask2D.h"
-#include "platform/ui/RectTransform.h"
-#include "platform/ui/Selectable.h"
+#include "platform/ui/ClipRect.h"
+#include "platform/ui/UiRect.h"
+#include "platform/ui/Control.h"
 #include "platform/ui/Text.h"
 
 namespace cb {
@@ -62,7 +62,7 @@ glm::vec3 spriteHue(const std::string& name) {
 }  // namespace
 
 struct InterfaceRenderer::Item {
-  const Graphic* graphic = nullptr;
+  const Visual* graphic = nullptr;
   Rect rect;
   bool clipped = false;
   DrawRect clip;
@@ -127,9 +127,9 @@ ImFont* InterfaceRenderer::fontFor(float px) const { return px <= (kSmallFont + 
 
 // Collecting ------------------------------------------------------------------------
 
-void InterfaceRenderer::collect(GameObject& o, const UiFrame& frame, float alpha, bool clipped, const DrawRect& clip,
+void InterfaceRenderer::collect(SceneObject& o, const UiFrame& frame, float alpha, bool clipped, const DrawRect& clip,
                                 std::vector<Item>& items) {
-  if (o.destroyed() || !o.activeInHierarchy()) return;
+  if (o.destroyed() || !o.activeInTree()) return;
   const float screenHeight = float(o.scene().engine().screenHeight());
   bool innerClipped = clipped;
   DrawRect innerClip = clip;
@@ -137,16 +137,16 @@ void InterfaceRenderer::collect(GameObject& o, const UiFrame& frame, float alpha
     if (!c->alive() || !c->enabled()) continue;
     if (auto* g = dynamic_cast<CanvasGroup*>(c.get())) {
       alpha = g->ignoreParentGroups ? g->alpha : alpha * g->alpha;
-    } else if (dynamic_cast<RectMask2D*>(c.get())) {
+    } else if (dynamic_cast<ClipRect*>(c.get())) {
       const DrawRect mine = toDrawRect(frame.screenRect(), screenHeight);
       innerClip = innerClipped ? intersect(innerClip, mine) : mine;
       innerClipped = true;
     }
   }
-  const Outline* outline = o.getComponent<Outline>();
+  const Outline* outline = o.get<Outline>();
   if (outline && !outline->enabled()) outline = nullptr;
   for (const auto& c : o.components())
-    if (auto* g = dynamic_cast<Graphic*>(c.get()); g && g->alive() && g->enabled()) {
+    if (auto* g = dynamic_cast<Visual*>(c.get()); g && g->alive() && g->enabled()) {
       Item item;
       item.graphic = g;
       item.rect = frame.screenRect();
@@ -157,8 +157,8 @@ void InterfaceRenderer::collect(GameObject& o, const UiFrame& frame, float alpha
       item.outline = outline;
       items.push_back(item);
     }
-  for (GameObject* child : o.children()) {
-    const RectTransform* rt = child->getComponent<RectTransform>();
+  for (SceneObject* child : o.children()) {
+    const UiRect* rt = child->get<UiRect>();
     collect(*child, rt ? frame.child(*rt, glm::vec2(child->transform.localScale())) : frame, alpha, innerClipped, innerClip,
             items);
   }
@@ -287,16 +287,16 @@ void InterfaceRenderer::draw(Engine& engine, const std::vector<Canvas*>& canvase
   std::vector<Canvas*> canvases = canvasesIn;
   std::stable_sort(canvases.begin(), canvases.end(), [](const Canvas* a, const Canvas* b) {
     if (a->sortingOrder != b->sortingOrder) return a->sortingOrder < b->sortingOrder;
-    return a->gameObject().serial() < b->gameObject().serial();
+    return a->object().serial() < b->object().serial();
   });
   std::vector<Item> items;
-  for (Canvas* c : canvases) collect(c->gameObject(), c->rootFrame(), 1.f, false, {}, items);
+  for (Canvas* c : canvases) collect(c->object(), c->rootFrame(), 1.f, false, {}, items);
   // Controls tint their target graphics by state; a focused text field shows a caret.
-  std::unordered_map<const Graphic*, glm::vec4> tints;
-  std::unordered_map<const Graphic*, bool> carets;
+  std::unordered_map<const Visual*, glm::vec4> tints;
+  std::unordered_map<const Visual*, bool> carets;
   for (Canvas* c : canvases)
-    for (Selectable* s : c->gameObject().getComponentsInChildren<Selectable>()) {
-      if (Graphic* g = s->targetGraphic.get()) tints[g] = s->tint();
+    for (Control* s : c->object().getAllInChildren<Control>()) {
+      if (Visual* g = s->tintTarget.get()) tints[g] = s->tint();
       if (auto* field = dynamic_cast<InputField*>(s); field && field->isFocused())
         if (Text* t = field->textComponent.get()) carets[t] = true;
     }

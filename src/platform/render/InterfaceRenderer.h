@@ -8,11 +8,11 @@
 //      size scaled from the reference canvas like the layout, aligned and
 //      wrapped in their rectangle), the tint a control gives its target
 //      graphic in its current state, outlines, canvas group alpha and
-//      RectMask2D clipping;
+//      ClipRect clipping;
 //   3. the immediate-mode GUI's boxes and labels of this frame (GuiDrawList);
 //   4. the simulated channel SDK's overlays on top (adverts, toasts).
 // ImGui only draws here: pointer and touch input reach the interface through
-// Input and the EventSystem, which decide what lies under the pointer.
+// Input and the UiInput, which decide what lies under the pointer.
 //
 // The font is WenQuanYi Micro Hei, so the game's Chinese texts show; its
 // atlas holds the characters the texts use (GlyphSet). Without the font file
@@ -34,7 +34,7 @@ namespace cb {
 
 class Canvas;
 class Engine;
-class Graphic;
+class Visual;
 
 class InterfaceRenderer {
  public:
@@ -60,7 +60,7 @@ class InterfaceRenderer {
 
  private:
   struct Item;
-  void collect(GameObject& o, const struct UiFrame& frame, float alpha, bool clipped, const struct DrawRect& clip,
+  void collect(SceneObject& o, const struct UiFrame& frame, float alpha, bool clipped, const struct DrawRect& clip,
                std::vector<Item>& items);
   void buildAtlas();
   void drawItem(ImDrawList& dl, const Item& item, float screenHeight);

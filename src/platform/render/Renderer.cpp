@@ -1,6 +1,6 @@
 #include "platform/render/Renderer.h"
 
-#include "platform/core/GameObject.h"
+#include "platform/core/SceneObject.h"
 #include "platform/render/InterfaceRenderer.h"
 
 namespace cb {
@@ -32,7 +32,7 @@ const RenderStats& Renderer::stats() const {
 
 void Renderer::draw() {
   if (!world_) return;
-  const double now = engine_.clock().realtime;
+  const double now = engine_.clock().realTime;
   const float dt = lastRealtime_ < 0 ? 0.f : float(now - lastRealtime_);
   lastRealtime_ = now;
   // The world moves on the game's clock (a paused game stands still), the caret blinks on real time.
@@ -40,7 +40,7 @@ void Renderer::draw() {
   ui_->draw(engine_, world_->canvases(), world_->labels(), dt);
 }
 
-void Renderer::objectFreed(GameObject& object) {
+void Renderer::objectFreed(SceneObject& object) {
   if (world_) world_->forget(object.serial());
 }
 

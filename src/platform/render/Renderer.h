@@ -25,7 +25,7 @@ class Renderer final : public Subsystem {
   /// Last in the drawing step: everything else has had its say about this frame.
   int order() const override { return 1000; }
   void draw() override;
-  void objectFreed(GameObject& object) override;
+  void objectFreed(SceneObject& object) override;
 
   /// Creates the GPU resources in the current GL context. Throws
   /// std::runtime_error when a shader does not build. `fontPath` empty: the

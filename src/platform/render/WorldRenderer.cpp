@@ -25,7 +25,7 @@
 #include "platform/anim/Animator.h"
 #include "platform/anim/ParticleSystem.h"
 #include "platform/camera/Camera.h"
-#include "platform/core/GameObject.h"
+#include "platform/core/SceneObject.h"
 #include "platform/core/Scene.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Rigidbody.h"
@@ -168,12 +168,12 @@ struct GpuResources {
 // Frame data ------------------------------------------------------------------------
 
 struct WorldRenderer::UnitEntry {
-  GameObject* object = nullptr;
+  SceneObject* object = nullptr;
   Stats* stats = nullptr;
   Character* character = nullptr;
   ModelLook* look = nullptr;
   Animator* animator = nullptr;
-  GameObject* health = nullptr;
+  SceneObject* health = nullptr;
   Slider* slider = nullptr;
   bool selected = false;
   bool showModel = true;  // false for a ModelLook "none": bars and labels still show
@@ -317,8 +317,8 @@ void WorldRenderer::renderIcons() {
   glDisable(GL_DEPTH_TEST);
 }
 
-void WorldRenderer::walk(GameObject& o, Frame& f, WalkContext ctx) {
-  if (o.destroyed() || !o.activeInHierarchy()) return;
+void WorldRenderer::walk(SceneObject& o, Frame& f, WalkContext ctx) {
+  if (o.destroyed() || !o.activeInTree()) return;
 
   Stats* stats = nullptr;
   ModelLook* look = nullptr;
@@ -408,7 +408,7 @@ void WorldRenderer::walk(GameObject& o, Frame& f, WalkContext ctx) {
     else
       side = m.side;
     if (castle) {
-      if (GameObject* fr = castle->fracture.get()) {
+      if (SceneObject* fr = castle->fracture.get()) {
         Memory& fm = memory_[fr->serial()];
         fm.castleSize = size;
         fm.side = side;
@@ -441,14 +441,14 @@ void WorldRenderer::walk(GameObject& o, Frame& f, WalkContext ctx) {
   }
 
   // 2. Its children, in order.
-  for (GameObject* child : o.children()) walk(*child, f, ctx);
+  for (SceneObject* child : o.children()) walk(*child, f, ctx);
 }
 
 // Units -----------------------------------------------------------------------------
 
 void WorldRenderer::buildUnit(UnitEntry& u, Frame& f) {
   if (!u.object) return;
-  GameObject& o = *u.object;
+  SceneObject& o = *u.object;
   Memory& mem = memory_[o.serial()];
 
   // 1. The model.
@@ -541,7 +541,7 @@ void WorldRenderer::buildUnit(UnitEntry& u, Frame& f) {
 
   // 8. The health bar, while "Health" shows.
   const glm::vec3 overHead = position + glm::vec3(0.f, relief + height + 0.35f, 0.f);
-  if (u.health && u.health->activeInHierarchy()) {
+  if (u.health && u.health->activeInTree()) {
     float fill = 1.f;
     if (u.slider) fill = std::clamp(u.slider->normalizedValue(), 0.f, 1.f);
     glm::vec3 at = u.health->transform.position();
@@ -637,7 +637,7 @@ void WorldRenderer::draw(Scene& scene, int width, int height, double realtime) {
   f.planes = frustumPlanes(f.viewProj);
 
   // 2. What there is to draw.
-  for (GameObject* root : scene.roots()) walk(*root, f, {});
+  for (SceneObject* root : scene.roots()) walk(*root, f, {});
   for (UnitEntry& u : f.units) buildUnit(u, f);
 
   // 3. Lights: the sun, then the point and spot lights nearest the camera.

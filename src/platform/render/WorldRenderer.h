@@ -48,7 +48,7 @@ namespace cb {
 class Animator;
 class Canvas;
 class Character;
-class GameObject;
+class SceneObject;
 class Scene;
 class Slider;
 class Stats;
@@ -118,7 +118,7 @@ class WorldRenderer {
   struct WalkContext;
 
   void renderIcons();
-  void walk(GameObject& object, Frame& frame, WalkContext context);
+  void walk(SceneObject& object, Frame& frame, WalkContext context);
   void buildUnit(UnitEntry& unit, Frame& frame);
 
   std::unique_ptr<GpuResources> gpu_;

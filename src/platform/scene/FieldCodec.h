@@ -26,7 +26,7 @@
 
 namespace cb {
 
-class GameObject;
+class SceneObject;
 class Component;
 class Template;
 
@@ -39,7 +39,7 @@ class LoadContext {
  public:
   std::string file;  ///< As shown in errors, "scenes/battle.json".
   /// Resolves "@/A/B" within the file being loaded; set by the loader.
-  std::function<GameObject*(const std::string& path)> resolve;
+  std::function<SceneObject*(const std::string& path)> resolve;
   /// Reference fix-ups, run once every object of the file exists.
   std::vector<std::function<void()>> fixups;
 
@@ -65,7 +65,7 @@ struct HasDescribe<T, std::void_t<decltype(T::describe(std::declval<StructFields
 inline void expect(bool ok, const char* want, const nlohmann::json& j, LoadContext& ctx, const std::string& path) {
   if (!ok) ctx.fail(path, std::string("expected ") + want + ", got " + jsonKindName(j));
 }
-GameObject* resolveRef(const nlohmann::json& j, LoadContext& ctx, const std::string& path);
+SceneObject* resolveRef(const nlohmann::json& j, LoadContext& ctx, const std::string& path);
 void checkRefSyntax(const nlohmann::json& j, LoadContext& ctx, const std::string& path);
 Template loadTemplateField(const nlohmann::json& j, LoadContext& ctx, const std::string& path);
 }  // namespace detail
@@ -146,15 +146,15 @@ struct FieldCodec<glm::quat> {
   static void read(glm::quat& q, const nlohmann::json& j, LoadContext& ctx, const std::string& p);
 };
 template <>
-struct FieldCodec<Ref<GameObject>> {
+struct FieldCodec<Ref<SceneObject>> {
   static const char* kind() { return "object reference"; }
-  static void read(Ref<GameObject>& v, const nlohmann::json& j, LoadContext& ctx, const std::string& p) {
+  static void read(Ref<SceneObject>& v, const nlohmann::json& j, LoadContext& ctx, const std::string& p) {
     detail::checkRefSyntax(j, ctx, p);
     if (j.is_null()) {
       v.reset();
       return;
     }
-    ctx.fixups.push_back([&v, j, &ctx, p] { v = Ref<GameObject>(detail::resolveRef(j, ctx, p)); });
+    ctx.fixups.push_back([&v, j, &ctx, p] { v = Ref<SceneObject>(detail::resolveRef(j, ctx, p)); });
   }
 };
 template <class C>
@@ -223,7 +223,7 @@ struct FieldCodec<T, std::enable_if_t<detail::HasDescribe<T>::value>> {
 
 }  // namespace cb
 
-#include "platform/core/GameObject.h"
+#include "platform/core/SceneObject.h"
 #include "platform/scene/Template.h"
 
 namespace cb {
@@ -238,8 +238,8 @@ void FieldCodec<Ref<C>, std::enable_if_t<std::is_base_of_v<Component, C>>>::read
     return;
   }
   ctx.fixups.push_back([&v, j, &ctx, p] {
-    GameObject* o = detail::resolveRef(j, ctx, p);
-    C* c = o->getComponent<C>();
+    SceneObject* o = detail::resolveRef(j, ctx, p);
+    C* c = o->get<C>();
     if (!c) ctx.fail(p, "object " + j.get<std::string>() + " has no component of the referenced type");
     v = Ref<C>(c);
   });

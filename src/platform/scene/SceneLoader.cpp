@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "platform/core/Engine.h"
-#include "platform/core/GameObject.h"
+#include "platform/core/SceneObject.h"
 #include "platform/core/Scene.h"
 #include "platform/scene/Registry.h"
 #include "platform/scene/Template.h"
@@ -40,15 +40,15 @@ class Builder {
  public:
   Builder(Scene& scene, LoadContext& ctx) : scene_(scene), ctx_(ctx) {}
 
-  GameObject* object(const json& j, GameObject* parent, const std::string& path) {
+  SceneObject* object(const json& j, SceneObject* parent, const std::string& path) {
     if (!j.is_object()) ctx_.fail(path, std::string("expected an object, got ") + jsonKindName(j));
     rejectUnknownKeys(j, kObjectKeys, ctx_, path, "object");
-    GameObject* o = nullptr;
+    SceneObject* o = nullptr;
     if (j.contains("template")) {
       o = templateCopy(j["template"], parent, path + "/template");
     } else {
       if (j.contains("set")) ctx_.fail(path + "/set", "'set' changes fields of a template copy; this object has no 'template'");
-      o = scene_.createUnbuilt(j.contains("name") ? stringAt(j, "name", path) : "GameObject", parent);
+      o = scene_.createUnbuilt(j.contains("name") ? stringAt(j, "name", path) : "SceneObject", parent);
       created_.push_back(o);
     }
     if (j.contains("name")) o->name = stringAt(j, "name", path);
@@ -73,7 +73,7 @@ class Builder {
     return o;
   }
 
-  const std::vector<GameObject*>& created() const { return created_; }
+  const std::vector<SceneObject*>& created() const { return created_; }
 
  private:
   friend struct cb::SceneLoader;
@@ -84,7 +84,7 @@ class Builder {
     return s;
   }
 
-  void transform(GameObject& o, const json& t, const std::string& path) {
+  void transform(SceneObject& o, const json& t, const std::string& path) {
     if (!t.is_object()) ctx_.fail(path, "expected an object with position, rotation and scale");
     rejectUnknownKeys(t, kTransformKeys, ctx_, path, "transform");
     if (t.contains("position")) {
@@ -104,7 +104,7 @@ class Builder {
     }
   }
 
-  void component(GameObject& o, const json& c, const std::string& path) {
+  void component(SceneObject& o, const json& c, const std::string& path) {
     if (!c.is_object()) ctx_.fail(path, "expected a component object with a \"type\"");
     if (!c.contains("type") || !c["type"].is_string()) ctx_.fail(path, "component needs a \"type\" string");
     const std::string typeName = c["type"].get<std::string>();
@@ -112,7 +112,7 @@ class Builder {
     if (!type)
       ctx_.fail(path + "/type", "unknown component type '" + typeName + "'" +
                                     suggestName(typeName, Registry::instance().names()));
-    Component* comp = o.addComponent(type->create());
+    Component* comp = o.add(type->create());
     if (c.contains("enabled")) {
       bool en = true;
       FieldCodec<bool>::read(en, c["enabled"], ctx_, path + "/enabled");
@@ -121,7 +121,7 @@ class Builder {
     readFields(*comp, *type, c, ctx_, path, true);
   }
 
-  void setFields(GameObject& o, const json& set, const std::string& path) {
+  void setFields(SceneObject& o, const json& set, const std::string& path) {
     if (!set.is_object()) ctx_.fail(path, "expected {\"ComponentType\": {field: value}}");
     for (auto it = set.begin(); it != set.end(); ++it) {
       const ComponentType* type = Registry::instance().find(it.key());
@@ -138,7 +138,7 @@ class Builder {
     }
   }
 
-  GameObject* templateCopy(const json& ref, GameObject* parent, const std::string& path) {
+  SceneObject* templateCopy(const json& ref, SceneObject* parent, const std::string& path) {
     if (!ref.is_string()) ctx_.fail(path, "expected a template file name");
     Template t;
     try {
@@ -149,40 +149,40 @@ class Builder {
     return copyOf(t, parent, path);
   }
 
-  GameObject* copyOf(const Template& t, GameObject* parent, const std::string& path) {
+  SceneObject* copyOf(const Template& t, SceneObject* parent, const std::string& path) {
     if (++depth_ > 32) ctx_.fail(path, "templates nest more than 32 deep; is a template placing itself?");
     // The copy resolves its own references against its own root.
     LoadContext inner;
     inner.file = t.path();
     Builder b(scene_, inner);
-    GameObject* root = nullptr;
+    SceneObject* root = nullptr;
     try {
       b.depth_ = depth_;
       root = b.object(t.json(), parent, "");
-      inner.resolve = [root](const std::string& p) -> GameObject* {
-        return resolveWithin(std::vector<GameObject*>{root}, p);
+      inner.resolve = [root](const std::string& p) -> SceneObject* {
+        return resolveWithin(std::vector<SceneObject*>{root}, p);
       };
       for (auto& fix : inner.fixups) fix();
     } catch (...) {
-      for (GameObject* o : b.created_) created_.push_back(o);
+      for (SceneObject* o : b.created_) created_.push_back(o);
       throw;
     }
-    for (GameObject* o : b.created_) created_.push_back(o);
+    for (SceneObject* o : b.created_) created_.push_back(o);
     --depth_;
     return root;
   }
 
  public:
-  static GameObject* resolveWithin(const std::vector<GameObject*>& roots, const std::string& ref) {
+  static SceneObject* resolveWithin(const std::vector<SceneObject*>& roots, const std::string& ref) {
     std::string_view p(ref);
     if (p.rfind("@/", 0) != 0) return nullptr;
     p.remove_prefix(2);
     const auto slash = p.find('/');
     const std::string_view first = p.substr(0, slash);
-    for (GameObject* r : roots)
+    for (SceneObject* r : roots)
       if (r->name == first) {
         if (slash == std::string_view::npos) return r;
-        if (GameObject* c = r->findChild(p.substr(slash + 1))) return c;
+        if (SceneObject* c = r->findChild(p.substr(slash + 1))) return c;
       }
     return nullptr;
   }
@@ -190,20 +190,20 @@ class Builder {
  private:
   Scene& scene_;
   LoadContext& ctx_;
-  std::vector<GameObject*> created_;
+  std::vector<SceneObject*> created_;
   int depth_ = 0;
 };
 
-void discard(Scene& scene, const std::vector<GameObject*>& created) {
-  for (GameObject* o : created)
+void discard(Scene& scene, const std::vector<SceneObject*>& created) {
+  for (SceneObject* o : created)
     if (!o->destroyed() && !o->parent()) scene.destroy(o);
-  for (GameObject* o : created)
+  for (SceneObject* o : created)
     if (!o->destroyed()) scene.destroy(o);
 }
 
 }  // namespace
 
-std::vector<GameObject*> SceneLoader::build(Scene& scene, const json& file, const std::string& label) {
+std::vector<SceneObject*> SceneLoader::build(Scene& scene, const json& file, const std::string& label) {
   LoadContext ctx;
   ctx.file = label;
   if (!file.is_object() || !file.contains("objects") || !file["objects"].is_array())
@@ -211,7 +211,7 @@ std::vector<GameObject*> SceneLoader::build(Scene& scene, const json& file, cons
   for (auto it = file.begin(); it != file.end(); ++it)
     if (it.key() != "objects") ctx.fail("", "unknown scene key '" + it.key() + "'");
   Builder b(scene, ctx);
-  std::vector<GameObject*> roots;
+  std::vector<SceneObject*> roots;
   try {
     const json& objs = file["objects"];
     for (std::size_t i = 0; i < objs.size(); ++i)
@@ -225,22 +225,22 @@ std::vector<GameObject*> SceneLoader::build(Scene& scene, const json& file, cons
   return roots;
 }
 
-void SceneLoader::activate(Scene& scene, const std::vector<GameObject*>& roots) {
-  for (GameObject* r : roots) scene.finishBuild(r);
+void SceneLoader::activate(Scene& scene, const std::vector<SceneObject*>& roots) {
+  for (SceneObject* r : roots) scene.finishBuild(r);
 }
 
-std::vector<GameObject*> SceneLoader::load(Scene& scene, const json& file, const std::string& label) {
+std::vector<SceneObject*> SceneLoader::load(Scene& scene, const json& file, const std::string& label) {
   auto roots = build(scene, file, label);
   activate(scene, roots);
   return roots;
 }
 
-GameObject* SceneLoader::instantiate(Scene& scene, const Template& t, GameObject* parent, const glm::vec3* position,
+SceneObject* SceneLoader::createFrom(Scene& scene, const Template& t, SceneObject* parent, const glm::vec3* position,
                                      const glm::quat* rotation) {
   LoadContext ctx;
   ctx.file = t.path();
   Builder b(scene, ctx);
-  GameObject* root = nullptr;
+  SceneObject* root = nullptr;
   try {
     root = b.copyOf(t, parent, "");
   } catch (...) {
@@ -292,9 +292,9 @@ void checkRefSyntax(const json& j, LoadContext& ctx, const std::string& p) {
     ctx.fail(p, "expected a reference \"@/Root/Child\" or null, got " + j.dump());
 }
 
-GameObject* resolveRef(const json& j, LoadContext& ctx, const std::string& p) {
+SceneObject* resolveRef(const json& j, LoadContext& ctx, const std::string& p) {
   const std::string ref = j.get<std::string>();
-  GameObject* o = ctx.resolve ? ctx.resolve(ref) : nullptr;
+  SceneObject* o = ctx.resolve ? ctx.resolve(ref) : nullptr;
   if (!o) ctx.fail(p, "dangling reference: no object at '" + ref + "' in this file");
   return o;
 }

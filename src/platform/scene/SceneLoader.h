@@ -27,19 +27,19 @@
 namespace cb {
 
 class Component;
-class GameObject;
+class SceneObject;
 class Scene;
 class Template;
 
 struct SceneLoader {
   /// Builds every object of a scene JSON, unactivated; the caller activates them with activate().
-  static std::vector<GameObject*> build(Scene& scene, const nlohmann::json& file, const std::string& label);
+  static std::vector<SceneObject*> build(Scene& scene, const nlohmann::json& file, const std::string& label);
   /// Wakes built roots (awake, onEnable) in file order.
-  static void activate(Scene& scene, const std::vector<GameObject*>& roots);
+  static void activate(Scene& scene, const std::vector<SceneObject*>& roots);
   /// Builds and activates a scene JSON in one go.
-  static std::vector<GameObject*> load(Scene& scene, const nlohmann::json& file, const std::string& label);
+  static std::vector<SceneObject*> load(Scene& scene, const nlohmann::json& file, const std::string& label);
   /// Builds and activates a copy of a template; throws SceneError.
-  static GameObject* instantiate(Scene& scene, const Template& t, GameObject* parent, const glm::vec3* position,
+  static SceneObject* createFrom(Scene& scene, const Template& t, SceneObject* parent, const glm::vec3* position,
                                  const glm::quat* rotation);
   /// The first component of a type on a template's root, as the template's fields set it, on no
   /// object and with no hooks run; its references stay null. Nullptr when the root has none.

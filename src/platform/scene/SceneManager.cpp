@@ -39,7 +39,7 @@ bool SceneManager::validIndex(int i) const {
   return false;
 }
 
-void SceneManager::swapTo(const std::vector<GameObject*>& roots, int buildIndex) {
+void SceneManager::swapTo(const std::vector<SceneObject*>& roots, int buildIndex) {
   Scene& scene = engine_.scene();
   // The new objects are not built yet, so unloading leaves them alone.
   scene.unloadNonPersistent();
@@ -62,7 +62,7 @@ bool SceneManager::loadNow(int buildIndex) {
 }
 
 void SceneManager::loadJsonNow(const nlohmann::json& file, const std::string& label, int buildIndex) {
-  std::vector<GameObject*> roots;
+  std::vector<SceneObject*> roots;
   try {
     roots = SceneLoader::build(engine_.scene(), file, label);
   } catch (...) {
@@ -76,8 +76,8 @@ void SceneManager::requestLoad(int buildIndex) {
   if (validIndex(buildIndex)) pendingSync_ = buildIndex;
 }
 
-std::shared_ptr<AsyncOperation> SceneManager::requestLoadAsync(int buildIndex) {
-  auto op = std::make_shared<AsyncOperation>();
+std::shared_ptr<SceneLoad> SceneManager::requestLoadAsync(int buildIndex) {
+  auto op = std::make_shared<SceneLoad>();
   if (!validIndex(buildIndex)) {
     op->failed_ = true;
     op->done_ = true;
@@ -93,7 +93,7 @@ void SceneManager::performPending() {
     pendingSync_ = -1;
     // A direct load replaces loads still in progress.
     for (auto& a : async_)
-      for (GameObject* r : a.roots) engine_.scene().destroy(r);
+      for (SceneObject* r : a.roots) engine_.scene().destroy(r);
     async_.clear();
     loadNow(index);
     return;
@@ -112,7 +112,7 @@ void SceneManager::performPending() {
         a.op->progress_ = 0.9f;
         a.stage = 2;
       }
-      if (a.stage == 2 && a.op->allowSceneActivation) {
+      if (a.stage == 2 && a.op->activateWhenReady) {
         auto op = a.op;
         auto roots = std::move(a.roots);
         const int index = a.index;
@@ -134,7 +134,7 @@ void SceneManager::performPending() {
 }
 
 void SceneManager::loadScene(int buildIndex) { Engine::current().scenes().requestLoad(buildIndex); }
-std::shared_ptr<AsyncOperation> SceneManager::loadSceneAsync(int buildIndex) {
+std::shared_ptr<SceneLoad> SceneManager::loadSceneAsync(int buildIndex) {
   return Engine::current().scenes().requestLoadAsync(buildIndex);
 }
 int SceneManager::activeSceneIndex() { return Engine::current().scenes().activeBuildIndex(); }

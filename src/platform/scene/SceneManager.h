@@ -8,7 +8,7 @@
 //
 // An asynchronous load does its work over the following frames: it reads and
 // parses the file (progress 0.45), builds the objects unwoken (0.9), and then,
-// when allowSceneActivation is set, swaps scenes (1, done).
+// when activateWhenReady is set, swaps scenes (1, done).
 
 #include <memory>
 #include <string>
@@ -19,15 +19,15 @@
 namespace cb {
 
 class Engine;
-class GameObject;
+class SceneObject;
 
-class AsyncOperation {
+class SceneLoad {
  public:
   /// 0 to 0.9 while loading, 1 once the scene is active.
   float progress() const { return progress_; }
   bool isDone() const { return done_; }
   /// Whether the scene activates as soon as it has loaded. [Default: true]
-  bool allowSceneActivation = true;
+  bool activateWhenReady = true;
   /// The load failed (the scene file is broken); the message was logged.
   bool failed() const { return failed_; }
 
@@ -55,19 +55,19 @@ class SceneManager {
 
   // Requests from game code.
   void requestLoad(int buildIndex);
-  std::shared_ptr<AsyncOperation> requestLoadAsync(int buildIndex);
+  std::shared_ptr<SceneLoad> requestLoadAsync(int buildIndex);
 
   /// Engine: runs at the end of each frame.
   void performPending();
 
   // Facades over the current engine.
   static void loadScene(int buildIndex);
-  static std::shared_ptr<AsyncOperation> loadSceneAsync(int buildIndex);
+  static std::shared_ptr<SceneLoad> loadSceneAsync(int buildIndex);
   static int activeSceneIndex();
 
  private:
   bool validIndex(int buildIndex) const;
-  void swapTo(const std::vector<GameObject*>& roots, int buildIndex);
+  void swapTo(const std::vector<SceneObject*>& roots, int buildIndex);
 
   Engine& engine_;
   std::vector<std::string> table_;
@@ -76,10 +76,10 @@ class SceneManager {
 
   struct AsyncLoad {
     int index;
-    std::shared_ptr<AsyncOperation> op;
+    std::shared_ptr<SceneLoad> op;
     int stage = 0;
     nlohmann::json file;
-    std::vector<GameObject*> roots;
+    std::vector<SceneObject*> roots;
   };
   std::vector<AsyncLoad> async_;
 };

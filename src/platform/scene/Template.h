@@ -1,6 +1,6 @@
 #pragma once
 // An object template: a JSON file under assets/ describing one object with its
-// components and children, instantiated with Scene::instantiate. Templates are
+// components and children, instantiated with Scene::createFrom. Templates are
 // parsed once and cached.
 
 #include <memory>

@@ -8,26 +8,26 @@ namespace cb {
 
 void Clock::beginFrame(float realDelta) {
   realDelta = std::max(realDelta, 0.f);
-  realtime += realDelta;
-  unscaledDeltaTime = std::min(realDelta, maximumDeltaTime);
-  unscaledTime += unscaledDeltaTime;
-  deltaTime = unscaledDeltaTime * timeScale;
-  time += deltaTime;
+  realTime += realDelta;
+  realFrameTime = std::min(realDelta, longestFrame);
+  unscaledTime += realFrameTime;
+  frameTime = realFrameTime * timeScale;
+  time += frameTime;
   ++frameCount;
 }
 
-float Time::deltaTime() {
+float Time::frameTime() {
   const Clock& c = Engine::current().clock();
-  return c.inFixedStep ? c.fixedDeltaTime : c.deltaTime;
+  return c.inFixedStep ? c.physicsStep : c.frameTime;
 }
-float Time::unscaledDeltaTime() { return Engine::current().clock().unscaledDeltaTime; }
-float Time::fixedDeltaTime() { return Engine::current().clock().fixedDeltaTime; }
+float Time::realFrameTime() { return Engine::current().clock().realFrameTime; }
+float Time::physicsStep() { return Engine::current().clock().physicsStep; }
 double Time::time() {
   const Clock& c = Engine::current().clock();
   return c.inFixedStep ? c.fixedTime : c.time;
 }
 double Time::unscaledTime() { return Engine::current().clock().unscaledTime; }
-double Time::realtimeSinceStartup() { return Engine::current().clock().realtime; }
+double Time::realTime() { return Engine::current().clock().realTime; }
 float Time::timeScale() { return Engine::current().clock().timeScale; }
 void Time::setTimeScale(float s) { Engine::current().clock().timeScale = std::max(s, 0.f); }
 std::uint64_t Time::frameCount() { return Engine::current().clock().frameCount; }

@@ -9,13 +9,13 @@ namespace cb {
 struct Clock {
   double time = 0;            ///< Scaled seconds since start.
   double unscaledTime = 0;    ///< Unscaled seconds since start (clamped frames).
-  double realtime = 0;        ///< Real seconds since start, never clamped or scaled.
+  double realTime = 0;        ///< Real seconds since start, never clamped or scaled.
   double fixedTime = 0;       ///< Scaled time of the last physics step.
-  float deltaTime = 0;        ///< Scaled seconds of this frame (the fixed step inside fixedUpdate).
-  float unscaledDeltaTime = 0;
+  float frameTime = 0;        ///< Scaled seconds of this frame (the fixed step inside onPhysicsStep).
+  float realFrameTime = 0;
   float timeScale = 1;        ///< [Limit: >= 0]
-  float fixedDeltaTime = 0.02f;
-  float maximumDeltaTime = 1.f / 3.f;  ///< A longer frame counts as this long in game time.
+  float physicsStep = 0.02f;
+  float longestFrame = 1.f / 3.f;  ///< A longer frame counts as this long in game time.
   std::uint64_t frameCount = 0;
   bool inFixedStep = false;
 
@@ -24,12 +24,12 @@ struct Clock {
 
 /// Facade over the current engine's clock.
 struct Time {
-  static float deltaTime();
-  static float unscaledDeltaTime();
-  static float fixedDeltaTime();
+  static float frameTime();
+  static float realFrameTime();
+  static float physicsStep();
   static double time();
   static double unscaledTime();
-  static double realtimeSinceStartup();
+  static double realTime();
   static float timeScale();
   static void setTimeScale(float scale);
   static std::uint64_t frameCount();

@@ -6,7 +6,7 @@
 
 #include "platform/core/Component.h"
 #include "platform/core/Engine.h"
-#include "platform/core/GameObject.h"
+#include "platform/core/SceneObject.h"
 #include "platform/scene/Registry.h"
 #include "platform/time/Clock.h"
 
@@ -41,7 +41,7 @@ void WaitAwaiter::await_suspend(Routine::Handle h) noexcept {
   p.condition = std::move(condition);
   switch (kind) {
     case WaitKind::Seconds: p.wakeAt = c.time + seconds; break;
-    case WaitKind::Realtime: p.wakeAt = c.realtime + seconds; break;
+    case WaitKind::Realtime: p.wakeAt = c.realTime + seconds; break;
     default: p.wakeAt = 0; break;
   }
 }
@@ -67,7 +67,7 @@ RoutineHandle Scheduler::start(Component& owner, Routine routine) {
   auto rec = std::make_unique<RoutineRecord>();
   rec->id = nextId_++;
   rec->owner = &owner;
-  rec->object = &owner.gameObject();
+  rec->object = &owner.object();
   rec->ownerLife = owner.lifeToken();
   rec->root = routine.release();
   rec->current = rec->root;
@@ -95,9 +95,9 @@ void Scheduler::resume(RoutineRecord& r) {
       try {
         std::rethrow_exception(err);
       } catch (const std::exception& e) {
-        spdlog::error("routine of '{}' ended with an error: {}", r.owner->gameObject().name, e.what());
+        spdlog::error("routine of '{}' ended with an error: {}", r.owner->object().name, e.what());
       } catch (...) {
-        spdlog::error("routine of '{}' ended with an unknown error", r.owner->gameObject().name);
+        spdlog::error("routine of '{}' ended with an unknown error", r.owner->object().name);
       }
     }
   }
@@ -115,7 +115,7 @@ void Scheduler::stop(RoutineHandle handle) {
 }
 
 void Scheduler::stopAll(const Component& owner) {
-  if (auto it = byObject_.find(&owner.gameObject()); it != byObject_.end())
+  if (auto it = byObject_.find(&owner.object()); it != byObject_.end())
     for (RoutineRecord* r : it->second)
       if (r->owner == &owner) {
         r->stopped = true;
@@ -124,7 +124,7 @@ void Scheduler::stopAll(const Component& owner) {
   collect();
 }
 
-void Scheduler::stopAllOn(const GameObject& object) {
+void Scheduler::stopAllOn(const SceneObject& object) {
   // The list may still hold routines of an object freed earlier at the same address; their
   // owners are dead, so they are not stopped, only collected.
   if (auto it = byObject_.find(&object); it != byObject_.end())
@@ -136,7 +136,7 @@ void Scheduler::stopAllOn(const GameObject& object) {
 }
 
 void Scheduler::ownerDestroyed(const Component& owner) {
-  if (auto it = byObject_.find(&owner.gameObject()); it != byObject_.end())
+  if (auto it = byObject_.find(&owner.object()); it != byObject_.end())
     for (RoutineRecord* r : it->second)
       if (r->owner == &owner) ending(*r);
 }
@@ -216,7 +216,7 @@ void Scheduler::resumeAfterUpdate() {
     if (p.setOnFrame >= c.frameCount) return false;  // every wait lasts into the next frame
     switch (p.wait) {
       case WaitKind::Seconds: return c.time >= p.wakeAt;
-      case WaitKind::Realtime: return c.realtime >= p.wakeAt;
+      case WaitKind::Realtime: return c.realTime >= p.wakeAt;
       case WaitKind::NextFrame: return true;
       case WaitKind::Until: return !p.condition || p.condition();
       default: return false;
@@ -230,16 +230,16 @@ void Scheduler::resumeEndOfFrame() {
 
 // Delayed calls -------------------------------------------------------------
 
-void Scheduler::invoke(Component& owner, const std::string& method, float delay, float rate) {
+void Scheduler::schedule(Component& owner, const std::string& method, float delay, float rate) {
   invocations_.push_back({&owner, owner.lifeToken(), method, clock_.time + std::max(delay, 0.f), rate});
 }
 
-void Scheduler::cancelInvoke(const Component& owner, const std::string* method) {
+void Scheduler::cancelCalls(const Component& owner, const std::string* method) {
   for (auto& inv : invocations_)
     if (inv.owner == &owner && (!method || inv.method == *method)) inv.cancelled = true;
 }
 
-bool Scheduler::isInvoking(const Component& owner, const std::string& method) const {
+bool Scheduler::callPending(const Component& owner, const std::string& method) const {
   return std::any_of(invocations_.begin(), invocations_.end(), [&](const Invocation& inv) {
     return !inv.cancelled && inv.owner == &owner && inv.method == method && inv.ownerLife->alive;
   });
@@ -259,7 +259,7 @@ void Scheduler::runDueInvokes() {
     // The call may add invocations, so nothing above is held across it.
     if (!invokeMethod(*owner, method))
       spdlog::error("delayed call: {} on '{}' has no method '{}'; register it with the component type",
-                    owner->type() ? owner->type()->name : "component", owner->gameObject().name, method);
+                    owner->type() ? owner->type()->name : "component", owner->object().name, method);
   }
   invocations_.erase(std::remove_if(invocations_.begin(), invocations_.end(),
                                     [](const Invocation& inv) { return inv.cancelled || !inv.ownerLife->alive; }),

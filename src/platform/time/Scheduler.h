@@ -13,13 +13,13 @@
 namespace cb {
 
 class Component;
-class GameObject;
+class SceneObject;
 struct Clock;
 
 struct RoutineRecord {
   std::uint64_t id = 0;
   Component* owner = nullptr;
-  const GameObject* object = nullptr;  // the owner's object, kept to find the routines by object
+  const SceneObject* object = nullptr;  // the owner's object, kept to find the routines by object
   std::shared_ptr<LifeToken> ownerLife;
   Routine::Handle root;     // null once collected
   Routine::Handle current;  // innermost routine, the one whose wait counts
@@ -35,15 +35,15 @@ class Scheduler {
   RoutineHandle start(Component& owner, Routine routine);
   void stop(RoutineHandle handle);
   void stopAll(const Component& owner);
-  void stopAllOn(const GameObject& object);
+  void stopAllOn(const SceneObject& object);
   /// From the scene, when a component is destroyed on its own: its routines end with it, and go
   /// at the next collection.
   void ownerDestroyed(const Component& owner);
   std::size_t runningCount() const;
 
-  void invoke(Component& owner, const std::string& method, float delay, float rate);
-  void cancelInvoke(const Component& owner, const std::string* method);  // null: all of owner's
-  bool isInvoking(const Component& owner, const std::string& method) const;
+  void schedule(Component& owner, const std::string& method, float delay, float rate);
+  void cancelCalls(const Component& owner, const std::string* method);  // null: all of owner's
+  bool callPending(const Component& owner, const std::string& method) const;
 
   // Frame phases.
   void resumeAfterFixedStep();
@@ -75,7 +75,7 @@ class Scheduler {
   // destroyed. A collection then frees only these, so that starting or stopping a routine, or
   // deactivating an object, costs nothing like a walk over every routine.
   std::vector<RoutineRecord*> ending_;
-  std::unordered_map<const GameObject*, std::vector<RoutineRecord*>> byObject_;
+  std::unordered_map<const SceneObject*, std::vector<RoutineRecord*>> byObject_;
   int depth_ = 0;  // >0 while a phase iterates; collection waits until then
 
   struct Invocation {

@@ -5,13 +5,13 @@
 namespace cb {
 
 CB_COMPONENT(Button, t) {
-  detail::describeSelectable(t);
+  detail::describeControl(t);
   t.field("onClick", &Button::onClick);
 }
 
 void Button::onPointerClick(PointerEvent& e) {
   if (e.button != 0 || !isInteractable()) return;
-  onClick.invoke();
+  onClick.fire();
 }
 
 }  // namespace cb

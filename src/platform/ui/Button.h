@@ -1,14 +1,14 @@
 #pragma once
 // A push button: a click (press and release over it with the primary button,
-// or a tap) fires onClick while it responds (Selectable.h). A button that is
+// or a tap) fires onClick while it responds (Control.h). A button that is
 // not interactable, or sits under a group that is not, ignores clicks.
 
-#include "platform/ui/Selectable.h"
+#include "platform/ui/Control.h"
 #include "platform/ui/UiEvent.h"
 
 namespace cb {
 
-class Button : public Selectable, public IPointerClickHandler {
+class Button : public Control, public IPointerClickHandler {
  public:
   UiEvent<> onClick;
 

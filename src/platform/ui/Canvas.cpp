@@ -4,9 +4,9 @@
 #include <cmath>
 
 #include "platform/core/Engine.h"
-#include "platform/core/GameObject.h"
+#include "platform/core/SceneObject.h"
 #include "platform/scene/Registry.h"
-#include "platform/ui/EventSystem.h"
+#include "platform/ui/UiInput.h"
 
 namespace cb {
 
@@ -19,7 +19,7 @@ CB_COMPONENT(Canvas, t) {
 }
 
 float Canvas::pixelsPerUnit() const {
-  const Engine& engine = gameObject().scene().engine();
+  const Engine& engine = object().scene().engine();
   const float w = float(engine.screenWidth()), h = float(engine.screenHeight());
   float ppu = scaleFactor;
   if (scaleWithScreenSize && referenceResolution.x > 0.f && referenceResolution.y > 0.f) {
@@ -30,13 +30,13 @@ float Canvas::pixelsPerUnit() const {
 }
 
 glm::vec2 Canvas::size() const {
-  const Engine& engine = gameObject().scene().engine();
+  const Engine& engine = object().scene().engine();
   return glm::vec2(float(engine.screenWidth()), float(engine.screenHeight())) / pixelsPerUnit();
 }
 
 bool Canvas::isRootCanvas() const {
-  for (const GameObject* o = gameObject().parent(); o; o = o->parent())
-    if (o->getComponent<Canvas>()) return false;
+  for (const SceneObject* o = object().parent(); o; o = o->parent())
+    if (o->get<Canvas>()) return false;
   return true;
 }
 
@@ -49,9 +49,9 @@ UiFrame Canvas::rootFrame() const {
   return f;
 }
 
-void Canvas::onEnable() { gameObject().scene().engine().system<EventSystem>().addCanvas(this); }
+void Canvas::onEnable() { object().scene().engine().system<UiInput>().addCanvas(this); }
 void Canvas::onDisable() {
-  if (auto* es = gameObject().scene().engine().findSystem<EventSystem>()) es->removeCanvas(this);
+  if (auto* es = object().scene().engine().findSystem<UiInput>()) es->removeCanvas(this);
 }
 
 }  // namespace cb

@@ -7,7 +7,7 @@
 //   2 ^ lerp(log2(W / refW), log2(H / refH), matchWidthOrHeight)
 // screen pixels (W, H = the screen's size): 0 follows the width, 1 the height,
 // a value between blends them. Otherwise one unit is `scaleFactor` pixels.
-// The canvas's own rectangle is the screen, in canvas units; its RectTransform,
+// The canvas's own rectangle is the screen, in canvas units; its UiRect,
 // if it has one, is ignored.
 //
 // Canvases draw (and take the pointer) in order of sortingOrder, then of
@@ -17,7 +17,7 @@
 #include <glm/glm.hpp>
 
 #include "platform/core/Component.h"
-#include "platform/ui/RectTransform.h"
+#include "platform/ui/UiRect.h"
 
 namespace cb {
 

@@ -1,6 +1,6 @@
 #include "platform/ui/CanvasGroup.h"
 
-#include "platform/core/GameObject.h"
+#include "platform/core/SceneObject.h"
 #include "platform/scene/Registry.h"
 
 namespace cb {
@@ -16,9 +16,9 @@ namespace {
 
 // Visits the enabled groups from `object` upward until one ignores its parents.
 template <class F>
-void eachGroup(const GameObject& object, F&& visit) {
-  for (const GameObject* o = &object; o; o = o->parent())
-    for (CanvasGroup* g : o->getComponents<CanvasGroup>()) {
+void eachGroup(const SceneObject& object, F&& visit) {
+  for (const SceneObject* o = &object; o; o = o->parent())
+    for (CanvasGroup* g : o->getAll<CanvasGroup>()) {
       if (!g->enabled()) continue;
       visit(*g);
       if (g->ignoreParentGroups) return;
@@ -27,19 +27,19 @@ void eachGroup(const GameObject& object, F&& visit) {
 
 }  // namespace
 
-float CanvasGroup::alphaAt(const GameObject& object) {
+float CanvasGroup::alphaAt(const SceneObject& object) {
   float a = 1.f;
   eachGroup(object, [&a](const CanvasGroup& g) { a *= g.alpha; });
   return a;
 }
 
-bool CanvasGroup::interactableAt(const GameObject& object) {
+bool CanvasGroup::interactableAt(const SceneObject& object) {
   bool ok = true;
   eachGroup(object, [&ok](const CanvasGroup& g) { ok = ok && g.interactable; });
   return ok;
 }
 
-bool CanvasGroup::blocksRaycastsAt(const GameObject& object) {
+bool CanvasGroup::blocksRaycastsAt(const SceneObject& object) {
   bool ok = true;
   eachGroup(object, [&ok](const CanvasGroup& g) { ok = ok && g.blocksRaycasts; });
   return ok;

@@ -8,7 +8,7 @@
 
 namespace cb {
 
-class GameObject;
+class SceneObject;
 
 class CanvasGroup : public Component {
  public:
@@ -18,11 +18,11 @@ class CanvasGroup : public Component {
   bool ignoreParentGroups = false;
 
   /// The alpha the groups over `object` give it (1 with none).
-  static float alphaAt(const GameObject& object);
+  static float alphaAt(const SceneObject& object);
   /// Whether the groups over `object` let its controls respond.
-  static bool interactableAt(const GameObject& object);
+  static bool interactableAt(const SceneObject& object);
   /// Whether the groups over `object` let it take the pointer.
-  static bool blocksRaycastsAt(const GameObject& object);
+  static bool blocksRaycastsAt(const SceneObject& object);
 };
 
 }  // namespace cb

@@ -3,10 +3,10 @@
 #include <algorithm>
 
 #include "platform/core/Engine.h"
-#include "platform/core/GameObject.h"
+#include "platform/core/SceneObject.h"
 #include "platform/scene/Registry.h"
 #include "platform/ui/Canvas.h"
-#include "platform/ui/RectTransform.h"
+#include "platform/ui/UiRect.h"
 
 namespace cb {
 
@@ -16,7 +16,7 @@ void DropdownOption::describe(StructFields<DropdownOption>& f) {
 }
 
 CB_COMPONENT(Dropdown, t) {
-  detail::describeSelectable(t);
+  detail::describeControl(t);
   t.field("options", &Dropdown::options);
   t.field("value", &Dropdown::value).atLeast(0);
   t.field("captionText", &Dropdown::captionText);
@@ -49,27 +49,27 @@ class DropdownBlocker : public Component, public IPointerClickHandler {
   }
 };
 
-RectTransform* place(GameObject& o, glm::vec2 anchorMin, glm::vec2 anchorMax, glm::vec2 pivot, glm::vec2 position,
-                     glm::vec2 sizeDelta) {
-  auto* rt = o.addComponent<RectTransform>();
+UiRect* place(SceneObject& o, glm::vec2 anchorMin, glm::vec2 anchorMax, glm::vec2 pivot, glm::vec2 position,
+                     glm::vec2 sizeOffset) {
+  auto* rt = o.add<UiRect>();
   rt->anchorMin = anchorMin;
   rt->anchorMax = anchorMax;
   rt->pivot = pivot;
-  rt->anchoredPosition = position;
-  rt->sizeDelta = sizeDelta;
+  rt->offset = position;
+  rt->sizeOffset = sizeOffset;
   return rt;
 }
 
 }  // namespace
 
-void Dropdown::start() { refreshShownValue(); }
+void Dropdown::onFirstFrame() { refreshShownValue(); }
 
 void Dropdown::set(int index, bool notify) {
   index = options.empty() ? 0 : std::clamp(index, 0, int(options.size()) - 1);
   if (index == value) return;
   value = index;
   refreshShownValue();
-  if (notify) onValueChanged.invoke(value);
+  if (notify) onValueChanged.fire(value);
 }
 
 void Dropdown::setValue(int index) { set(index, true); }
@@ -92,62 +92,62 @@ void Dropdown::onPointerClick(PointerEvent& e) {
 void Dropdown::show() {
   if (isExpanded() || !isInteractable() || options.empty()) return;
   Canvas* canvas = nullptr;
-  for (GameObject* o = &gameObject(); o; o = o->parent())
-    if (Canvas* c = o->getComponent<Canvas>()) canvas = c;
-  const auto frame = UiFrame::of(gameObject());
+  for (SceneObject* o = &object(); o; o = o->parent())
+    if (Canvas* c = o->get<Canvas>()) canvas = c;
+  const auto frame = UiFrame::of(object());
   if (!canvas || !frame) return;
-  GameObject& root = canvas->gameObject();
-  Scene& scene = gameObject().scene();
+  SceneObject& root = canvas->object();
+  Scene& scene = object().scene();
   const Rect r = frame->canvasRect();
   const float height = itemHeight * float(options.size());
 
   // 1. The blocker over everything already on the canvas.
-  GameObject* blocker = scene.createObject("Blocker", &root);
+  SceneObject* blocker = scene.createObject("Blocker", &root);
   place(*blocker, {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0});
-  blocker->addComponent<Image>()->color = glm::vec4(0.f);
-  blocker->addComponent<DropdownBlocker>()->owner = Ref<Dropdown>(this);
+  blocker->add<Image>()->color = glm::vec4(0.f);
+  blocker->add<DropdownBlocker>()->owner = Ref<Dropdown>(this);
 
   // 2. The list under the dropdown, or over it when the screen ends below.
-  GameObject* list = scene.createObject("Dropdown List", &root);
+  SceneObject* list = scene.createObject("Dropdown List", &root);
   const bool above = r.y - height < 0.f;
   place(*list, {0, 0}, {0, 0}, above ? glm::vec2(0, 0) : glm::vec2(0, 1),
         above ? glm::vec2(r.x, r.y + r.height) : glm::vec2(r.x, r.y), {r.width, height});
-  list->addComponent<Image>();
+  list->add<Image>();
 
   // 3. One item per option, top down.
   for (std::size_t i = 0; i < options.size(); ++i) {
-    GameObject* item = scene.createObject("Item " + std::to_string(i) + ": " + options[i].text, list);
+    SceneObject* item = scene.createObject("Item " + std::to_string(i) + ": " + options[i].text, list);
     place(*item, {0, 1}, {1, 1}, {0.5f, 1}, {0, -itemHeight * float(i)}, {0, itemHeight});
-    auto* background = item->addComponent<Image>();
+    auto* background = item->add<Image>();
     background->sprite = options[i].image;
-    auto* handler = item->addComponent<DropdownItem>();
+    auto* handler = item->add<DropdownItem>();
     handler->owner = Ref<Dropdown>(this);
     handler->index = int(i);
-    GameObject* label = scene.createObject("Item Label", item);
+    SceneObject* label = scene.createObject("Item Label", item);
     place(*label, {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0});
-    auto* text = label->addComponent<Text>();
+    auto* text = label->add<Text>();
     text->text = options[i].text;
     text->alignment = TextAnchor::MiddleLeft;
-    text->raycastTarget = false;
+    text->takesPointer = false;
     if (Text* caption = captionText.get()) {
       text->font = caption->font;
       text->fontSize = caption->fontSize;
       text->color = caption->color;
     }
   }
-  blocker_ = Ref<GameObject>(blocker);
-  list_ = Ref<GameObject>(list);
+  blocker_ = Ref<SceneObject>(blocker);
+  list_ = Ref<SceneObject>(list);
 }
 
 void Dropdown::hide() {
-  if (GameObject* l = list_.get()) l->scene().destroy(l);
-  if (GameObject* b = blocker_.get()) b->scene().destroy(b);
+  if (SceneObject* l = list_.get()) l->scene().destroy(l);
+  if (SceneObject* b = blocker_.get()) b->scene().destroy(b);
   list_.reset();
   blocker_.reset();
 }
 
 void Dropdown::onDisable() {
-  Selectable::onDisable();
+  Control::onDisable();
   hide();
 }
 

@@ -11,7 +11,7 @@
 
 #include "platform/scene/FieldCodec.h"
 #include "platform/ui/Image.h"
-#include "platform/ui/Selectable.h"
+#include "platform/ui/Control.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/UiEvent.h"
 
@@ -23,7 +23,7 @@ struct DropdownOption {
   static void describe(StructFields<DropdownOption>& f);
 };
 
-class Dropdown : public Selectable, public IPointerClickHandler {
+class Dropdown : public Control, public IPointerClickHandler {
  public:
   std::vector<DropdownOption> options;
   int value = 0;                ///< Index of the chosen option.
@@ -42,16 +42,16 @@ class Dropdown : public Selectable, public IPointerClickHandler {
   void hide();
   bool isExpanded() const { return bool(list_); }
   /// The open list, or nullptr.
-  GameObject* list() const { return list_.get(); }
+  SceneObject* list() const { return list_.get(); }
 
-  void start() override;
+  void onFirstFrame() override;
   void onDisable() override;
   void onPointerClick(PointerEvent& e) override;
 
  private:
   void set(int index, bool notify);
-  Ref<GameObject> list_;
-  Ref<GameObject> blocker_;
+  Ref<SceneObject> list_;
+  Ref<SceneObject> blocker_;
 };
 
 }  // namespace cb

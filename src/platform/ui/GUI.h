@@ -1,5 +1,5 @@
 #pragma once
-// The immediate-mode GUI: boxes and labels drawn by onGUI hooks each frame
+// The immediate-mode GUI: boxes and labels drawn by onGuiPass hooks each frame
 // (a minimap frame, a drag-selection rectangle).
 //
 // Coordinates differ from the rest of the interface: a GUI rectangle is in

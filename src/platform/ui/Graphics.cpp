@@ -6,7 +6,7 @@
 #include "platform/scene/Registry.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Outline.h"
-#include "platform/ui/RectMask2D.h"
+#include "platform/ui/ClipRect.h"
 #include "platform/ui/Text.h"
 
 namespace cb {
@@ -14,8 +14,8 @@ namespace cb {
 namespace {
 template <class T>
 void describeGraphic(TypeBuilder<T>& t) {
-  t.field("color", static_cast<glm::vec4 T::*>(&Graphic::color));
-  t.field("raycastTarget", static_cast<bool T::*>(&Graphic::raycastTarget));
+  t.field("color", static_cast<glm::vec4 T::*>(&Visual::color));
+  t.field("takesPointer", static_cast<bool T::*>(&Visual::takesPointer));
 }
 }  // namespace
 
@@ -38,7 +38,7 @@ CB_COMPONENT(Image, t) {
   t.field("preserveAspect", &Image::preserveAspect);
 }
 
-CB_COMPONENT(RectMask2D, t) {}
+CB_COMPONENT(ClipRect, t) {}
 
 CB_COMPONENT(Outline, t) {
   t.field("effectColor", &Outline::effectColor);

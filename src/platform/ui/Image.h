@@ -4,12 +4,12 @@
 
 #include <string>
 
-#include "platform/ui/Graphic.h"
+#include "platform/ui/Visual.h"
 #include "platform/ui/UiEnums.h"
 
 namespace cb {
 
-class Image : public Graphic {
+class Image : public Visual {
  public:
   std::string sprite;  ///< Sprite name; empty: a flat colour.
   ImageType type = ImageType::Simple;  ///< "imageType" in scene files.

@@ -1,15 +1,15 @@
 #include "platform/ui/InputField.h"
 
 #include "platform/core/Engine.h"
-#include "platform/core/GameObject.h"
+#include "platform/core/SceneObject.h"
 #include "platform/input/Input.h"
 #include "platform/scene/Registry.h"
-#include "platform/ui/EventSystem.h"
+#include "platform/ui/UiInput.h"
 
 namespace cb {
 
 CB_COMPONENT(InputField, t) {
-  detail::describeSelectable(t);
+  detail::describeControl(t);
   t.field("text", &InputField::text);
   t.field("characterLimit", &InputField::characterLimit).atLeast(0);
   t.field("readOnly", &InputField::readOnly);
@@ -39,7 +39,7 @@ void dropLastCharacter(std::string& s) {
 
 }  // namespace
 
-void InputField::start() {
+void InputField::onFirstFrame() {
   text = cut(text, characterLimit);
   updateDisplay();
 }
@@ -49,7 +49,7 @@ void InputField::set(std::string t, bool notify) {
   if (t == text) return;
   text = std::move(t);
   updateDisplay();
-  if (notify) onValueChanged.invoke(text);
+  if (notify) onValueChanged.fire(text);
 }
 
 void InputField::setText(const std::string& t) { set(t, true); }
@@ -57,32 +57,32 @@ void InputField::setTextWithoutNotify(const std::string& t) { set(t, false); }
 
 void InputField::updateDisplay() {
   if (Text* t = textComponent.get()) t->text = text;
-  if (Graphic* p = placeholder.get()) p->setEnabled(text.empty());
+  if (Visual* p = placeholder.get()) p->setEnabled(text.empty());
 }
 
 void InputField::onSelect() {
-  Selectable::onSelect();
+  Control::onSelect();
   if (!isInteractable() || readOnly) return;
   focused_ = true;
   original_ = text;
 }
 
 void InputField::onDeselect() {
-  Selectable::onDeselect();
+  Control::onDeselect();
   endEdit();
 }
 
 void InputField::endEdit() {
   if (!focused_) return;
   focused_ = false;
-  onEndEdit.invoke(text);
+  onEndEdit.fire(text);
 }
 
 void InputField::onUpdateSelected() {
   if (!focused_) return;
-  if (Input::getKeyDown(Key::Escape)) {
+  if (Input::keyPressed(Key::Escape)) {
     set(original_, true);
-    gameObject().scene().engine().system<EventSystem>().setSelected(nullptr);
+    object().scene().engine().system<UiInput>().setSelected(nullptr);
     return;
   }
   const std::string typed = Input::inputString();
@@ -99,7 +99,7 @@ void InputField::onUpdateSelected() {
       set(t, true);
     } else if (c == '\n' || c == '\r') {
       flush();
-      gameObject().scene().engine().system<EventSystem>().setSelected(nullptr);  // ends the edit
+      object().scene().engine().system<UiInput>().setSelected(nullptr);  // ends the edit
       return;
     } else if (static_cast<unsigned char>(c) >= 0x20 && c != 0x7f) {
       run += c;

@@ -8,19 +8,19 @@
 
 #include <string>
 
-#include "platform/ui/Selectable.h"
+#include "platform/ui/Control.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/UiEvent.h"
 
 namespace cb {
 
-class InputField : public Selectable, public IUpdateSelectedHandler {
+class InputField : public Control, public IUpdateSelectedHandler {
  public:
   std::string text;            ///< UTF-8.
   int characterLimit = 0;      ///< Characters (not bytes); 0: no limit. [Limit: >= 0]
   bool readOnly = false;
   Ref<Text> textComponent;     ///< Shows the text; optional.
-  Ref<Graphic> placeholder;    ///< Shown while the text is empty; optional.
+  Ref<Visual> placeholder;    ///< Shown while the text is empty; optional.
   UiEvent<std::string> onValueChanged;
   UiEvent<std::string> onEndEdit;
 
@@ -29,7 +29,7 @@ class InputField : public Selectable, public IUpdateSelectedHandler {
   void setTextWithoutNotify(const std::string& t);
   bool isFocused() const { return focused_; }
 
-  void start() override;
+  void onFirstFrame() override;
   void onSelect() override;
   void onDeselect() override;
   void onUpdateSelected() override;

@@ -5,13 +5,13 @@
 
 #include <string>
 
-#include "platform/core/GameObject.h"
+#include "platform/core/SceneObject.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
 
 namespace cb {
 
-inline void setActive(const Ref<GameObject>& o, bool on) {
+inline void setActive(const Ref<SceneObject>& o, bool on) {
   if (o) o->setActive(on);
 }
 inline void setText(const Ref<Text>& t, std::string s) {

@@ -21,7 +21,7 @@
 
 namespace cb {
 
-class GameObject;
+class SceneObject;
 
 struct PointerEvent {
   static constexpr int kMousePointer = -1;
@@ -32,11 +32,11 @@ struct PointerEvent {
   glm::vec2 delta{0.f};             ///< Movement this frame, pixels.
   glm::vec2 pressPosition{0.f};     ///< Where the current press began.
   glm::vec2 scrollDelta{0.f};       ///< Wheel lines this frame.
-  Ref<GameObject> pointerEnter;     ///< The element under the pointer.
-  Ref<GameObject> pointerPress;     ///< The object that took the current press.
-  Ref<GameObject> rawPointerPress;  ///< The element the press hit.
-  Ref<GameObject> pointerDrag;      ///< The object that takes drags from this press.
-  std::vector<Ref<GameObject>> hovered;  ///< Objects the pointer is inside (the element and those above).
+  Ref<SceneObject> pointerEnter;     ///< The element under the pointer.
+  Ref<SceneObject> pointerPress;     ///< The object that took the current press.
+  Ref<SceneObject> rawPointerPress;  ///< The element the press hit.
+  Ref<SceneObject> pointerDrag;      ///< The object that takes drags from this press.
+  std::vector<Ref<SceneObject>> hovered;  ///< Objects the pointer is inside (the element and those above).
   bool eligibleForClick = false;
   bool dragging = false;
   bool useDragThreshold = true;     ///< A drag starts only past the event system's threshold.

@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/core/GameObject.h"
+#include "platform/core/SceneObject.h"
 #include "platform/scene/Registry.h"
 
 namespace cb {
 
 CB_COMPONENT(Scrollbar, t) {
-  detail::describeSelectable(t);
+  detail::describeControl(t);
   t.field("value", &Scrollbar::value).range(0, 1);
   t.field("size", &Scrollbar::size).range(0, 1);
   t.field("numberOfSteps", &Scrollbar::numberOfSteps).atLeast(0);
@@ -29,7 +29,7 @@ void Scrollbar::set(float v, bool notify) {
   if (v == value) return;
   value = v;
   updateVisuals();
-  if (notify) onValueChanged.invoke(value);
+  if (notify) onValueChanged.fire(value);
 }
 
 void Scrollbar::setValue(float v) { set(v, true); }
@@ -41,7 +41,7 @@ void Scrollbar::onEnable() {
 }
 
 void Scrollbar::updateVisuals() {
-  RectTransform* handle = handleRect.get();
+  UiRect* handle = handleRect.get();
   if (!handle) return;
   const float s = std::clamp(size, 0.f, 1.f);
   const bool reversed = direction == SliderDirection::RightToLeft || direction == SliderDirection::TopToBottom;
@@ -52,8 +52,8 @@ void Scrollbar::updateVisuals() {
 }
 
 void Scrollbar::setFromPointer(const PointerEvent& e) {
-  const GameObject* track = &gameObject();
-  if (RectTransform* h = handleRect.get(); h && h->gameObject().parent()) track = h->gameObject().parent();
+  const SceneObject* track = &object();
+  if (UiRect* h = handleRect.get(); h && h->object().parent()) track = h->object().parent();
   const auto r = screenRectOf(*track);
   if (!r) return;
   const bool horizontal = direction == SliderDirection::LeftToRight || direction == SliderDirection::RightToLeft;
@@ -68,7 +68,7 @@ void Scrollbar::setFromPointer(const PointerEvent& e) {
 }
 
 void Scrollbar::onPointerDown(PointerEvent& e) {
-  Selectable::onPointerDown(e);
+  Control::onPointerDown(e);
   if (e.button == 0 && isInteractable()) setFromPointer(e);
 }
 

@@ -2,20 +2,20 @@
 // A scroll bar: a handle of `size` (a fraction of the track) placed at `value`
 // (0..1) along the track, dragged or pressed by the pointer.
 
-#include "platform/ui/RectTransform.h"
-#include "platform/ui/Selectable.h"
+#include "platform/ui/UiRect.h"
+#include "platform/ui/Control.h"
 #include "platform/ui/UiEnums.h"
 #include "platform/ui/UiEvent.h"
 
 namespace cb {
 
-class Scrollbar : public Selectable, public IDragHandler, public IInitializePotentialDragHandler {
+class Scrollbar : public Control, public IDragHandler, public IInitializePotentialDragHandler {
  public:
   float value = 0.f;  ///< [Limit: 0..1]
   float size = 0.2f;  ///< Handle length as a fraction of the track. [Limit: 0..1]
   int numberOfSteps = 0;  ///< 0: continuous; n > 1: the value snaps to n positions. [Limit: >= 0]
   SliderDirection direction = SliderDirection::LeftToRight;
-  Ref<RectTransform> handleRect;  ///< Its parent is the track; optional.
+  Ref<UiRect> handleRect;  ///< Its parent is the track; optional.
   UiEvent<float> onValueChanged;
 
   void setValue(float v);

@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/core/GameObject.h"
+#include "platform/core/SceneObject.h"
 #include "platform/scene/Registry.h"
 
 namespace cb {
 
 CB_COMPONENT(Slider, t) {
-  detail::describeSelectable(t);
+  detail::describeControl(t);
   t.field("value", &Slider::value);
   t.field("minValue", &Slider::minValue);
   t.field("maxValue", &Slider::maxValue);
@@ -32,7 +32,7 @@ void Slider::set(float v, bool notify) {
   if (v == value) return;
   value = v;
   updateVisuals();
-  if (notify) onValueChanged.invoke(value);
+  if (notify) onValueChanged.fire(value);
 }
 
 void Slider::setValue(float v) { set(v, true); }
@@ -54,20 +54,20 @@ void Slider::updateVisuals() {
   const float n = normalizedValue();
   const bool reversed = direction == SliderDirection::RightToLeft || direction == SliderDirection::TopToBottom;
   const int axis = direction == SliderDirection::LeftToRight || direction == SliderDirection::RightToLeft ? 0 : 1;
-  if (RectTransform* fill = fillRect.get()) {
+  if (UiRect* fill = fillRect.get()) {
     fill->anchorMin[axis] = reversed ? 1.f - n : 0.f;
     fill->anchorMax[axis] = reversed ? 1.f : n;
   }
-  if (RectTransform* handle = handleRect.get()) handle->anchorMin[axis] = handle->anchorMax[axis] = reversed ? 1.f - n : n;
+  if (UiRect* handle = handleRect.get()) handle->anchorMin[axis] = handle->anchorMax[axis] = reversed ? 1.f - n : n;
 }
 
 void Slider::setFromPointer(const PointerEvent& e) {
   // The track is the handle's parent, else the fill's, else the slider itself.
-  const GameObject* track = &gameObject();
-  if (RectTransform* h = handleRect.get(); h && h->gameObject().parent())
-    track = h->gameObject().parent();
-  else if (RectTransform* f = fillRect.get(); f && f->gameObject().parent())
-    track = f->gameObject().parent();
+  const SceneObject* track = &object();
+  if (UiRect* h = handleRect.get(); h && h->object().parent())
+    track = h->object().parent();
+  else if (UiRect* f = fillRect.get(); f && f->object().parent())
+    track = f->object().parent();
   const auto r = screenRectOf(*track);
   if (!r) return;
   const bool horizontal = direction == SliderDirection::LeftToRight || direction == SliderDirection::RightToLeft;
@@ -79,7 +79,7 @@ void Slider::setFromPointer(const PointerEvent& e) {
 }
 
 void Slider::onPointerDown(PointerEvent& e) {
-  Selectable::onPointerDown(e);
+  Control::onPointerDown(e);
   if (e.button == 0 && isInteractable()) setFromPointer(e);
 }
 

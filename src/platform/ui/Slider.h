@@ -4,22 +4,22 @@
 // wholeNumbers), moves the fill and handle, and fires onValueChanged when it
 // changed.
 
-#include "platform/ui/RectTransform.h"
-#include "platform/ui/Selectable.h"
+#include "platform/ui/UiRect.h"
+#include "platform/ui/Control.h"
 #include "platform/ui/UiEnums.h"
 #include "platform/ui/UiEvent.h"
 
 namespace cb {
 
-class Slider : public Selectable, public IDragHandler, public IInitializePotentialDragHandler {
+class Slider : public Control, public IDragHandler, public IInitializePotentialDragHandler {
  public:
   float value = 0.f;  ///< [Limit: minValue..maxValue]
   float minValue = 0.f;
   float maxValue = 1.f;
   bool wholeNumbers = false;
   SliderDirection direction = SliderDirection::LeftToRight;
-  Ref<RectTransform> fillRect;    ///< Stretched from the start of the track to the value.
-  Ref<RectTransform> handleRect;  ///< Placed at the value; its parent is the track.
+  Ref<UiRect> fillRect;    ///< Stretched from the start of the track to the value.
+  Ref<UiRect> handleRect;  ///< Placed at the value; its parent is the track.
   UiEvent<float> onValueChanged;
 
   void setValue(float v);

@@ -3,12 +3,12 @@
 
 #include <string>
 
-#include "platform/ui/Graphic.h"
+#include "platform/ui/Visual.h"
 #include "platform/ui/UiEnums.h"
 
 namespace cb {
 
-class Text : public Graphic {
+class Text : public Visual {
  public:
   Text() { color = {0.196f, 0.196f, 0.196f, 1.f}; }
 

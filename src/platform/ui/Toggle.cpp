@@ -2,13 +2,13 @@
 
 #include <algorithm>
 
-#include "platform/core/GameObject.h"
+#include "platform/core/SceneObject.h"
 #include "platform/scene/Registry.h"
 
 namespace cb {
 
 CB_COMPONENT(Toggle, t) {
-  detail::describeSelectable(t);
+  detail::describeControl(t);
   t.field("isOn", &Toggle::isOn);
   t.field("group", &Toggle::group);
   t.field("graphic", &Toggle::graphic);
@@ -26,7 +26,7 @@ void Toggle::onEnable() {
 }
 
 void Toggle::onDisable() {
-  Selectable::onDisable();
+  Control::onDisable();
   if (joined_) joined_->remove(this);
   joined_ = nullptr;
 }
@@ -35,7 +35,7 @@ void Toggle::setGroup(ToggleGroup* g) {
   if (joined_ && joined_ != g) joined_->remove(this);
   group = Ref<ToggleGroup>(g);
   joined_ = nullptr;
-  if (g && isActiveAndEnabled()) {
+  if (g && running()) {
     g->add(this);
     joined_ = g;
   }
@@ -43,20 +43,20 @@ void Toggle::setGroup(ToggleGroup* g) {
 
 void Toggle::set(bool on, bool notify) {
   if (on == isOn) return;
-  ToggleGroup* g = joined_ && joined_->isActiveAndEnabled() ? joined_ : nullptr;
+  ToggleGroup* g = joined_ && joined_->running() ? joined_ : nullptr;
   // The last toggle on in a group that must keep one stays on.
   if (!on && g && !g->allowSwitchOff && g->activeToggles().size() == 1) return;
   isOn = on;
   if (on && g) g->notifyToggleOn(this, notify);
   updateGraphic();
-  if (notify) onValueChanged.invoke(isOn);
+  if (notify) onValueChanged.fire(isOn);
 }
 
 void Toggle::setIsOn(bool on) { set(on, true); }
 void Toggle::setIsOnWithoutNotify(bool on) { set(on, false); }
 
 void Toggle::updateGraphic() {
-  if (Graphic* g = graphic.get()) g->setEnabled(isOn);
+  if (Visual* g = graphic.get()) g->setEnabled(isOn);
 }
 
 void Toggle::onPointerClick(PointerEvent& e) {
@@ -82,7 +82,7 @@ void ToggleGroup::notifyToggleOn(Toggle* on, bool notify) {
     if (Toggle* t = r.get(); t && t != on && t->isOn) {
       t->isOn = false;
       t->updateGraphic();
-      if (notify) t->onValueChanged.invoke(false);
+      if (notify) t->onValueChanged.fire(false);
     }
 }
 
@@ -101,7 +101,7 @@ void ToggleGroup::setAllTogglesOff() {
     if (Toggle* t = r.get(); t && t->isOn) {
       t->isOn = false;
       t->updateGraphic();
-      t->onValueChanged.invoke(false);
+      t->onValueChanged.fire(false);
     }
 }
 

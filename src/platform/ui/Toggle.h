@@ -4,18 +4,18 @@
 // stays on unless the group allows all off. Its graphic (the check mark) is
 // enabled exactly while it is on.
 
-#include "platform/ui/Selectable.h"
+#include "platform/ui/Control.h"
 #include "platform/ui/UiEvent.h"
 
 namespace cb {
 
 class ToggleGroup;
 
-class Toggle : public Selectable, public IPointerClickHandler {
+class Toggle : public Control, public IPointerClickHandler {
  public:
   bool isOn = false;
   Ref<ToggleGroup> group;  ///< Optional.
-  Ref<Graphic> graphic;    ///< Shown while on; optional.
+  Ref<Visual> graphic;    ///< Shown while on; optional.
   UiEvent<bool> onValueChanged;
 
   /// Switches it, firing onValueChanged when the state changed. A group may

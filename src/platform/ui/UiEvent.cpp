@@ -5,7 +5,7 @@
 
 #include <spdlog/spdlog.h>
 
-#include "platform/core/GameObject.h"
+#include "platform/core/SceneObject.h"
 
 namespace cb {
 
@@ -60,7 +60,7 @@ bool fitArg(const MethodArg& given, int want, MethodArg& out) {
 }
 
 // The registered components of the target that the binding addresses.
-std::vector<Component*> addressed(GameObject& target, const std::string& component) {
+std::vector<Component*> addressed(SceneObject& target, const std::string& component) {
   std::vector<Component*> out;
   for (const auto& c : target.components())
     if (c->alive() && c->type() && (component.empty() || typeIs(c->type(), component))) out.push_back(c.get());
@@ -68,7 +68,7 @@ std::vector<Component*> addressed(GameObject& target, const std::string& compone
 }
 
 void checkBinding(const UiBinding& b, int valueKind, LoadContext& ctx, const std::string& path) {
-  GameObject* target = b.target.get();
+  SceneObject* target = b.target.get();
   if (!target) ctx.fail(path + "/target", "the binding's target object is missing");
   const int given = int(b.argument.index());
 
@@ -118,7 +118,7 @@ void checkBinding(const UiBinding& b, int valueKind, LoadContext& ctx, const std
 void UiEventBase::callBindings(const MethodArg& value) const {
   const auto calls = bindings;  // a call may change the control
   for (const UiBinding& b : calls) {
-    GameObject* target = b.target.get();
+    SceneObject* target = b.target.get();
     if (!target) continue;
     const MethodArg& given = b.argument.index() != 0 ? b.argument : value;
     if (b.component.empty() && b.method == kSetActive) {
@@ -169,7 +169,7 @@ void readBindings(std::vector<UiBinding>& out, const nlohmann::json& j, LoadCont
         ctx.fail(p, "unknown binding key '" + it.key() + "'" + suggestName(it.key(), kKeys));
     if (!e.contains("target") || e["target"].is_null()) ctx.fail(p, "a binding needs a \"target\" object reference");
     if (!e.contains("method")) ctx.fail(p, "a binding needs a \"method\" name");
-    FieldCodec<Ref<GameObject>>::read(b.target, e["target"], ctx, p + "/target");
+    FieldCodec<Ref<SceneObject>>::read(b.target, e["target"], ctx, p + "/target");
     FieldCodec<std::string>::read(b.method, e["method"], ctx, p + "/method");
     if (e.contains("component")) FieldCodec<std::string>::read(b.component, e["component"], ctx, p + "/component");
     if (e.contains("argument")) {

@@ -28,10 +28,10 @@
 
 namespace cb {
 
-class GameObject;
+class SceneObject;
 
 struct UiBinding {
-  Ref<GameObject> target;
+  Ref<SceneObject> target;
   std::string component;  ///< Registered type name; empty: every component of the target with the method.
   std::string method;
   MethodArg argument;     ///< Empty: the control's own value, if the method takes one.
@@ -62,7 +62,7 @@ class UiEvent : public UiEventBase {
   }
   void removeAllListeners() { listeners_.clear(); }
 
-  void invoke(const T& value) const {
+  void fire(const T& value) const {
     callBindings(asArg(value));
     const auto listeners = listeners_;  // a listener may add or remove listeners
     for (const auto& l : listeners) l.second(value);
@@ -93,7 +93,7 @@ class UiEvent<void> : public UiEventBase {
   }
   void removeAllListeners() { listeners_.clear(); }
 
-  void invoke() const {
+  void fire() const {
     callBindings(MethodArg{});
     const auto listeners = listeners_;
     for (const auto& l : listeners) l.second();

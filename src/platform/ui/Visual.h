@@ -13,10 +13,10 @@ namespace cb {
 
 class Canvas;
 
-class Graphic : public Component {
+class Visual : public Component {
  public:
   glm::vec4 color{1.f};       ///< RGBA, 0..1.
-  bool raycastTarget = true;  ///< Takes the pointer (whatever its colour's alpha).
+  bool takesPointer = true;  ///< Takes the pointer (whatever its colour's alpha).
 
   /// The rectangle it covers, screen pixels; empty when it is not on a canvas.
   Rect screenRect() const;

@@ -11,7 +11,7 @@
 #include <glm/glm.hpp>
 
 #include "platform/core/Component.h"
-#include "platform/ui/Graphic.h"
+#include "platform/ui/Visual.h"
 #include "platform/ui/PointerEvent.h"
 #include "platform/scene/FieldCodec.h"
 #include "platform/scene/Registry.h"
@@ -19,18 +19,18 @@
 namespace cb {
 
 /// Tints of a control's target graphic by state (RGBA, multiplied with the graphic's colour).
-struct ColorBlock {
+struct StateColors {
   glm::vec4 normalColor{1.f};
   glm::vec4 highlightedColor{0.96f, 0.96f, 0.96f, 1.f};
   glm::vec4 pressedColor{0.78f, 0.78f, 0.78f, 1.f};
   glm::vec4 selectedColor{0.96f, 0.96f, 0.96f, 1.f};
   glm::vec4 disabledColor{0.78f, 0.78f, 0.78f, 0.5f};
-  static void describe(StructFields<ColorBlock>& f);
+  static void describe(StructFields<StateColors>& f);
 };
 
 enum class SelectionState { Normal, Highlighted, Pressed, Selected, Disabled };
 
-class Selectable : public Component,
+class Control : public Component,
                    public IPointerEnterHandler,
                    public IPointerExitHandler,
                    public IPointerDownHandler,
@@ -39,8 +39,8 @@ class Selectable : public Component,
                    public IDeselectHandler {
  public:
   bool interactable = true;
-  Ref<Graphic> targetGraphic;  ///< The graphic tinted by state; may be unset.
-  ColorBlock colors;
+  Ref<Visual> tintTarget;  ///< The graphic tinted by state; may be unset.
+  StateColors colors;
 
   /// Interactable, enabled on an active object, and allowed by the canvas groups over it.
   bool isInteractable() const;
@@ -67,10 +67,10 @@ class Selectable : public Component,
 namespace detail {
 /// Registers the fields every control shares.
 template <class T>
-void describeSelectable(TypeBuilder<T>& t) {
-  t.field("interactable", static_cast<bool T::*>(&Selectable::interactable));
-  t.field("targetGraphic", static_cast<Ref<Graphic> T::*>(&Selectable::targetGraphic));
-  t.field("colors", static_cast<ColorBlock T::*>(&Selectable::colors));
+void describeControl(TypeBuilder<T>& t) {
+  t.field("interactable", static_cast<bool T::*>(&Control::interactable));
+  t.field("tintTarget", static_cast<Ref<Visual> T::*>(&Control::tintTarget));
+  t.field("colors", static_cast<StateColors T::*>(&Control::colors));
 }
 }  // namespace detail
 

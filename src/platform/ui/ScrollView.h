@@ -4,23 +4,23 @@
 // left (bottom) edge of the content, 1 the right (top) edge. Content that fits
 // the viewport along an axis stays aligned to its top-left there, but the
 // position along that axis still reads back what was set, so code stepping it
-// toward a target always gets there. Put a RectMask2D on the viewport to clip
+// toward a target always gets there. Put a ClipRect on the viewport to clip
 // the content to it.
 
 #include <glm/glm.hpp>
 
 #include "platform/core/Component.h"
 #include "platform/ui/PointerEvent.h"
-#include "platform/ui/RectTransform.h"
+#include "platform/ui/UiRect.h"
 #include "platform/ui/Scrollbar.h"
 #include "platform/ui/UiEvent.h"
 
 namespace cb {
 
-class ScrollRect : public Component, public IBeginDragHandler, public IDragHandler, public IEndDragHandler, public IScrollHandler {
+class ScrollView : public Component, public IBeginDragHandler, public IDragHandler, public IEndDragHandler, public IScrollHandler {
  public:
-  Ref<RectTransform> content;
-  Ref<RectTransform> viewport;  ///< The visible area; unset: the scroll view's own rectangle.
+  Ref<UiRect> content;
+  Ref<UiRect> viewport;  ///< The visible area; unset: the scroll view's own rectangle.
   bool horizontal = true;
   bool vertical = true;
   float scrollSensitivity = 10.f;  ///< Canvas units per wheel line.

@@ -17,15 +17,15 @@ class Component;
 class Scene;
 class SpatialIndex;
 
-class GameObject final : public Object {
+class SceneObject final : public Object {
   // Read by every search and every pass over the components' hooks: kept at the front, in the
   // same cache line as the name.
-  bool activeInHierarchy_ = false;  // set once the scene activates the object
+  bool activeInTree_ = false;  // set once the scene activates the object
   bool destroyed_ = false;
 
  public:
-  GameObject(Scene& scene, std::string name, std::uint64_t serial);
-  ~GameObject() override;
+  SceneObject(Scene& scene, std::string name, std::uint64_t serial);
+  ~SceneObject() override;
 
   std::string name;
   Transform transform{*this};
@@ -37,45 +37,45 @@ class GameObject final : public Object {
   // Tag ("Untagged" by default). Re-tagging updates the scene's tag index at once.
   const std::string& tag() const { return tag_; }
   void setTag(std::string tag);
-  bool compareTag(std::string_view t) const { return tag_ == t; }
+  bool hasTag(std::string_view t) const { return tag_ == t; }
 
   // Activation. Deactivating stops the routines of the object and its children.
-  bool activeSelf() const { return activeSelf_; }
-  bool activeInHierarchy() const { return activeInHierarchy_; }
+  bool isActive() const { return active_; }
+  bool activeInTree() const { return activeInTree_; }
   void setActive(bool active);
 
   // Hierarchy.
-  GameObject* parent() const { return parent_; }
-  const std::vector<GameObject*>& children() const { return children_; }
-  void setParent(GameObject* parent, bool worldPositionStays = true);
-  GameObject* root();
+  SceneObject* parent() const { return parent_; }
+  const std::vector<SceneObject*>& children() const { return children_; }
+  void setParent(SceneObject* parent, bool keepWorldPosition = true);
+  SceneObject* root();
   /// A descendant by relative path of names ("Panel/Button/Text"); nullptr when absent.
-  GameObject* findChild(std::string_view path) const;
+  SceneObject* findChild(std::string_view path) const;
   /// Path from the scene root, "/Canvas/Game panel".
   std::string path() const;
-  bool isChildOf(const GameObject& ancestor) const;
+  bool isChildOf(const SceneObject& ancestor) const;
 
   // Components.
   template <class T, class... Args>
-  T* addComponent(Args&&... args);
-  Component* addComponent(std::unique_ptr<Component> c);
+  T* add(Args&&... args);
+  Component* add(std::unique_ptr<Component> c);
   template <class T>
-  T* getComponent() const;
+  T* get() const;
   template <class T>
-  std::vector<T*> getComponents() const;
+  std::vector<T*> getAll() const;
   /// On this object or any active descendant, depth first (inactive ones too with includeInactive).
   template <class T>
-  T* getComponentInChildren(bool includeInactive = false) const;
+  T* getInChildren(bool includeInactive = false) const;
   template <class T>
-  std::vector<T*> getComponentsInChildren(bool includeInactive = false) const;
+  std::vector<T*> getAllInChildren(bool includeInactive = false) const;
   template <class T>
-  T* getComponentInParent() const;
+  T* getInParent() const;
   const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
 
   /// Calls the method registered under `method` on every component that has it.
   /// Returns whether any component had it.
-  bool sendMessage(const std::string& method);
-  bool sendMessage(const std::string& method, const std::string& arg);
+  bool callMethod(const std::string& method);
+  bool callMethod(const std::string& method, const std::string& arg);
 
   /// True from destroy() on (the object is skipped by every search), until it is freed.
   bool destroyed() const { return destroyed_; }
@@ -87,7 +87,7 @@ class GameObject final : public Object {
   friend class Component;
   friend class Transform;
   friend class SpatialIndex;
-  void refreshActiveInHierarchy(bool notify);
+  void refreshActiveInTree(bool notify);
   /// From Transform: the world position of this object (`self`) or only of its descendants changed.
   void moved(bool self);
   void markDestroyed();
@@ -95,7 +95,7 @@ class GameObject final : public Object {
   Scene& scene_;
   std::uint64_t serial_;
   std::string tag_ = "Untagged";
-  bool activeSelf_ = true;
+  bool active_ = true;
   bool freed_ = false;  // hooks ran; memory goes at the end of the flush
   bool persistent_ = false;
   bool built_ = false;  // false while a scene file or template is still wiring it up
@@ -108,8 +108,8 @@ class GameObject final : public Object {
   std::int32_t spatialEntry_ = -1;  // its entry in its group's tree, -1 when none or void
   std::int32_t trackedBelow_ = 0;   // descendants that carry an indexed tag
   bool spatialHeld_ = false;
-  GameObject* parent_ = nullptr;
-  std::vector<GameObject*> children_;
+  SceneObject* parent_ = nullptr;
+  std::vector<SceneObject*> children_;
   std::vector<std::unique_ptr<Component>> components_;
 };
 
@@ -142,19 +142,19 @@ T* asComponent(Component* c) {
 }  // namespace detail
 
 template <class T, class... Args>
-T* GameObject::addComponent(Args&&... args) {
-  return static_cast<T*>(addComponent(std::make_unique<T>(std::forward<Args>(args)...)));
+T* SceneObject::add(Args&&... args) {
+  return static_cast<T*>(add(std::make_unique<T>(std::forward<Args>(args)...)));
 }
 
 template <class T>
-T* GameObject::getComponent() const {
+T* SceneObject::get() const {
   for (const auto& c : components_)
     if (auto* t = detail::asComponent<T>(c.get()); t && c->alive()) return t;
   return nullptr;
 }
 
 template <class T>
-std::vector<T*> GameObject::getComponents() const {
+std::vector<T*> SceneObject::getAll() const {
   std::vector<T*> out;
   for (const auto& c : components_)
     if (auto* t = detail::asComponent<T>(c.get()); t && c->alive()) out.push_back(t);
@@ -162,30 +162,30 @@ std::vector<T*> GameObject::getComponents() const {
 }
 
 template <class T>
-T* GameObject::getComponentInChildren(bool includeInactive) const {
-  if (!includeInactive && !activeInHierarchy_) return nullptr;
-  if (T* t = getComponent<T>()) return t;
-  for (GameObject* c : children_)
+T* SceneObject::getInChildren(bool includeInactive) const {
+  if (!includeInactive && !activeInTree_) return nullptr;
+  if (T* t = get<T>()) return t;
+  for (SceneObject* c : children_)
     if (!c->destroyed_)
-      if (T* t = c->getComponentInChildren<T>(includeInactive)) return t;
+      if (T* t = c->getInChildren<T>(includeInactive)) return t;
   return nullptr;
 }
 
 template <class T>
-std::vector<T*> GameObject::getComponentsInChildren(bool includeInactive) const {
+std::vector<T*> SceneObject::getAllInChildren(bool includeInactive) const {
   std::vector<T*> out;
-  if (!includeInactive && !activeInHierarchy_) return out;
-  for (T* t : getComponents<T>()) out.push_back(t);
-  for (GameObject* c : children_)
+  if (!includeInactive && !activeInTree_) return out;
+  for (T* t : getAll<T>()) out.push_back(t);
+  for (SceneObject* c : children_)
     if (!c->destroyed_)
-      for (T* t : c->getComponentsInChildren<T>(includeInactive)) out.push_back(t);
+      for (T* t : c->getAllInChildren<T>(includeInactive)) out.push_back(t);
   return out;
 }
 
 template <class T>
-T* GameObject::getComponentInParent() const {
-  for (const GameObject* o = this; o; o = o->parent_)
-    if (T* t = o->getComponent<T>()) return t;
+T* SceneObject::getInParent() const {
+  for (const SceneObject* o = this; o; o = o->parent_)
+    if (T* t = o->get<T>()) return t;
   return nullptr;
 }
 

@@ -7,6 +7,6 @@
 
 namespace cb {
 
-class RectMask2D : public Component {};
+class ClipRect : public Component {};
 
 }  // namespace cb

@@ -1,53 +1,53 @@
-#include "platform/ui/ScrollRect.h"
+#include "platform/ui/ScrollView.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "platform/core/GameObject.h"
+#include "platform/core/SceneObject.h"
 #include "platform/scene/Registry.h"
 
 namespace cb {
 
-CB_COMPONENT(ScrollRect, t) {
-  t.field("content", &ScrollRect::content);
-  t.field("viewport", &ScrollRect::viewport);
-  t.field("horizontal", &ScrollRect::horizontal);
-  t.field("vertical", &ScrollRect::vertical);
-  t.field("scrollSensitivity", &ScrollRect::scrollSensitivity);
-  t.field("horizontalScrollbar", &ScrollRect::horizontalScrollbar);
-  t.field("verticalScrollbar", &ScrollRect::verticalScrollbar);
-  t.field("onValueChanged", &ScrollRect::onValueChanged);
+CB_COMPONENT(ScrollView, t) {
+  t.field("content", &ScrollView::content);
+  t.field("viewport", &ScrollView::viewport);
+  t.field("horizontal", &ScrollView::horizontal);
+  t.field("vertical", &ScrollView::vertical);
+  t.field("scrollSensitivity", &ScrollView::scrollSensitivity);
+  t.field("horizontalScrollbar", &ScrollView::horizontalScrollbar);
+  t.field("verticalScrollbar", &ScrollView::verticalScrollbar);
+  t.field("onValueChanged", &ScrollView::onValueChanged);
 }
 
-struct ScrollRect::Areas {
+struct ScrollView::Areas {
   Rect view;                // canvas units
   Rect content;             // canvas units
-  glm::vec2 contentParentScale{1.f};  // canvas units per unit of the content's anchoredPosition
+  glm::vec2 contentParentScale{1.f};  // canvas units per unit of the content's offset
   float pixelsPerUnit = 1.f;
 };
 
-bool ScrollRect::areas(Areas& out) const {
-  RectTransform* c = content.get();
+bool ScrollView::areas(Areas& out) const {
+  UiRect* c = content.get();
   if (!c) return false;
-  const auto cf = UiFrame::of(c->gameObject());
-  const auto vf = UiFrame::of(viewport ? viewport->gameObject() : gameObject());
+  const auto cf = UiFrame::of(c->object());
+  const auto vf = UiFrame::of(viewport ? viewport->object() : object());
   if (!cf || !vf) return false;
   out.view = vf->canvasRect();
   out.content = cf->canvasRect();
-  const glm::vec2 own(c->gameObject().transform.localScale());
+  const glm::vec2 own(c->object().transform.localScale());
   out.contentParentScale = glm::vec2(own.x != 0.f ? cf->scale.x / own.x : 1.f, own.y != 0.f ? cf->scale.y / own.y : 1.f);
   out.pixelsPerUnit = cf->pixelsPerUnit;
   return true;
 }
 
-void ScrollRect::moveContentBy(glm::vec2 units) {
+void ScrollView::moveContentBy(glm::vec2 units) {
   Areas a;
   if (!areas(a)) return;
   for (int axis = 0; axis < 2; ++axis)
-    if (a.contentParentScale[axis] != 0.f) content->anchoredPosition[axis] += units[axis] / a.contentParentScale[axis];
+    if (a.contentParentScale[axis] != 0.f) content->offset[axis] += units[axis] / a.contentParentScale[axis];
 }
 
-void ScrollRect::apply() {
+void ScrollView::apply() {
   Areas a;
   if (!areas(a)) return;
   glm::vec2 shift(0.f);
@@ -73,18 +73,18 @@ void ScrollRect::apply() {
   }
 }
 
-void ScrollRect::changed(glm::vec2 before) {
-  if (position_ != before) onValueChanged.invoke(position_);
+void ScrollView::changed(glm::vec2 before) {
+  if (position_ != before) onValueChanged.fire(position_);
 }
 
-void ScrollRect::setNormalizedPosition(glm::vec2 p) {
+void ScrollView::setNormalizedPosition(glm::vec2 p) {
   const glm::vec2 before = position_;
   for (int axis = 0; axis < 2; ++axis) position_[axis] = std::isnan(p[axis]) ? 0.f : std::clamp(p[axis], 0.f, 1.f);
   apply();
   changed(before);
 }
 
-void ScrollRect::onEnable() {
+void ScrollView::onEnable() {
   // Start from where the layout put the content, along the axes it overflows.
   Areas a;
   if (areas(a))
@@ -100,28 +100,28 @@ void ScrollRect::onEnable() {
   apply();
 }
 
-void ScrollRect::onDisable() {
+void ScrollView::onDisable() {
   if (Scrollbar* h = horizontalScrollbar.get()) h->onValueChanged.removeListener(hListener_);
   if (Scrollbar* v = verticalScrollbar.get()) v->onValueChanged.removeListener(vListener_);
   hListener_ = vListener_ = 0;
   dragging_ = false;
 }
 
-void ScrollRect::onBeginDrag(PointerEvent& e) {
+void ScrollView::onBeginDrag(PointerEvent& e) {
   if (e.button != 0 || !content) return;
   dragging_ = true;
   pointerStart_ = e.pressPosition;  // the content follows the pointer from where it went down
-  contentStart_ = content->anchoredPosition;
+  contentStart_ = content->offset;
 }
 
-void ScrollRect::onDrag(PointerEvent& e) {
+void ScrollView::onDrag(PointerEvent& e) {
   if (!dragging_ || !content) return;
   Areas a;
   if (!areas(a)) return;
   // Where the content would be, dragged with the pointer along the free axes.
   const glm::vec2 pixels = e.position - pointerStart_;
   const glm::vec2 before = position_;
-  content->anchoredPosition = contentStart_;
+  content->offset = contentStart_;
   if (!areas(a)) return;
   glm::vec2 units = pixels / a.pixelsPerUnit;
   if (!horizontal) units.x = 0.f;
@@ -136,9 +136,9 @@ void ScrollRect::onDrag(PointerEvent& e) {
   changed(before);
 }
 
-void ScrollRect::onEndDrag(PointerEvent&) { dragging_ = false; }
+void ScrollView::onEndDrag(PointerEvent&) { dragging_ = false; }
 
-void ScrollRect::onScroll(PointerEvent& e) {
+void ScrollView::onScroll(PointerEvent& e) {
   Areas a;
   if (!areas(a)) return;
   glm::vec2 delta = e.scrollDelta;

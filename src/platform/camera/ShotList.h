@@ -18,16 +18,16 @@
 
 namespace cb {
 
-struct BlendListStep {
+struct Shot {
   Ref<VirtualCamera> camera;
   float hold = 2.f;   ///< Seconds at this camera once the blend into it is done. [Limit: >= 0]
   float blend = 0.f;  ///< Seconds of the ease in/out blend from the previous step; 0 cuts. [Limit: >= 0]
-  static void describe(StructFields<BlendListStep>& f);
+  static void describe(StructFields<Shot>& f);
 };
 
-class BlendListCamera : public VirtualCamera {
+class ShotList : public VirtualCamera {
  public:
-  std::vector<BlendListStep> steps;
+  std::vector<Shot> steps;
   bool loop = false;
 
   /// Index into steps of the camera being shown or blended into.

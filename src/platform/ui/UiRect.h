@@ -4,15 +4,15 @@
 // screen.
 //
 //   anchorMin, anchorMax  corners of the anchor box, as fractions of the parent's rectangle
-//   sizeDelta             the element's size minus the anchor box's size, canvas units
+//   sizeOffset             the element's size minus the anchor box's size, canvas units
 //                         (with both anchors equal it is simply the size)
-//   pivot                 the point of the element that anchoredPosition places, as
+//   pivot                 the point of the element that offset places, as
 //                         fractions of its size ((0.5, 0.5) is the centre)
-//   anchoredPosition      where the pivot sits, canvas units, measured from the point
+//   offset      where the pivot sits, canvas units, measured from the point
 //                         of the anchor box at the pivot's fractions
 // The object's Transform scale (x and y) scales the element and its children
 // about its pivot; the Transform's position and rotation play no part in layout.
-// A child object without a RectTransform takes its parent's rectangle.
+// A child object without a UiRect takes its parent's rectangle.
 //
 // Rectangles come in canvas units or screen pixels, origin at the bottom left.
 // On an overlay canvas screen pixels are also the interface's world space, so
@@ -28,7 +28,7 @@
 
 namespace cb {
 
-class RectTransform;
+class UiRect;
 class Canvas;
 
 /// Where an element sits, as the layout computes it.
@@ -48,21 +48,21 @@ struct UiFrame {
   glm::vec2 fromScreen(glm::vec2 screen) const;
 
   /// The frame of a child placed by `rt`, with the child's transform scale.
-  UiFrame child(const RectTransform& rt, glm::vec2 localScale) const;
+  UiFrame child(const UiRect& rt, glm::vec2 localScale) const;
   /// The frame of any object under a canvas; nullopt when there is no canvas above it.
-  static std::optional<UiFrame> of(const GameObject& object);
+  static std::optional<UiFrame> of(const SceneObject& object);
 };
 
 /// The screen rectangle of an object under a canvas; nullopt when it is not under one.
-std::optional<Rect> screenRectOf(const GameObject& object);
+std::optional<Rect> screenRectOf(const SceneObject& object);
 
-class RectTransform : public Component {
+class UiRect : public Component {
  public:
   glm::vec2 anchorMin{0.5f};        ///< [Limit: 0..1 each]
   glm::vec2 anchorMax{0.5f};        ///< [Limit: 0..1 each]
   glm::vec2 pivot{0.5f};
-  glm::vec2 anchoredPosition{0.f};  ///< Canvas units.
-  glm::vec2 sizeDelta{100.f};       ///< Canvas units.
+  glm::vec2 offset{0.f};  ///< Canvas units.
+  glm::vec2 sizeOffset{100.f};       ///< Canvas units.
 
   /// Size in the element's own canvas units.
   glm::vec2 size() const;

@@ -1,34 +1,34 @@
-#include "platform/camera/BlendListCamera.h"
+#include "platform/camera/ShotList.h"
 
 #include "platform/scene/Registry.h"
 
 namespace cb {
 
-void BlendListStep::describe(StructFields<BlendListStep>& f) {
-  f.field("camera", &BlendListStep::camera);
-  f.field("hold", &BlendListStep::hold);
-  f.field("blend", &BlendListStep::blend);
+void Shot::describe(StructFields<Shot>& f) {
+  f.field("camera", &Shot::camera);
+  f.field("hold", &Shot::hold);
+  f.field("blend", &Shot::blend);
 }
 
-CB_COMPONENT(BlendListCamera, t) {
+CB_COMPONENT(ShotList, t) {
   t.inherits<VirtualCamera>();
-  t.field("steps", &BlendListCamera::steps);
-  t.field("loop", &BlendListCamera::loop);
+  t.field("steps", &ShotList::steps);
+  t.field("loop", &ShotList::loop);
 }
 
-void BlendListCamera::onEnable() {
+void ShotList::onEnable() {
   VirtualCamera::onEnable();
   step_ = -1;
   stepTime_ = 0.f;
   firstPass_ = true;
 }
 
-bool BlendListCamera::usable(int i) const {
+bool ShotList::usable(int i) const {
   const VirtualCamera* c = steps[std::size_t(i)].camera.get();
-  return c && c != this && c->isActiveAndEnabled();
+  return c && c != this && c->running();
 }
 
-int BlendListCamera::nextUsable(int from, bool& wrapped) const {
+int ShotList::nextUsable(int from, bool& wrapped) const {
   wrapped = false;
   const int n = int(steps.size());
   for (int k = 1; k <= n; ++k) {
@@ -43,7 +43,7 @@ int BlendListCamera::nextUsable(int from, bool& wrapped) const {
   return -1;
 }
 
-int BlendListCamera::previousUsable(int from) const {
+int ShotList::previousUsable(int from) const {
   const int n = int(steps.size());
   for (int k = 1; k < n; ++k) {
     int i = from - k;
@@ -56,7 +56,7 @@ int BlendListCamera::previousUsable(int from) const {
   return -1;
 }
 
-float BlendListCamera::blendOf(int i) const {
+float ShotList::blendOf(int i) const {
   if (firstPass_) {
     bool wrapped = false;
     if (i == nextUsable(-1, wrapped)) return 0.f;  // the sequence opens on its first camera
@@ -66,16 +66,16 @@ float BlendListCamera::blendOf(int i) const {
 
 // The list's own transform stays put: its cameras are usually its children,
 // and moving it would carry them along.
-void BlendListCamera::show(const CameraState& s) { state_ = s; }
+void ShotList::show(const CameraState& s) { state_ = s; }
 
-bool BlendListCamera::isBlending() const { return step_ >= 0 && stepTime_ < blendOf(step_); }
+bool ShotList::isBlending() const { return step_ >= 0 && stepTime_ < blendOf(step_); }
 
-void BlendListCamera::claimCameras() {
-  for (const BlendListStep& s : steps)
-    if (VirtualCamera* c = s.camera.get(); c && c != this) c->manager_ = Ref<BlendListCamera>(this);
+void ShotList::claimCameras() {
+  for (const Shot& s : steps)
+    if (VirtualCamera* c = s.camera.get(); c && c != this) c->manager_ = Ref<ShotList>(this);
 }
 
-void BlendListCamera::updateState(float dt) {
+void ShotList::updateState(float dt) {
   claimCameras();
   bool wrapped = false;
 

@@ -6,7 +6,7 @@
 // Hit testing works in screen space on the graphics of every canvas, in
 // drawing order (Canvas.h): the topmost graphic under the point that is a
 // raycast target wins, unless a canvas group over it does not block raycasts
-// (then the pointer passes through to what lies beneath) or a RectMask2D over
+// (then the pointer passes through to what lies beneath) or a ClipRect over
 // it clips the point away. A canvas group that is not interactable leaves its
 // elements hit (they still cover what is beneath) but its controls ignore
 // the pointer.
@@ -29,38 +29,38 @@
 namespace cb {
 
 class Canvas;
-class Graphic;
+class Visual;
 class Input;
 struct Touch;
 struct UiFrame;
 
-class EventSystem final : public Subsystem {
+class UiInput final : public Subsystem {
  public:
-  explicit EventSystem(Engine& engine);
+  explicit UiInput(Engine& engine);
 
   /// Runs right after Input.
   int order() const override { return -90; }
   void readInput() override;
 
   // Facades over the current engine's event system.
-  static EventSystem& current();
+  static UiInput& current();
   /// The mouse pointer (or, without a mouse, the pointer a first finger moves) is over an element.
-  static bool isPointerOverGameObject();
+  static bool pointerOverInterface();
   /// That finger is down (or lifted this frame) over an element.
-  static bool isPointerOverGameObject(int fingerId);
-  static GameObject* currentSelectedGameObject();
+  static bool pointerOverInterface(int fingerId);
+  static SceneObject* currentSelectedSceneObject();
   /// Deselects the current element and selects `object` (nullptr: none).
-  static void setSelectedGameObject(GameObject* object);
+  static void selectElement(SceneObject* object);
 
   /// The topmost element under a screen point that takes the pointer, or nullptr.
-  GameObject* raycast(glm::vec2 screenPoint);
+  SceneObject* raycast(glm::vec2 screenPoint);
   /// Every element under the point that takes the pointer, topmost first.
-  std::vector<GameObject*> raycastAll(glm::vec2 screenPoint);
+  std::vector<SceneObject*> raycastAll(glm::vec2 screenPoint);
   /// The state of a pointer that is down or hovering, or nullptr.
   const PointerEvent* pointer(int pointerId) const;
-  GameObject* selected() const { return selected_.get(); }
+  SceneObject* selected() const { return selected_.get(); }
   /// Deselects the current element and selects `object` (nullptr: none).
-  void setSelected(GameObject* object);
+  void setSelected(SceneObject* object);
 
   float dragThreshold = 10.f;      ///< Pixels a press must travel before it drags. [Limit: >= 0]
   float doubleClickTime = 0.3f;    ///< Real seconds between presses of a double click.
@@ -71,7 +71,7 @@ class EventSystem final : public Subsystem {
 
  private:
   struct Element {
-    Graphic* graphic;
+    Visual* graphic;
     Rect rect;
     Rect clip;
     bool clipped;
@@ -79,22 +79,22 @@ class EventSystem final : public Subsystem {
   };
 
   void collect();
-  void visit(GameObject& object, const UiFrame& frame, bool blocks, const Rect& clip, bool clipped);
-  GameObject* hit(glm::vec2 point) const;
+  void visit(SceneObject& object, const UiFrame& frame, bool blocks, const Rect& clip, bool clipped);
+  SceneObject* hit(glm::vec2 point) const;
   void processTouch(const Touch& touch);
   void processMouse(const Input& input);
-  void press(PointerEvent& p, GameObject* target);
-  void release(PointerEvent& p, GameObject* target, bool allowClick);
+  void press(PointerEvent& p, SceneObject* target);
+  void release(PointerEvent& p, SceneObject* target, bool allowClick);
   void drag(PointerEvent& p);
-  void enterAndExit(PointerEvent& p, GameObject* target);
+  void enterAndExit(PointerEvent& p, SceneObject* target);
 
   Engine& engine_;
   std::vector<Ref<Canvas>> canvases_;
   std::vector<Element> elements_;  // drawing order, bottom first
   std::map<int, PointerEvent> pointers_;
-  Ref<GameObject> mouseOver_;
-  std::map<int, Ref<GameObject>> fingerOver_;
-  Ref<GameObject> selected_;
+  Ref<SceneObject> mouseOver_;
+  std::map<int, Ref<SceneObject>> fingerOver_;
+  Ref<SceneObject> selected_;
   bool selecting_ = false;
 };
 

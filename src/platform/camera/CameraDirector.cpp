@@ -1,50 +1,50 @@
-#include "platform/camera/CameraBrain.h"
+#include "platform/camera/CameraDirector.h"
 
 #include "platform/camera/Camera.h"
 #include "platform/camera/CameraSystem.h"
-#include "platform/core/GameObject.h"
+#include "platform/core/SceneObject.h"
 #include "platform/core/Scene.h"
 #include "platform/scene/Registry.h"
 
 namespace cb {
 
-CB_COMPONENT(CameraBrain, t) {
-  t.field("defaultBlend", &CameraBrain::defaultBlend).atLeast(0);
-  t.field("ignoreTimeScale", &CameraBrain::ignoreTimeScale);
+CB_COMPONENT(CameraDirector, t) {
+  t.field("defaultBlend", &CameraDirector::defaultBlend).atLeast(0);
+  t.field("ignoreTimeScale", &CameraDirector::ignoreTimeScale);
 }
 
-void CameraBrain::onEnable() {
+void CameraDirector::onEnable() {
   active_.reset();
   from_.reset();
   hadCamera_ = false;
   blending_ = false;
   output_ = currentView();
-  gameObject().scene().engine().system<CameraSystem>().add(*this);
+  object().scene().engine().system<CameraSystem>().add(*this);
 }
 
-void CameraBrain::onDisable() { gameObject().scene().engine().system<CameraSystem>().remove(*this); }
+void CameraDirector::onDisable() { object().scene().engine().system<CameraSystem>().remove(*this); }
 
-float CameraBrain::blendProgress() const {
+float CameraDirector::blendProgress() const {
   if (!blending_) return active_ ? 1.f : 0.f;
   return blendLength_ > 0.f ? std::min(blendTime_ / blendLength_, 1.f) : 1.f;
 }
 
-CameraState CameraBrain::currentView() const {
+CameraState CameraDirector::currentView() const {
   CameraState s;
   s.position = transform().position();
   s.rotation = transform().rotation();
-  if (const Camera* cam = gameObject().getComponent<Camera>()) s.fieldOfView = cam->fieldOfView;
+  if (const Camera* cam = object().get<Camera>()) s.fieldOfView = cam->fieldOfView;
   return s;
 }
 
-void CameraBrain::show(const CameraState& s) {
+void CameraDirector::show(const CameraState& s) {
   output_ = s;
   transform().setPosition(s.position);
   transform().setRotation(s.rotation);
-  if (Camera* cam = gameObject().getComponent<Camera>()) cam->fieldOfView = s.fieldOfView;
+  if (Camera* cam = object().get<Camera>()) cam->fieldOfView = s.fieldOfView;
 }
 
-void CameraBrain::step(const std::vector<VirtualCamera*>& cameras, float dt) {
+void CameraDirector::step(const std::vector<VirtualCamera*>& cameras, float dt) {
   // 1. The live camera with the highest priority; later activation wins a tie.
   VirtualCamera* best = nullptr;
   for (VirtualCamera* c : cameras) {
@@ -88,7 +88,7 @@ void CameraBrain::step(const std::vector<VirtualCamera*>& cameras, float dt) {
     return;
   }
   blendTime_ += dt;
-  if (VirtualCamera* f = from_.get(); f && f->isActiveAndEnabled()) fromState_ = f->state();
+  if (VirtualCamera* f = from_.get(); f && f->running()) fromState_ = f->state();
   if (blendTime_ >= blendLength_) {
     blending_ = false;
     from_.reset();

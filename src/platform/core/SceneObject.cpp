@@ -1,4 +1,4 @@
-#include "platform/core/GameObject.h"
+#include "platform/core/SceneObject.h"
 
 #include <algorithm>
 
@@ -8,40 +8,40 @@
 
 namespace cb {
 
-GameObject::GameObject(Scene& scene, std::string n, std::uint64_t serial)
+SceneObject::SceneObject(Scene& scene, std::string n, std::uint64_t serial)
     : name(std::move(n)), scene_(scene), serial_(serial) {}
 
-GameObject::~GameObject() = default;
+SceneObject::~SceneObject() = default;
 
-void GameObject::setTag(std::string t) {
+void SceneObject::setTag(std::string t) {
   if (t == tag_ || destroyed_) return;  // a destroyed object keeps its place in the index until freed
   std::string old = std::move(tag_);
   tag_ = std::move(t);
   scene_.tagChanged(*this, old);
 }
 
-void GameObject::setActive(bool active) {
-  if (activeSelf_ == active) return;
-  activeSelf_ = active;
-  refreshActiveInHierarchy(true);
+void SceneObject::setActive(bool active) {
+  if (active_ == active) return;
+  active_ = active;
+  refreshActiveInTree(true);
 }
 
-void GameObject::refreshActiveInHierarchy(bool notify) {
-  const bool now = built_ && !destroyed_ && activeSelf_ && (!parent_ || parent_->activeInHierarchy_);
-  if (now != activeInHierarchy_) {
-    activeInHierarchy_ = now;
-    for (const auto& c : components_) c->refreshActiveAndEnabled();
+void SceneObject::refreshActiveInTree(bool notify) {
+  const bool now = built_ && !destroyed_ && active_ && (!parent_ || parent_->activeInTree_);
+  if (now != activeInTree_) {
+    activeInTree_ = now;
+    for (const auto& c : components_) c->refreshRunning();
     if (spatialGroup_ >= 0) scene_.spatial().activationChanged(*this);
     if (notify && now) {
       // Hooks may add components, so walk by index.
-      for (std::size_t i = 0; i < components_.size() && activeInHierarchy_; ++i) {
+      for (std::size_t i = 0; i < components_.size() && activeInTree_; ++i) {
         Component* c = components_[i].get();
         if (c->removed_) continue;
-        if (!c->awoken_) {
-          c->awoken_ = true;
-          c->awake();
+        if (!c->created_) {
+          c->created_ = true;
+          c->onCreate();
         }
-        if (c->enabled_ && !c->live_ && activeInHierarchy_) {
+        if (c->enabled_ && !c->live_ && activeInTree_) {
           c->live_ = true;
           c->onEnable();
           scene_.queueStart(*c);
@@ -59,50 +59,50 @@ void GameObject::refreshActiveInHierarchy(bool notify) {
     }
   }
   const auto kids = children_;
-  for (GameObject* k : kids)
-    if (k->parent_ == this) k->refreshActiveInHierarchy(notify);
+  for (SceneObject* k : kids)
+    if (k->parent_ == this) k->refreshActiveInTree(notify);
 }
 
-void GameObject::setParent(GameObject* p, bool worldPositionStays) {
+void SceneObject::setParent(SceneObject* p, bool keepWorldPosition) {
   if (p == parent_ || p == this || (p && p->isChildOf(*this))) return;
   const glm::vec3 pos = transform.position();
   const glm::quat rot = transform.rotation();
   const glm::vec3 scale = transform.lossyScale();
-  GameObject* old = parent_;
+  SceneObject* old = parent_;
   if (old) old->children_.erase(std::remove(old->children_.begin(), old->children_.end(), this), old->children_.end());
   parent_ = p;
   if (p) p->children_.push_back(this);
   scene_.parentChanged(*this, old);
-  if (worldPositionStays) {
+  if (keepWorldPosition) {
     transform.setPosition(pos);
     transform.setRotation(rot);
     const glm::vec3 ps = p ? p->transform.lossyScale() : glm::vec3(1.f);
     transform.setLocalScale(scale / glm::max(ps, glm::vec3(1e-6f)));
   }
-  refreshActiveInHierarchy(true);
+  refreshActiveInTree(true);
 }
 
-void GameObject::moved(bool self) {
+void SceneObject::moved(bool self) {
   SpatialIndex& index = scene_.spatial();
   if (self && spatialGroup_ >= 0) index.moved(*this);
   // Descendants move along; only those with indexed objects below need telling.
   if (trackedBelow_ > 0)
-    for (GameObject* c : children_) c->moved(true);
+    for (SceneObject* c : children_) c->moved(true);
 }
 
-GameObject* GameObject::root() {
-  GameObject* o = this;
+SceneObject* SceneObject::root() {
+  SceneObject* o = this;
   while (o->parent_) o = o->parent_;
   return o;
 }
 
-GameObject* GameObject::findChild(std::string_view path) const {
-  const GameObject* o = this;
+SceneObject* SceneObject::findChild(std::string_view path) const {
+  const SceneObject* o = this;
   while (!path.empty()) {
     const auto slash = path.find('/');
     const std::string_view part = path.substr(0, slash);
-    const GameObject* next = nullptr;
-    for (GameObject* c : o->children_)
+    const SceneObject* next = nullptr;
+    for (SceneObject* c : o->children_)
       if (!c->destroyed_ && c->name == part) {
         next = c;
         break;
@@ -112,29 +112,29 @@ GameObject* GameObject::findChild(std::string_view path) const {
     if (slash == std::string_view::npos) break;
     path.remove_prefix(slash + 1);
   }
-  return o == this ? nullptr : const_cast<GameObject*>(o);
+  return o == this ? nullptr : const_cast<SceneObject*>(o);
 }
 
-std::string GameObject::path() const {
+std::string SceneObject::path() const {
   return parent_ ? parent_->path() + "/" + name : "/" + name;
 }
 
-bool GameObject::isChildOf(const GameObject& ancestor) const {
-  for (const GameObject* o = parent_; o; o = o->parent_)
+bool SceneObject::isChildOf(const SceneObject& ancestor) const {
+  for (const SceneObject* o = parent_; o; o = o->parent_)
     if (o == &ancestor) return true;
   return false;
 }
 
-Component* GameObject::addComponent(std::unique_ptr<Component> c) {
+Component* SceneObject::add(std::unique_ptr<Component> c) {
   Component* raw = c.get();
   raw->object_ = this;
   raw->seq_ = scene_.nextComponentSeq_++;
-  raw->refreshActiveAndEnabled();
+  raw->refreshRunning();
   components_.push_back(std::move(c));
-  if (activeInHierarchy_) {
-    raw->awoken_ = true;
-    raw->awake();
-    if (raw->enabled_ && activeInHierarchy_ && !raw->removed_) {
+  if (activeInTree_) {
+    raw->created_ = true;
+    raw->onCreate();
+    if (raw->enabled_ && activeInTree_ && !raw->removed_) {
       raw->live_ = true;
       raw->onEnable();
       scene_.queueStart(*raw);
@@ -143,27 +143,27 @@ Component* GameObject::addComponent(std::unique_ptr<Component> c) {
   return raw;
 }
 
-bool GameObject::sendMessage(const std::string& method) {
+bool SceneObject::callMethod(const std::string& method) {
   bool any = false;
   for (std::size_t i = 0; i < components_.size(); ++i)
     if (!components_[i]->removed_) any = invokeMethod(*components_[i], method) || any;
   return any;
 }
 
-bool GameObject::sendMessage(const std::string& method, const std::string& arg) {
+bool SceneObject::callMethod(const std::string& method, const std::string& arg) {
   bool any = false;
   for (std::size_t i = 0; i < components_.size(); ++i)
     if (!components_[i]->removed_) any = invokeMethod(*components_[i], method, MethodArg(arg)) || any;
   return any;
 }
 
-void GameObject::markDestroyed() {
+void SceneObject::markDestroyed() {
   destroyed_ = true;
   if (spatialGroup_ >= 0) scene_.spatial().destroyed(*this);
   kill();
   for (auto& c : components_) {
     c->kill();
-    c->activeAndEnabled_ = false;
+    c->running_ = false;
   }
 }
 

@@ -5,8 +5,8 @@
 
 #include "platform/ui/Button.h"
 #include "platform/ui/CanvasGroup.h"
-#include "platform/ui/RectMask2D.h"
-#include "platform/ui/ScrollRect.h"
+#include "platform/ui/ClipRect.h"
+#include "platform/ui/ScrollView.h"
 #include "ui/UiTestSupport.h"
 
 namespace cb {
@@ -17,7 +17,7 @@ using Log = std::vector<std::string>;
 struct Recorder : Component, IPointerEnterHandler, IPointerExitHandler, IPointerDownHandler, IPointerUpHandler,
                   IPointerClickHandler {
   Log* log = nullptr;
-  void note(const char* what) { log->push_back(gameObject().name + " " + what); }
+  void note(const char* what) { log->push_back(object().name + " " + what); }
   void onPointerEnter(PointerEvent&) override { note("enter"); }
   void onPointerExit(PointerEvent&) override { note("exit"); }
   void onPointerDown(PointerEvent&) override { note("down"); }
@@ -26,15 +26,15 @@ struct Recorder : Component, IPointerEnterHandler, IPointerExitHandler, IPointer
 };
 
 std::string nameAt(test::UiScene& ui, glm::vec2 p) {
-  GameObject* o = ui.events().raycast(p);
+  SceneObject* o = ui.events().raycast(p);
   return o ? o->name : "nothing";
 }
 
 TEST(HitTesting, TheTopmostElementInDrawingOrderTakesThePointer) {
   test::UiScene ui;
-  GameObject* back = ui.element("Back", {0, 0, 400, 400});
+  SceneObject* back = ui.element("Back", {0, 0, 400, 400});
   ui.element("Badge", {150, 150, 50, 50}, back);  // a child draws over its parent
-  GameObject* front = ui.element("Front", {100, 100, 200, 200});  // a later sibling draws over both
+  SceneObject* front = ui.element("Front", {100, 100, 200, 200});  // a later sibling draws over both
 
   EXPECT_EQ(nameAt(ui, {160, 160}), "Front");
   EXPECT_EQ(nameAt(ui, {50, 50}), "Back");
@@ -45,13 +45,13 @@ TEST(HitTesting, TheTopmostElementInDrawingOrderTakesThePointer) {
   EXPECT_EQ(all[2]->name, "Back");
 
   // What lets the pointer through to the badge beneath.
-  auto* image = front->getComponent<Image>();
-  image->raycastTarget = false;
+  auto* image = front->get<Image>();
+  image->takesPointer = false;
   EXPECT_EQ(nameAt(ui, {160, 160}), "Badge") << "not a raycast target";
-  image->raycastTarget = true;
+  image->takesPointer = true;
   image->color.a = 0.f;
   EXPECT_EQ(nameAt(ui, {160, 160}), "Front") << "an invisible graphic still takes the pointer";
-  auto* group = front->addComponent<CanvasGroup>();
+  auto* group = front->add<CanvasGroup>();
   group->blocksRaycasts = false;
   EXPECT_EQ(nameAt(ui, {160, 160}), "Badge") << "a group that does not block raycasts";
   group->interactable = false;
@@ -62,8 +62,8 @@ TEST(HitTesting, TheTopmostElementInDrawingOrderTakesThePointer) {
   front->setActive(true);
 
   // A second canvas covers the first only when it sorts above it.
-  GameObject* overlay = ui.scene().createObject("Overlay");
-  auto* second = overlay->addComponent<Canvas>();
+  SceneObject* overlay = ui.scene().createObject("Overlay");
+  auto* second = overlay->add<Canvas>();
   ui.element("Curtain", {0, 0, 1280, 720}, overlay);
   EXPECT_EQ(nameAt(ui, {160, 160}), "Curtain") << "same order: the later canvas is on top";
   second->sortingOrder = -1;
@@ -76,19 +76,19 @@ TEST(HitTesting, TheTopmostElementInDrawingOrderTakesThePointer) {
 TEST(HitTesting, NestedGroupsAndMasksDecideForEverythingUnderThem) {
   test::UiScene ui;
   ui.element("Ground", {0, 0, 1280, 720});
-  GameObject* panel = ui.element("Panel", {0, 0, 600, 600});
-  GameObject* inner = ui.element("Inner", {100, 100, 300, 300}, panel);
-  GameObject* leaf = ui.element("Leaf", {50, 50, 100, 100}, inner);
-  auto* outer = panel->addComponent<CanvasGroup>();
+  SceneObject* panel = ui.element("Panel", {0, 0, 600, 600});
+  SceneObject* inner = ui.element("Inner", {100, 100, 300, 300}, panel);
+  SceneObject* leaf = ui.element("Leaf", {50, 50, 100, 100}, inner);
+  auto* outer = panel->add<CanvasGroup>();
   outer->blocksRaycasts = false;
   EXPECT_EQ(nameAt(ui, {200, 200}), "Ground") << "the outer group lets everything under it through";
-  leaf->addComponent<CanvasGroup>()->ignoreParentGroups = true;
+  leaf->add<CanvasGroup>()->ignoreParentGroups = true;
   EXPECT_EQ(nameAt(ui, {200, 200}), "Leaf") << "unless a group ignores its parents";
   outer->blocksRaycasts = true;
 
   // A mask clips what lies under it, not itself.
-  inner->addComponent<RectMask2D>();
-  leaf->getComponent<RectTransform>()->anchoredPosition = {250, 250};  // half outside Inner
+  inner->add<ClipRect>();
+  leaf->get<UiRect>()->offset = {250, 250};  // half outside Inner
   EXPECT_EQ(nameAt(ui, {360, 360}), "Leaf");
   EXPECT_EQ(nameAt(ui, {450, 450}), "Panel") << "the part outside the mask is not there";
 }
@@ -96,10 +96,10 @@ TEST(HitTesting, NestedGroupsAndMasksDecideForEverythingUnderThem) {
 TEST(PointerEvents, EnterExitDownUpAndClickReachTheirHandlers) {
   test::UiScene ui;
   Log log;
-  GameObject* panel = ui.element("Panel", {0, 0, 400, 400});
-  GameObject* button = ui.element("Button", {100, 100, 100, 100}, panel);
-  GameObject* label = ui.element("Label", {10, 10, 80, 80}, button);  // no handler: events bubble to the button
-  for (GameObject* o : {panel, button}) o->addComponent<Recorder>()->log = &log;
+  SceneObject* panel = ui.element("Panel", {0, 0, 400, 400});
+  SceneObject* button = ui.element("Button", {100, 100, 100, 100}, panel);
+  SceneObject* label = ui.element("Label", {10, 10, 80, 80}, button);  // no handler: events bubble to the button
+  for (SceneObject* o : {panel, button}) o->add<Recorder>()->log = &log;
   (void)label;
 
   ui.pointAt({150, 150});
@@ -131,9 +131,9 @@ TEST(PointerEvents, EnterExitDownUpAndClickReachTheirHandlers) {
 
 TEST(PointerEvents, ButtonsClickOnlyWhileTheyRespond) {
   test::UiScene ui;
-  GameObject* panel = ui.element("Panel", {0, 0, 400, 400});
-  GameObject* b = ui.element("Fight button", {100, 100, 100, 100}, panel);
-  auto* button = b->addComponent<Button>();
+  SceneObject* panel = ui.element("Panel", {0, 0, 400, 400});
+  SceneObject* b = ui.element("Fight button", {100, 100, 100, 100}, panel);
+  auto* button = b->add<Button>();
   int clicks = 0;
   button->onClick.addListener([&clicks] { ++clicks; });
   const glm::vec2 at{150, 150};
@@ -149,7 +149,7 @@ TEST(PointerEvents, ButtonsClickOnlyWhileTheyRespond) {
   EXPECT_EQ(clicks, 2) << "not interactable";
   button->interactable = true;
 
-  auto* group = panel->addComponent<CanvasGroup>();
+  auto* group = panel->add<CanvasGroup>();
   group->interactable = false;
   ui.click(at);
   EXPECT_EQ(clicks, 2) << "under a group that is not interactable";
@@ -165,41 +165,41 @@ TEST(PointerEvents, ButtonsClickOnlyWhileTheyRespond) {
 
 TEST(PointerEvents, ThePointerOrAFingerIsOverTheInterfaceOnlyAboveAnElementThatTakesIt) {
   test::UiScene ui;
-  GameObject* panel = ui.element("Game panel", {0, 0, 200, 200});
+  SceneObject* panel = ui.element("Game panel", {0, 0, 200, 200});
   ui.pointAt({100, 100});
-  EXPECT_TRUE(EventSystem::isPointerOverGameObject());
+  EXPECT_TRUE(UiInput::pointerOverInterface());
   ui.pointAt({640, 400});
-  EXPECT_FALSE(EventSystem::isPointerOverGameObject()) << "over the battlefield";
-  panel->addComponent<CanvasGroup>()->blocksRaycasts = false;
+  EXPECT_FALSE(UiInput::pointerOverInterface()) << "over the battlefield";
+  panel->add<CanvasGroup>()->blocksRaycasts = false;
   ui.pointAt({100, 100});
-  EXPECT_FALSE(EventSystem::isPointerOverGameObject()) << "a group that lets the pointer through";
-  panel->getComponent<CanvasGroup>()->blocksRaycasts = true;
+  EXPECT_FALSE(UiInput::pointerOverInterface()) << "a group that lets the pointer through";
+  panel->get<CanvasGroup>()->blocksRaycasts = true;
 
   // A finger: over the interface from the frame it lands, for that finger only.
   ui.input().feedTouch(4, TouchAction::Down, {50, 50});
   ui.input().feedTouch(5, TouchAction::Down, {900, 500});
   ui.frames(1);
-  EXPECT_TRUE(EventSystem::isPointerOverGameObject(4));
-  EXPECT_FALSE(EventSystem::isPointerOverGameObject(5));
-  EXPECT_FALSE(EventSystem::isPointerOverGameObject(0)) << "no such finger";
+  EXPECT_TRUE(UiInput::pointerOverInterface(4));
+  EXPECT_FALSE(UiInput::pointerOverInterface(5));
+  EXPECT_FALSE(UiInput::pointerOverInterface(0)) << "no such finger";
   ui.input().feedTouch(4, TouchAction::Up, {50, 50});
   ui.input().feedTouch(5, TouchAction::Up, {900, 500});
   ui.frames(2);
-  EXPECT_FALSE(EventSystem::isPointerOverGameObject(4)) << "lifted";
+  EXPECT_FALSE(UiInput::pointerOverInterface(4)) << "lifted";
 }
 
 TEST(PointerEvents, DraggingAScrollViewMovesItsContentAndCancelsTheButtonClickUnderIt) {
   test::UiScene ui;
   // A 300 × 200 viewport over a 300 × 600 list, scrolled to the top.
-  GameObject* view = ui.element("Scroll view", {100, 100, 300, 200});
-  view->addComponent<RectMask2D>();
-  GameObject* content = ui.element("Content", {0, -400, 300, 600}, view);
-  auto* scroll = view->addComponent<ScrollRect>();
-  scroll->content = Ref<RectTransform>(content->getComponent<RectTransform>());
+  SceneObject* view = ui.element("Scroll view", {100, 100, 300, 200});
+  view->add<ClipRect>();
+  SceneObject* content = ui.element("Content", {0, -400, 300, 600}, view);
+  auto* scroll = view->add<ScrollView>();
+  scroll->content = Ref<UiRect>(content->get<UiRect>());
   scroll->horizontal = false;
-  GameObject* row = ui.element("Row", {0, 500, 300, 100}, content);  // the top row
+  SceneObject* row = ui.element("Row", {0, 500, 300, 100}, content);  // the top row
   int clicks = 0;
-  row->addComponent<Button>()->onClick.addListener([&clicks] { ++clicks; });
+  row->add<Button>()->onClick.addListener([&clicks] { ++clicks; });
   EXPECT_EQ(ui.events().raycast({200, 50}), nullptr) << "content outside the viewport is masked away";
 
   // Drag the list up by 100 pixels, starting on the row.
@@ -208,14 +208,14 @@ TEST(PointerEvents, DraggingAScrollViewMovesItsContentAndCancelsTheButtonClickUn
   ui.release({200, 350});
   EXPECT_EQ(clicks, 0) << "the drag took the press";
   EXPECT_NEAR(scroll->verticalNormalizedPosition(), 0.75f, 1e-4) << "100 of 400 spare units";
-  EXPECT_NEAR(content->getComponent<RectTransform>()->canvasRect().y, -200.f, 1e-3);
+  EXPECT_NEAR(content->get<UiRect>()->canvasRect().y, -200.f, 1e-3);
 
   // Dragging past the end stops at the edge.
   ui.press({200, 150});
   for (int y = 200; y <= 1000; y += 100) ui.pointAt({200, float(y)});
   ui.release({200, 1000});
   EXPECT_FLOAT_EQ(scroll->verticalNormalizedPosition(), 0.f);
-  EXPECT_NEAR(content->getComponent<RectTransform>()->canvasRect().y, 100.f, 1e-3) << "bottom edges meet";
+  EXPECT_NEAR(content->get<UiRect>()->canvasRect().y, 100.f, 1e-3) << "bottom edges meet";
 
   // The wheel scrolls back toward the top; a short press clicks again.
   ui.input().feedMouseMove({200, 200});

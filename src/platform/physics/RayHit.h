@@ -3,7 +3,7 @@
 
 #include <glm/glm.hpp>
 
-#include "platform/core/GameObject.h"
+#include "platform/core/SceneObject.h"
 #include "platform/physics/Collider.h"
 
 namespace cb {
@@ -11,8 +11,8 @@ namespace cb {
 /// Whether a ray cast hits trigger colliders.
 enum class QueryTriggers { Ignore, Collide };
 
-struct RaycastHit {
-  Ref<GameObject> gameObject;  ///< The object of the collider hit.
+struct RayHit {
+  Ref<SceneObject> object;  ///< The object of the collider hit.
   Ref<Collider> collider;
   glm::vec3 point{0.f};        ///< Where the ray meets the surface, world space.
   glm::vec3 normal{0.f};       ///< Unit surface normal there, facing the ray's origin.

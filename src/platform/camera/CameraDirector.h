@@ -12,7 +12,7 @@
 
 namespace cb {
 
-class CameraBrain : public Component {
+class CameraDirector : public Component {
  public:
   float defaultBlend = 2.f;      ///< Seconds of a blend between virtual cameras; 0 cuts. [Limit: >= 0]
   bool ignoreTimeScale = false;  ///< Blend on unscaled time, so views change while the game is paused.

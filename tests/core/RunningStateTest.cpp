@@ -1,4 +1,4 @@
-// isActiveAndEnabled and the per-frame passes: both follow every change of the component's
+// running and the per-frame passes: both follow every change of the component's
 // enabled flag, its removal, and its object's activation and destruction, at the moment it
 // happens.
 
@@ -18,13 +18,13 @@ namespace {
 
 struct Plain : Component {};
 
-TEST(ActiveAndEnabled, FollowsEveryChangeAtOnce) {
+TEST(Running, FollowsEveryChangeAtOnce) {
   test::TestEngine te;
   Scene& scene = te.scene();
-  GameObject* parent = scene.createObject("Parent");
-  GameObject* object = scene.createObject("Object", parent);
-  Plain* c = object->addComponent<Plain>();
-  GameObject* shelf = scene.createObject("Shelf");
+  SceneObject* parent = scene.createObject("Parent");
+  SceneObject* object = scene.createObject("Object", parent);
+  Plain* c = object->add<Plain>();
+  SceneObject* shelf = scene.createObject("Shelf");
   shelf->setActive(false);
 
   struct Step {
@@ -46,22 +46,22 @@ TEST(ActiveAndEnabled, FollowsEveryChangeAtOnce) {
   };
   for (const Step& s : steps) {
     s.act();
-    EXPECT_EQ(c->isActiveAndEnabled(), s.expected) << s.what;
+    EXPECT_EQ(c->running(), s.expected) << s.what;
   }
 
-  Plain* removed = scene.createObject("Other")->addComponent<Plain>();
+  Plain* removed = scene.createObject("Other")->add<Plain>();
   scene.destroy(static_cast<Component*>(removed));
-  EXPECT_FALSE(removed->isActiveAndEnabled()) << "a component destroyed on its own";
+  EXPECT_FALSE(removed->running()) << "a component destroyed on its own";
 
-  Plain* onShelf = shelf->addComponent<Plain>();
-  EXPECT_FALSE(onShelf->isActiveAndEnabled()) << "added to an inactive object";
+  Plain* onShelf = shelf->add<Plain>();
+  EXPECT_FALSE(onShelf->running()) << "added to an inactive object";
   auto owned = std::make_unique<Plain>();
-  EXPECT_FALSE(owned->isActiveAndEnabled()) << "on no object";
+  EXPECT_FALSE(owned->running()) << "on no object";
   owned->setEnabled(false);
-  Component* late = scene.createObject("Late")->addComponent(std::move(owned));
-  EXPECT_FALSE(late->isActiveAndEnabled()) << "disabled before it was added";
+  Component* late = scene.createObject("Late")->add(std::move(owned));
+  EXPECT_FALSE(late->running()) << "disabled before it was added";
   shelf->setActive(true);
-  EXPECT_TRUE(onShelf->isActiveAndEnabled());
+  EXPECT_TRUE(onShelf->running());
 }
 
 // Notes, in each hook, what it and its sibling report.
@@ -70,21 +70,21 @@ struct Witness : Component {
   Component* sibling = nullptr;
   std::vector<std::string>* log = nullptr;
   void note(const char* hook) {
-    log->push_back(id + "." + hook + " self=" + (isActiveAndEnabled() ? "1" : "0") +
-                   " sibling=" + (sibling && sibling->isActiveAndEnabled() ? "1" : "0"));
+    log->push_back(id + "." + hook + " self=" + (running() ? "1" : "0") +
+                   " sibling=" + (sibling && sibling->running() ? "1" : "0"));
   }
-  void awake() override { note("awake"); }
+  void onCreate() override { note("awake"); }
   void onEnable() override { note("onEnable"); }
   void onDisable() override { note("onDisable"); }
 };
 
-TEST(ActiveAndEnabled, HooksSeeTheObjectsStateAsItIsThen) {
+TEST(Running, HooksSeeTheObjectsStateAsItIsThen) {
   test::TestEngine te;
   std::vector<std::string> log;
-  GameObject* o = te.scene().createObject("O");
+  SceneObject* o = te.scene().createObject("O");
   o->setActive(false);
-  auto* a = o->addComponent<Witness>();
-  auto* b = o->addComponent<Witness>();
+  auto* a = o->add<Witness>();
+  auto* b = o->add<Witness>();
   a->id = "a", b->id = "b";
   a->sibling = b, b->sibling = a;
   a->log = b->log = &log;
@@ -100,13 +100,13 @@ TEST(ActiveAndEnabled, HooksSeeTheObjectsStateAsItIsThen) {
 struct Counted : Component {
   int updates = 0;
   std::function<void()> onUpdate;  // once
-  void update() override {
+  void onFrame() override {
     ++updates;
     if (onUpdate) std::exchange(onUpdate, nullptr)();
   }
 };
 
-TEST(ActiveAndEnabled, APassSkipsWhatEndedEarlierInTheSamePass) {
+TEST(Running, APassSkipsWhatEndedEarlierInTheSamePass) {
   // The earlier component acts on the later one during its update: the later one's update in the
   // same pass follows what was done.
   struct Case {
@@ -117,26 +117,26 @@ TEST(ActiveAndEnabled, APassSkipsWhatEndedEarlierInTheSamePass) {
   const std::vector<Case> cases = {
       {"nothing", [](Scene&, Counted&) {}, 1},
       {"disabled", [](Scene&, Counted& c) { c.setEnabled(false); }, 0},
-      {"object deactivated", [](Scene&, Counted& c) { c.gameObject().setActive(false); }, 0},
+      {"object deactivated", [](Scene&, Counted& c) { c.object().setActive(false); }, 0},
       {"object deactivated and active again",
        [](Scene&, Counted& c) {
-         c.gameObject().setActive(false);
-         c.gameObject().setActive(true);
+         c.object().setActive(false);
+         c.object().setActive(true);
        },
        1},
-      {"object destroyed", [](Scene& s, Counted& c) { s.destroy(&c.gameObject()); }, 0},
+      {"object destroyed", [](Scene& s, Counted& c) { s.destroy(&c.object()); }, 0},
       {"component destroyed", [](Scene& s, Counted& c) { s.destroy(static_cast<Component*>(&c)); }, 0},
   };
   for (const Case& k : cases) {
     test::TestEngine te;
-    auto* first = te.scene().createObject("First")->addComponent<Counted>();
-    auto* later = te.scene().createObject("Later")->addComponent<Counted>();
+    auto* first = te.scene().createObject("First")->add<Counted>();
+    auto* later = te.scene().createObject("Later")->add<Counted>();
     te.frames(1);
     ASSERT_EQ(later->updates, 1);
     first->onUpdate = [&] { k.act(te.scene(), *later); };
     const int before = later->updates;
     const int after = [&] {
-      te.engine.scene().update();  // the update pass alone, so a destroyed one is not freed yet
+      te.engine.scene().framePass();  // the update pass alone, so a destroyed one is not freed yet
       return later->updates;
     }();
     EXPECT_EQ(after - before, k.laterUpdates) << k.what;
