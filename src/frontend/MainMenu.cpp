@@ -73,7 +73,7 @@ Routine MainMenu::LoadNewScene(int sceneToLoad) {
   if (Loading) Loading->setActive(true);
   if (sliderBar) sliderBar->setFillAmount(0.f);
   load_ = SceneManager::loadSceneAsync(sceneToLoad);
-  // 2.
+  // 2. A short pause before the bar moves.
   co_await wait(kBarDelaySeconds);
   // 3. The bar follows the load.
   while (!load_->isDone()) {

@@ -30,7 +30,7 @@ void Component::refreshRunning() {
 }
 
 RoutineHandle Component::startRoutine(Routine routine) {
-  // Like the engine this mirrors, a routine cannot start on an inactive object.
+  // A routine starts only on an object that is active in the scene, with its component alive.
   if (!object_ || !object_->activeInTree() || !alive()) return {};
   return object_->scene().engine().scheduler().start(*this, std::move(routine));
 }
