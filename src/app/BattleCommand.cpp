@@ -30,6 +30,7 @@
 #include "battle/CharacterManager.h"
 #include "battle/DeployBot.h"
 #include "battle/Manager.h"
+#include "frontend/SceneTable.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/input/Input.h"
@@ -51,7 +52,6 @@ constexpr int kExitOk = 0;
 constexpr int kExitFailure = 1;
 constexpr int kExitBadArguments = 2;
 
-constexpr int kBattleScene = 3;
 constexpr float kFrameSeconds = 1.f / 60.f;
 
 // Limits of the phases that wait on the game, in frames, so that a broken scene ends the run

@@ -19,6 +19,7 @@
 #include "battle/GameCharacters.h"
 #include "battle/Stats.h"
 #include "frontend/BGM.h"
+#include "frontend/SceneTable.h"
 #include "frontend/Settings.h"
 #include "platform/camera/VirtualCamera.h"
 #include "platform/core/Engine.h"
@@ -48,8 +49,6 @@ Ref<SceneObject> Manager::StartMenu;
 
 namespace {
 
-constexpr int kMainMenuScene = 1;
-constexpr int kBattleScene = 3;
 /// The strength bars treat 500 health per side as full.
 constexpr float kFullCastleStrength = 500.f;
 /// Stars of a won battle: one per living player unit, at most three.

@@ -13,6 +13,7 @@
 #include "battle/Character.h"
 #include "battle/CharacterManager.h"
 #include "battle/Manager.h"
+#include "frontend/SceneTable.h"
 #include "platform/core/Engine.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/Random.h"
@@ -27,7 +28,6 @@ namespace cb {
 
 namespace {
 
-constexpr int kBattleScene = 3;
 /// The opening (fly-over, fade, deployment view) takes about 7 s; a scene that never opens the
 /// deployment is broken.
 constexpr int kOpeningFrames = 60 * 60;

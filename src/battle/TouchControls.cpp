@@ -2,6 +2,7 @@
 
 #include <spdlog/spdlog.h>
 
+#include "frontend/SceneTable.h"
 #include "platform/core/SceneObject.h"
 #include "platform/input/Input.h"
 #include "platform/scene/FieldCodec.h"

@@ -20,8 +20,6 @@ class TouchControls final : public Subsystem {
  public:
   /// Set before the run to start in touch mode (the --touch option).
   static bool requested;
-  /// The build index of the battle scene.
-  static constexpr int kBattleScene = 3;
   /// The panel, an object named "Mobile" with its own canvas, under assets/.
   static constexpr const char* kPanelTemplate = "templates/ui/mobile.json";
 

@@ -6,6 +6,7 @@
 #include <spdlog/spdlog.h>
 
 #include "frontend/BGM.h"
+#include "frontend/SceneTable.h"
 #include "platform/core/Engine.h"
 #include "platform/core/SceneObject.h"
 #include "platform/device/Browser.h"

@@ -4,6 +4,7 @@
 
 #include <spdlog/spdlog.h>
 
+#include "frontend/SceneTable.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/Random.h"
 #include "platform/scene/Registry.h"

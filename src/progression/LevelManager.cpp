@@ -7,6 +7,7 @@
 
 #include "ads/ADManager.h"
 #include "frontend/BGM.h"
+#include "frontend/SceneTable.h"
 #include "platform/core/Engine.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/Random.h"
