@@ -18,6 +18,7 @@
 #include "battle/CharacterManager.h"
 #include "battle/GameCharacters.h"
 #include "battle/Stats.h"
+#include "battle/Tags.h"
 #include "frontend/BGM.h"
 #include "frontend/SceneTable.h"
 #include "frontend/Settings.h"
@@ -100,7 +101,7 @@ void Manager::onFirstFrame() {
   //    handed to the deployment as its startGold too, so whichever first frame runs last, both
   //    write the same number.
   int armyPrice = 0;
-  scene.forEachWithTag("Enemy", [&](SceneObject* e) {
+  scene.forEachWithTag(tags::kEnemyUnit, [&](SceneObject* e) {
     if (auto* s = e->get<Stats>()) armyPrice += s->price;
   });
   CharacterManager::gold = armyPrice;
@@ -144,12 +145,12 @@ void Manager::GetCastleStrength() {
   // 1. Both strengths start from nothing.
   playerCastleStrength = enemyCastleStrength = 0;
   // 2. Only standing castles count: a fallen one has lost its tag.
-  scene.forEachWithTag("Enemy Castle", [&](SceneObject* o) {
+  scene.forEachWithTag(tags::kEnemyCastle, [&](SceneObject* o) {
     if (auto* c = o->get<Castle>(); c && c->lives > 0) enemyCastleStrength += c->lives;
   });
   if (enemyHealthBar) enemyHealthBar->setFillAmount(enemyCastleStrength / kFullCastleStrength);
   // 3. The same for the player's castles.
-  scene.forEachWithTag("Player Castle", [&](SceneObject* o) {
+  scene.forEachWithTag(tags::kPlayerCastle, [&](SceneObject* o) {
     if (auto* c = o->get<Castle>(); c && c->lives > 0) playerCastleStrength += c->lives;
   });
   if (playerHealthBar) playerHealthBar->setFillAmount(playerCastleStrength / kFullCastleStrength);
@@ -202,8 +203,8 @@ void Manager::onFrame() {
   // 6. Army balance: the player's share of all living units. With nobody on the field the sides are
   //    even, so the bar stands in the middle.
   int k = 0, e = 0;
-  scene.forEachWithTag("Knight", [&](SceneObject*) { ++k; });
-  scene.forEachWithTag("Enemy", [&](SceneObject*) { ++e; });
+  scene.forEachWithTag(tags::kPlayerUnit, [&](SceneObject*) { ++k; });
+  scene.forEachWithTag(tags::kEnemyUnit, [&](SceneObject*) { ++e; });
   if (playerCastleStrengthBar)
     if (auto* bar = playerCastleStrengthBar->get<Image>())
       bar->setFillAmount(k + e == 0 ? 0.5f : float(k) / float(k + e));
@@ -416,7 +417,7 @@ Routine Manager::victorySequence() {
   // 5. Stars: one per living player unit, at most three.
   setActive(RewardsPanel, true);
   int living = 0;
-  object().scene().forEachWithTag("Knight", [&](SceneObject*) { ++living; });
+  object().scene().forEachWithTag(tags::kPlayerUnit, [&](SceneObject*) { ++living; });
   starsvalue = std::clamp(living, 0, kMaxStars);
   if (keys::levelStars(id).raiseTo(profile, starsvalue)) profile.save();
 
