@@ -88,7 +88,9 @@ struct Field {
       for (std::size_t limit : {1u, 2u, 1000u}) {
         SceneObject* first = nullptr;
         ASSERT_EQ(s.spatial().count(tag, limit, &first), std::min(limit, all.size())) << "round " << round;
-        if (all.size() == 1) ASSERT_EQ(first, all.front()) << "round " << round;
+        if (all.size() == 1) {
+          ASSERT_EQ(first, all.front()) << "round " << round;
+        }
       }
     }
   }

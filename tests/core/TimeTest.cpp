@@ -122,7 +122,9 @@ TEST_F(TimeTest, RoutineStopsWhenItsObjectIsDeactivatedOrDestroyedOrStopped) {
     Ref<Timers> keep(timers);
     c.stop(*this);
     te.frames(3);
-    if (keep) EXPECT_EQ(timers->ticks, before);
+    if (keep) {
+      EXPECT_EQ(timers->ticks, before);
+    }
     if (keep && c.name == std::string("deactivate")) {
       object->setActive(true);
       te.frames(2);

@@ -167,7 +167,9 @@ TEST(LevelSelectionStarBar, FillsInTwoPercentStepsAfterHalfASecondUpToTheStarSha
     m.runUntil(start, 0.45);
     EXPECT_EQ(m.fill("/Canvas/Progress/Progress fill"), 0.f) << "the bar waits half a second";
     m.runUntil(start, 0.6);
-    if (c.finalFill > 0.1f) EXPECT_LT(m.fill("/Canvas/Progress/Progress fill"), c.finalFill) << "it fills step by step";
+    if (c.finalFill > 0.1f) {
+      EXPECT_LT(m.fill("/Canvas/Progress/Progress fill"), c.finalFill) << "it fills step by step";
+    }
     m.runUntil(start, 2.5);
     EXPECT_EQ(m.text("/Canvas/Progress/Progress text"), c.finalText);
     EXPECT_FLOAT_EQ(m.fill("/Canvas/Progress/Progress fill"), c.finalFill);

@@ -166,7 +166,9 @@ TEST(DailyRewardCycle, FollowsTheTimeSinceTheLastClaim) {
     EXPECT_EQ(s.states(), c.states);
     EXPECT_EQ(s.claimShown(), c.claimable);
     EXPECT_EQ(s.countdownShown(), !c.claimable) << "exactly one of the two groups";
-    if (c.countdown) EXPECT_EQ(s.text("/Panel/Countdown/Time"), c.countdown);
+    if (c.countdown) {
+      EXPECT_EQ(s.text("/Panel/Countdown/Time"), c.countdown);
+    }
     EXPECT_EQ(s.store().getInt("lastReward", -100), c.storedAfter);
     if (c.available < DailyRewardManager::kDays) {
       const Outline& outline = *s.at("/Panel/Day " + std::to_string(c.available)).get<Outline>();
@@ -374,8 +376,9 @@ TEST(DailyRewardShipped, TheMainMenuPanelClaimsDayOneThroughItsBox) {
     const DailyReward& e = *panel._dailyRewards[std::size_t(k)];
     EXPECT_EQ(e.id, k) << "the entries are listed in day order";
     EXPECT_GT(e.rewardCount, 0);
-    if (e._rewardtype == DailyReward::RewardType::card)
+    if (e._rewardtype == DailyReward::RewardType::card) {
       EXPECT_LT(e.rewardId, keys::kAlwaysUnlockedUnitTypes) << "day " << k + 1 << " gives cards of an unlocked type";
+    }
   }
   const DailyReward& day1 = *panel._dailyRewards[0];
   ASSERT_EQ(day1._rewardtype, DailyReward::RewardType::cash);

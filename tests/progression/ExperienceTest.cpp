@@ -235,7 +235,9 @@ TEST(ExperienceTrack, AtLevelThreeTheWalkStopsAtThreeHundredAndUnlocksEveryCardU
     EXPECT_EQ(s.at(s.entry(k).path() + "/Hint").isActive(), !reached) << "the hint goes once the level is reached";
     const Outline& cardOutline = *s.card(k, 0).get<Outline>();
     EXPECT_EQ(cardOutline.enabled(), reached);
-    if (reached) EXPECT_EQ(cardOutline.effectColor, glm::vec4(0, 1, 0, 1)) << "green once unlocked";
+    if (reached) {
+      EXPECT_EQ(cardOutline.effectColor, glm::vec4(0, 1, 0, 1)) << "green once unlocked";
+    }
     EXPECT_EQ(s.at(s.card(k, 0).path() + "/Lock").isActive(), !reached);
   }
   EXPECT_GE(s.at("/Canvas/Track/Scroll").get<ScrollView>()->horizontalNormalizedPosition(), 0.5f - 1e-4f)

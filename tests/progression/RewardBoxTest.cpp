@@ -260,11 +260,15 @@ TEST(RewardBoxDouble, WithoutAnAdManagerTheRepeatRunsAtOnce) {
       EXPECT_FALSE(s.box().IsDouble) << "cleared at the end of the doubled card hand-out";
       EXPECT_EQ(s.box().numCards, 2 * c.amount);
       EXPECT_FALSE(s.parts->ok->isActive()) << "after doubled cards only the next button is left";
-      if (c.optionalButtons) EXPECT_TRUE(s.parts->next->isActive());
+      if (c.optionalButtons) {
+        EXPECT_TRUE(s.parts->next->isActive());
+      }
       EXPECT_EQ(s.parts->found->text, std::to_string(2 * c.amount));
     } else {
       EXPECT_TRUE(s.parts->ok->isActive());
-      if (c.optionalButtons) EXPECT_TRUE(s.parts->dbl->isActive());
+      if (c.optionalButtons) {
+        EXPECT_TRUE(s.parts->dbl->isActive());
+      }
     }
   }
 }

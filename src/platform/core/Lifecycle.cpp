@@ -1,6 +1,8 @@
 #include "platform/core/Lifecycle.h"
 
+#include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <typeinfo>
 
 #include <spdlog/spdlog.h>
@@ -17,8 +19,10 @@ namespace {
 #ifndef NDEBUG
 [[noreturn]] void fault(const Component& c, const char* what) {
   const ComponentType* type = c.type();
-  spdlog::critical("component lifecycle: {} on '{}': {}", type ? type->name : typeid(c).name(),
-                   c.object().path(), what);
+  const std::string line = fmt::format("component lifecycle: {} on '{}': {}", type ? type->name : typeid(c).name(),
+                                       c.object().path(), what);
+  spdlog::critical("{}", line);
+  std::fprintf(stderr, "%s\n", line.c_str());  // the log may go to standard output only
   std::abort();
 }
 #define CB_LIFECYCLE_CHECK(ok, c, what) \
