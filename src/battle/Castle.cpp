@@ -40,7 +40,7 @@ Routine Destruction::sink() {
 void DeleteParticles::onFirstFrame() { object().scene().destroy(&object(), lifetime); }
 
 CB_COMPONENT(Castle, t) {
-  t.field("lives", &Castle::lives);
+  t.field("lives", &Castle::lives).above(0);  // a castle that starts fallen ends the battle at once
   t.field("size", &Castle::size).atLeast(0);
   t.field("fracture", &Castle::fracture);
 }
