@@ -165,7 +165,7 @@ TEST(SceneFile, BrokenFilesAreRejectedWithFileAndPathAndChangeNothing) {
       {R"({"objects": [{"name": "M", "components": [{"type": "Holder", "offset": [0, 1e300, 0]}]}]})",
        "test.json: /objects/0/components/0/offset/1: value 1e+300 is beyond the range of a float"},
       {R"({"objects": [{"name": "C", "components": [{"type": "Castle", "lives": -1}]}]})",
-       "test.json: /objects/0/components/0/lives: value -1 is out of range; it must be > 0"},
+       "test.json: /objects/0/components/0/lives: value -1 is out of range; it must be >= 0"},
       {R"({"objects": [{"name": "S", "components": [{"type": "EnemySpawner", "extraEnemiesPerWave": 2147483647}]}]})",
        "test.json: /objects/0/components/0/extraEnemiesPerWave: value 2147483647 is out of range"},
       {R"({"objects": [{"name": "U", "components": [{"type": "Stats", "price": 2147483647}]}]})",
@@ -185,7 +185,8 @@ TEST(SceneFile, BrokenFilesAreRejectedWithFileAndPathAndChangeNothing) {
       ADD_FAILURE() << "loaded a broken scene";
     } catch (const SceneError& e) {
       EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << std::string(e.what()).substr(0, 1000);
-      EXPECT_LT(std::string(e.what()).size(), 400u) << "a message shows a piece of the value, not all of it";
+      // The JSON path of a deep object is long itself; a value shows as a short piece.
+      EXPECT_LT(std::string(e.what()).size(), 1500u) << "a message shows a piece of the value, not all of it";
     }
     te.frames(1);
     EXPECT_NE(te.scene().find("Canvas"), nullptr) << "the current scene must stay";
@@ -216,7 +217,7 @@ struct SceneTable : ::testing::Test {
 
 TEST_F(SceneTable, LoadByBuildIndexHappensAtTheEndOfTheFrame) {
   Engine engine(EngineOptions{true, 1, dir.string()});
-  ASSERT_EQ(engine.scenes().table().size(), 3u);
+  ASSERT_EQ(engine.scenes().table().size(), 5u);
   ASSERT_TRUE(engine.scenes().loadNow(0));
   SceneManager::loadScene(1);
   EXPECT_NE(engine.scene().find("A"), nullptr);

@@ -89,6 +89,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   } catch (const cb::JsonTextError&) {
     return 0;
   }
+  engine->scene().unloadNonPersistent();  // what the last input built, so that nothing piles up
   try {
     engine->scenes().loadJsonNow(file, "fuzz.json");
     engine->frame(1.f / 60.f);

@@ -176,7 +176,7 @@ INSTANTIATE_TEST_SUITE_P(
         Malformed{R"({"events": [{"frame": 0, "click": )" + std::string(60000, '[') + std::string(60000, ']') + "}]}",
                   "scripts/demo.json: nests arrays and objects more than 128 levels deep"},
         Malformed{R"({"events": [{"frame": 0, "click": ")" + std::string(1 << 20, 'x') + R"("}]})",
-                  "/events/0/click: expected [x, y] in screen pixels (numbers up to 1e9), got \"xxx"},
+                  "/events/0/click: expected [x, y] in screen pixels, got \"xxx"},
         Malformed{"[" + [] {
           std::string events;
           for (int i = 0; i <= 100000; ++i) events += R"({"frame": 0, "key": "w"},)";

@@ -266,10 +266,11 @@ TEST_F(ProfileCommand, ReadOnlyProfileCanStillBeListedAndExported) {
       if (run({"list"}).out != "Coins\tint\t1250\nPlayerName\tstring\tAna\n") return 10;
       if (run({"get", "Coins"}).out != "1250\n") return 11;
       if (run({"export"}).out != exported) return 12;
-      if (run({"set", "Coins", "int", "5"}).code != 1) return 13;
+      const Result set = run({"set", "Coins", "int", "5"});
+      if (set.code != 1 || set.err.find("cannot be written") == std::string::npos) return 13;
       return 0;
     });
-    // 10, 11, 12: a look failed; 13: a write claimed success; 90: could not drop root.
+    // 10, 11, 12: a look failed; 13: a write was not refused as such; 90: could not drop root.
     EXPECT_EQ(code, 0);
     EXPECT_TRUE(test::readFile(file) == bytes) << "the profile was changed";
     std::size_t files = 0;

@@ -134,7 +134,7 @@ InputScript::Event InputScript::parseEvent(const json& j, const std::string& pat
   };
   auto point = [&](const json& p, const std::string& at) {
     if (!p.is_array() || p.size() != 2 || !inRange(p[0]) || !inRange(p[1]))
-      fail(at, "expected [x, y] in screen pixels (numbers up to 1e9), got " + jsonExcerpt(p));
+      fail(at, "expected [x, y] in screen pixels, got " + jsonExcerpt(p));
     return glm::vec2(float(p[0].get<double>()), float(p[1].get<double>()));
   };
   auto text = [&](const char* what) {

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <limits>
 #include <system_error>
@@ -192,6 +193,19 @@ void ProfileStore::open() {
                               "; check the permissions or choose another file with --profile PATH");
     }
   }
+  if (!readOnly) {
+    // Found out here rather than half-way through a save, which would leave the log's files
+    // behind in a folder we may write but beside a file we may not.
+    const auto refuse = [&](const std::string& what) {
+      throw ProfileStoreError("profile " + file.string() + ": " + what + " (" + std::strerror(errno) +
+                              "); 'profile list', 'get' and 'export' can still read it; give write "
+                              "access or choose another file with --profile PATH");
+    };
+    if (existsAt(file) && ::access(file.c_str(), W_OK) != 0) refuse("the file cannot be written");
+    if (file.has_parent_path() && ::access(file.parent_path().c_str(), W_OK) != 0) {
+      refuse("its folder cannot be written");
+    }
+  }
   try {
     openDatabase();
     loadEntries();
@@ -256,27 +270,31 @@ void ProfileStore::openDatabase() {
     sqlite3_busy_timeout(db, kBusyTimeoutMs);
   };
 
-  connect(name, readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+  // A look at a profile that no one has open (no log or journal beside it: the file alone is the
+  // whole profile) reads it as a file that nobody changes, which creates nothing beside it and
+  // needs no write access; a read-only connection would create the log's shared index.
+  const bool quiet = !existsAt(withSuffix(file, "-wal")) && !existsAt(withSuffix(file, "-journal"));
+  if (readOnly && quiet) {
+    connect(fileUri(name) + "?immutable=1", SQLITE_OPEN_READONLY | SQLITE_OPEN_URI);
+  } else {
+    connect(name, readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+  }
 
   // 1. Read-only checks come first, so that a file found damaged or foreign is kept exactly as
   //    it was. The first statement reads the file header: a file that is not a database shows
   //    itself here (SQLITE_NOTADB).
   std::string check;
   if (const int rc = tryQuery("PRAGMA integrity_check(1)", check); rc != SQLITE_OK) {
-    // Reading a write-ahead-log database needs a shared index beside it, which a folder we may
-    // not write cannot hold. Without a log, the file alone is the whole profile: it is read as
-    // a file that nobody changes. With a log, its saves would be missed that way.
-    if (!readOnly || !isNoWriteAccess(rc)) fail(rc, "cannot check the database");
-    if (existsAt(withSuffix(file, "-wal"))) {
+    // Reading through the write-ahead log needs its shared index, which a folder we may not
+    // write cannot hold; read as a plain file, the profile would miss the saves in the log.
+    if (readOnly && !quiet && isNoWriteAccess(rc)) {
       const std::string message = sqlite3_errmsg(db);
       closeDatabase();
       throw ProfileStoreError("profile " + name + ": cannot be read without write access to its "
                               "folder while its write-ahead log " + name + "-wal holds saves (" +
                               message + "); start the game once, or read it where you may write");
     }
-    closeDatabase();
-    connect(fileUri(name) + "?immutable=1", SQLITE_OPEN_READONLY | SQLITE_OPEN_URI);
-    check = queryText("PRAGMA integrity_check(1)", "cannot check the database");
+    fail(rc, "cannot check the database");
   }
   if (check != "ok") throw DamagedProfile("the integrity check failed: " + check);
 

@@ -38,8 +38,8 @@
 //   another program (tables, but none of ours), such as the profile after SQLite replayed a
 //   write-ahead log left by another database: the store never writes into a file it did not
 //   create.
-// - A file that cannot be opened for another reason (no permission, a folder in its place, a
-//   read-only disk) throws ProfileStoreError: moving such a file aside would not help, and
+// - A file that cannot be opened for another reason (no permission to write the file or its
+//   folder, a folder in its place, a read-only disk) throws ProfileStoreError: moving such a file aside would not help, and
 //   running on silently would lose the player's progress. So does a profile written by a newer
 //   version of the game, which is left untouched.
 // - Opened read-only (ProfileAccess::ReadOnly: listing, exporting), the store never writes to the
