@@ -10,6 +10,7 @@ packages=(
   libstb-dev libcurl4-openssl-dev fonts-wqy-microhei
   xvfb xauth libgl1-mesa-dri
   libgtest-dev libgmock-dev libbenchmark-dev
+  clang libclang-rt-dev
 )
 
 missing=()

@@ -54,6 +54,7 @@ constexpr int kExitFailure = 1;
 constexpr int kExitBadArguments = 2;
 
 constexpr float kFrameSeconds = 1.f / 60.f;
+constexpr double kMaxFightSeconds = 24 * 3600;
 
 // Limits of the phases that wait on the game, in frames, so that a broken scene ends the run
 // with a message instead of running forever.
@@ -129,8 +130,12 @@ class BattleRun {
 
 bool BattleRun::load(std::string& error) {
   LevelManager::LevelId = o_.level;
+  const std::vector<std::string>& table = engine_.scenes().table();
+  if (table.size() <= std::size_t(kBattleScene))
+    throw RunError("the scene table (scenes/table.json in the content folder) has " + std::to_string(table.size()) +
+                   " scenes; the battle scene is number " + std::to_string(kBattleScene) + " (the log above says more)");
   if (!engine_.scenes().loadNow(kBattleScene))
-    throw RunError("the battle scene (" + engine_.scenes().table().at(kBattleScene) +
+    throw RunError("the battle scene (" + table[std::size_t(kBattleScene)] +
                    ") could not be loaded; the log above says why");
   SceneObject* m = engine_.scene().find("Manager");
   manager_ = m ? m->get<Manager>() : nullptr;
@@ -385,8 +390,20 @@ int runBattleCommand(int argc, char** argv) {
   app.add_option("--deploy", o.deploy, "auto (default): the deployment bot places the deck's units; none: nothing is placed")
       ->check(CLI::IsMember({"auto", "none"}));
   app.add_option("--input", o.input, "Input script (JSON) played from the first frame")->check(CLI::ExistingFile);
-  app.add_option("--max-seconds", o.maxSeconds, "Seconds of fight after which the battle stops undecided (default 300)")
-      ->check(CLI::PositiveNumber);
+  app.add_option("--max-seconds", o.maxSeconds,
+                 "Seconds of fight after which the battle stops undecided (default 300, at most a day)")
+      ->check(CLI::Validator(
+          [](const std::string& text) -> std::string {
+            // The fight clock is a float counting 1/60 s steps; a day keeps it exact enough. NaN,
+            // infinities and numbers beyond a day are refused here rather than ending the fight
+            // at once.
+            double v = 0;
+            if (!CLI::detail::lexical_cast(text, v) || !std::isfinite(v) || v <= 0 || v > kMaxFightSeconds)
+              return "must be a number of seconds above 0 and at most " + std::to_string(int(kMaxFightSeconds)) +
+                     ", not " + text;
+            return {};
+          },
+          "SECONDS in (0, 86400]"));
   app.add_flag("--json", o.json, "Print the outcome as one JSON object");
   app.add_option("--log-level", o.logLevel, "trace, debug, info, warn (default), error or off")
       ->check(CLI::IsMember({"trace", "debug", "info", "warn", "error", "off"}));

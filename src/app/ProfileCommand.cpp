@@ -14,6 +14,7 @@
 #include <spdlog/sinks/stdout_color_sinks.h>
 #include <spdlog/spdlog.h>
 
+#include "platform/core/JsonText.h"
 #include "platform/store/ProfileJson.h"
 #include "platform/store/ProfileStore.h"
 #include "platform/store/ProfileText.h"
@@ -26,6 +27,10 @@ namespace {
 constexpr int kExitOk = 0;
 constexpr int kExitFailure = 1;
 constexpr int kExitBadArguments = 2;
+
+// An export of the whole profile is a few hundred kilobytes; a file far larger than any
+// profile is refused before it is read into memory.
+constexpr std::size_t kMaxImportBytes = 64u * 1024 * 1024;
 
 // "an int", "a float", "a string".
 std::string withArticle(ProfileKind kind) {
@@ -103,8 +108,17 @@ int runProfileCommand(int argc, char** argv, std::ostream& out, std::ostream& er
         profilePath.empty() ? ProfileStore::defaultPath() : std::filesystem::path(profilePath);
     const bool readOnly = !setCommand->parsed() && !importCommand->parsed();
     // Looking at a profile that does not exist yet shows an empty one; it does not create a file.
+    // A look opens the file read-only, so it also works on a profile it may not write.
     const auto openStore = [&]() -> std::unique_ptr<ProfileStore> {
-      if (readOnly && !std::filesystem::exists(path)) return ProfileStore::openInMemory();
+      if (readOnly) {
+        std::error_code ec;
+        const auto status = std::filesystem::status(path, ec);
+        if (ec && ec != std::errc::no_such_file_or_directory) {
+          throw ProfileStoreError("profile " + path.string() + ": cannot look it up: " + ec.message());
+        }
+        if (!std::filesystem::exists(status)) return ProfileStore::openInMemory();
+        return std::make_unique<ProfileStore>(path, ProfileAccess::ReadOnly);
+      }
       return std::make_unique<ProfileStore>(path);
     };
 
@@ -166,16 +180,16 @@ int runProfileCommand(int argc, char** argv, std::ostream& out, std::ostream& er
     }
 
     if (importCommand->parsed()) {
-      std::ifstream input(importFile, std::ios::binary);
-      if (!input) {
-        err << "import: cannot read " << importFile << ": " << std::strerror(errno) << '\n';
+      std::string text;
+      try {
+        text = readTextFile(importFile, kMaxImportBytes);
+      } catch (const JsonTextError& e) {
+        err << "import: cannot read " << importFile << ": " << e.what() << "; nothing was changed\n";
         return kExitFailure;
       }
-      std::ostringstream text;
-      text << input.rdbuf();
       std::vector<ProfileEntry> entries;
       try {
-        entries = profileFromJson(text.str());
+        entries = profileFromJson(text);
         for (const ProfileEntry& entry : entries) {
           if (std::string mismatch = catalogueMismatch(entry.key, kindOf(entry.value));
               !mismatch.empty()) {
@@ -199,6 +213,11 @@ int runProfileCommand(int argc, char** argv, std::ostream& out, std::ostream& er
     }
   } catch (const ProfileStoreError& e) {
     err << e.what() << '\n';
+    return kExitFailure;
+  } catch (const std::filesystem::filesystem_error& e) {
+    // A path the system cannot follow: a symbolic link loop, a name longer than allowed.
+    err << "profile " << (profilePath.empty() ? std::string("(default)") : profilePath) << ": "
+        << e.code().message() << "; choose another file with --profile PATH\n";
     return kExitFailure;
   }
   return kExitBadArguments;

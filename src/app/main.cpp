@@ -81,6 +81,8 @@ int runGame(const Options& o) {
     window.emplace(engine, cb::DesktopOptions{1280, 720, o.fullscreen, o.screenshot, std::uint64_t(o.frames), false});
     if (!window->open()) return 1;
   }
+  // Headless, nobody would see a screen stuck on a scene that could not be loaded.
+  engine.scenes().quitOnLoadFailure = !desktop;
   if (!engine.scenes().loadNow(o.scene)) return 1;
   if (!o.input.empty()) {
     try {
@@ -96,6 +98,11 @@ int runGame(const Options& o) {
   engine.runHeadless(std::uint64_t(o.frames));
   spdlog::info("headless run ended after {} frames ({:.2f} s of game time)", engine.clock().frameCount,
                engine.clock().time);
+  if (engine.scenes().loadFailures() > 0) {
+    std::cerr << "castlebattle: the run ended on frame " << engine.clock().frameCount
+              << " because a scene could not be loaded (the log above says why)\n";
+    return 1;
+  }
   return 0;
 }
 

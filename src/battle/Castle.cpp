@@ -50,7 +50,8 @@ Routine Destruction::sink() {
 void DeleteParticles::onFirstFrame() { object().scene().destroy(&object(), lifetime); }
 
 CB_COMPONENT(Castle, t) {
-  t.field("lives", &Castle::lives);
+  // 0 places a fallen castle (its side has lost it from the first frame); below that is no health.
+  t.field("lives", &Castle::lives).atLeast(0);
   t.field("size", &Castle::size).atLeast(0);
   t.field("fracture", &Castle::fracture);
 }

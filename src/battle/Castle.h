@@ -10,7 +10,7 @@ namespace cb {
 
 class Castle : public Component {
  public:
-  float lives = 500;  ///< Remaining health; the strength bars treat 500 per side as full.
+  float lives = 500;  ///< Remaining health; the strength bars treat 500 per side as full. [Limit: >= 0]
   float size = 5;     ///< Added to an attacker's castleStoppingDistance to give its striking reach. [Limit: >= 0]
   Ref<SceneObject> fracture;  ///< Broken model, inactive until the castle falls. Optional.
 

@@ -43,11 +43,12 @@ Routine EnemySpawner::waves() {
 
 CB_COMPONENT(EnemySpawner, t) {
   t.field("enemies", &EnemySpawner::enemies);
-  t.field("startEnemyCount", &EnemySpawner::startEnemyCount);
+  // The wave size grows by extraEnemiesPerWave after every wave: bounded so that it cannot overflow.
+  t.field("startEnemyCount", &EnemySpawner::startEnemyCount).range(0, 10000);
   t.field("spawnWait", &EnemySpawner::spawnWait).atLeast(0);
   t.field("waveWait", &EnemySpawner::waveWait).atLeast(0);
   t.field("startWait", &EnemySpawner::startWait).atLeast(0);
-  t.field("extraEnemiesPerWave", &EnemySpawner::extraEnemiesPerWave);
+  t.field("extraEnemiesPerWave", &EnemySpawner::extraEnemiesPerWave).range(-1000, 1000);
   t.field("randomSpawnPositions", &EnemySpawner::randomSpawnPositions);
 }
 

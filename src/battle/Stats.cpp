@@ -61,7 +61,8 @@ CB_COMPONENT(Stats, t) {
   t.field("dmg", &Stats::dmg);
   t.field("range", &Stats::range);
   t.field("movSpeed", &Stats::movSpeed);
-  t.field("price", &Stats::price).atLeast(0);
+  // Prices are summed over a deck and multiplied into coin prices: bounded so that neither overflows.
+  t.field("price", &Stats::price).range(0, 1000000);
   t.field("id", &Stats::id).atLeast(0);
   t.field("isPlayer", &Stats::isPlayer);
   t.method("UpdateInfo", &Stats::UpdateInfo);

@@ -22,7 +22,7 @@ class Stats : public Component {
   float dmg = 1;       ///< Effective damage per second.
   float range = 1;     ///< Display only.
   float movSpeed = 0;  ///< Display only.
-  int price = 1;       ///< Battle gold to deploy one unit. [Limit: >= 0]
+  int price = 1;       ///< Battle gold to deploy one unit. [Limit: 0 to 1000000]
   int id = 0;          ///< Index of the unit type in the roster.
   bool isPlayer = false;  ///< The level comes from the player profile ("P" + id).
 

@@ -31,7 +31,7 @@ void CharacterBtn::UpdateInfo() {
 
 CB_COMPONENT(CharacterBtn, t) {
   t.field("level", &CharacterBtn::level);
-  t.field("price", &CharacterBtn::price);
+  t.field("price", &CharacterBtn::price).range(0, 1000000);
   t.field("LevelText", &CharacterBtn::LevelText);
   t.field("PriceText", &CharacterBtn::PriceText);
   t.field("PriceText2", &CharacterBtn::PriceText2);

@@ -201,6 +201,9 @@ TEST_F(BattleCommand, BadArgumentsExitWithTwoAndOneLineAndLeaveTheProfileAlone) 
       {"--level x", "--level"},
       {"--level 0 --deploy sideways", "--deploy"},
       {"--level 0 --max-seconds 0", "--max-seconds"},
+      {"--level 0 --max-seconds nan", "--max-seconds"},
+      {"--level 0 --max-seconds inf", "--max-seconds"},
+      {"--level 0 --max-seconds 1e18", "--max-seconds"},
       {"--level 0 --input " + (dir / "missing.json").string(), "--input"},
       {"--level 0 --input " + script.string(), "--input"},
       {"--level 0 --bogus", "--bogus"},
@@ -216,6 +219,22 @@ TEST_F(BattleCommand, BadArgumentsExitWithTwoAndOneLineAndLeaveTheProfileAlone) 
   const ProfileStore store(profile);
   ASSERT_EQ(store.entries().size(), 1u);
   EXPECT_EQ(store.getInt("Coins"), 1234);
+}
+
+TEST_F(BattleCommand, AShortOrMissingSceneTableIsReportedAsAFailure) {
+  for (const char* table : {R"({"scenes": ["scenes/a.json"]})", static_cast<const char*>(nullptr)}) {
+    SCOPED_TRACE(table ? table : "no table");
+    const auto assets = dir / (table ? "short" : "none");
+    std::filesystem::create_directories(assets / "scenes");
+    if (table) test::writeFile(assets / "scenes" / "table.json", table);
+    const Outcome r = battle(with("--level 0 --assets " + assets.string()), dir / "stderr.txt");
+    EXPECT_EQ(r.code, 1) << r.err;
+    EXPECT_EQ(r.out, "");
+    EXPECT_NE(r.err.find(std::string("the scene table (scenes/table.json in the content folder) has ") +
+                         (table ? "1 scenes" : "0 scenes")),
+              std::string::npos)
+        << r.err;
+  }
 }
 
 TEST_F(BattleCommand, ALevelOutOfRangeNamesTheCampaignsLevels) {

@@ -7,8 +7,10 @@
 
 #include "platform/scene/FieldCodec.h"
 #include "platform/scene/Registry.h"
+#include "platform/scene/SceneLoader.h"
 #include "platform/scene/SceneManager.h"
 #include "platform/scene/Template.h"
+#include "store/StoreTestSupport.h"
 #include "support/TestEngine.h"
 
 namespace cb {
@@ -52,6 +54,22 @@ struct Keeper : Component {
   void onCreate() override { object().scene().keepAcrossScenes(&object()); }
 };
 CB_COMPONENT(Keeper, t) {}
+
+// Reads a unit template's record when it wakes, as the rosters do.
+struct RosterReader : Component {
+  Template unit;
+  void onCreate() override { SceneLoader::readComponent<Holder>(unit); }
+};
+CB_COMPONENT(RosterReader, t) { t.field("unit", &RosterReader::unit); }
+
+// `levels` objects, each the only child of the one before.
+std::string nestedObjects(int levels) {
+  std::string text;
+  for (int i = 0; i < levels; ++i) text += R"({"name": "N", "children": [)";
+  text += "{}";
+  for (int i = 0; i < levels; ++i) text += "]}";
+  return text;
+}
 
 TEST(SceneFile, BuildsObjectsFieldsAndReferences) {
   test::TestEngine te;
@@ -112,8 +130,8 @@ TEST(SceneFile, ObjectsMarkedToSurviveOutliveSceneLoads) {
 
 TEST(SceneFile, BrokenFilesAreRejectedWithFileAndPathAndChangeNothing) {
   struct Case {
-    const char* json;
-    const char* message;
+    std::string json;
+    std::string message;
   };
   const std::vector<Case> cases = {
       {R"({"objects": [{"name": "M", "components": [{"type": "Manger"}]}]})",
@@ -145,16 +163,36 @@ TEST(SceneFile, BrokenFilesAreRejectedWithFileAndPathAndChangeNothing) {
       {R"({"objects": [{"name": "M", "children": [{"name": "C", "transform": {"pos": [0,0,0]}}]}]})",
        "test.json: /objects/0/children/0/transform: unknown transform key 'pos'"},
       {R"({"objets": []})", "test.json: /: a scene file is an object with an \"objects\" array"},
+      // Numbers the field cannot hold, and limits that keep content numbers from overflowing.
+      {R"({"objects": [{"name": "M", "components": [{"type": "Holder", "troops": [{"count": 18446744073709551615}]}]}]})",
+       "test.json: /objects/0/components/0/troops/0/count: int 18446744073709551615 is out of range"},
+      {R"({"objects": [{"name": "M", "components": [{"type": "Holder", "speed": 1e39}]}]})",
+       "test.json: /objects/0/components/0/speed: value 1e+39 is beyond the range of a float"},
+      {R"({"objects": [{"name": "M", "components": [{"type": "Holder", "offset": [0, 1e300, 0]}]}]})",
+       "test.json: /objects/0/components/0/offset/1: value 1e+300 is beyond the range of a float"},
+      {R"({"objects": [{"name": "C", "components": [{"type": "Castle", "lives": -1}]}]})",
+       "test.json: /objects/0/components/0/lives: value -1 is out of range; it must be >= 0"},
+      {R"({"objects": [{"name": "S", "components": [{"type": "EnemySpawner", "extraEnemiesPerWave": 2147483647}]}]})",
+       "test.json: /objects/0/components/0/extraEnemiesPerWave: value 2147483647 is out of range"},
+      {R"({"objects": [{"name": "U", "components": [{"type": "Stats", "price": 2147483647}]}]})",
+       "test.json: /objects/0/components/0/price: value 2147483647 is out of range"},
+      // Depth and size: the building recurses over children, and a message shows only a piece.
+      {R"({"objects": [)" + nestedObjects(30000) + "]}", "objects nest more than 100 deep"},
+      {R"({"objects": [{"name": "M", "components": [{"type": "Holder", "offset": ")" + std::string(1 << 20, 'x') +
+           R"("}]}]})",
+       "test.json: /objects/0/components/0/offset: expected an array of 3 numbers, got \"xxx"},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.json);
+    SCOPED_TRACE(c.json.substr(0, 200));
     test::TestEngine te;
     te.load(R"({"objects": [{"name": "Canvas"}]})");
     try {
       te.load(c.json);
       ADD_FAILURE() << "loaded a broken scene";
     } catch (const SceneError& e) {
-      EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+      EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << std::string(e.what()).substr(0, 1000);
+      // The JSON path of a deep object is long itself; a value shows as a short piece.
+      EXPECT_LT(std::string(e.what()).size(), 1500u) << "a message shows a piece of the value, not all of it";
     }
     te.frames(1);
     EXPECT_NE(te.scene().find("Canvas"), nullptr) << "the current scene must stay";
@@ -168,10 +206,16 @@ struct SceneTable : ::testing::Test {
                                "-" + std::to_string(std::rand()));
   void SetUp() override {
     std::filesystem::create_directories(dir / "scenes");
-    write("scenes/table.json", R"({"scenes": ["scenes/a.json", "scenes/b.json", "scenes/broken.json"]})");
+    std::filesystem::create_directories(dir / "templates");
+    write("scenes/table.json", R"({"scenes": ["scenes/a.json", "scenes/b.json", "scenes/broken.json",
+        "scenes/wakes-broken.json", "scenes/file.json"]})");
     write("scenes/a.json", R"({"objects": [{"name": "A"}]})");
     write("scenes/b.json", R"({"objects": [{"name": "B"}]})");
     write("scenes/broken.json", R"({"objects": [{"name": "X", "components": [{"type": "Nope"}]}]})");
+    // Builds, but fails while waking: its roster reads a unit template with a field out of range.
+    write("templates/unit.json", R"({"name": "Unit", "components": [{"type": "Holder", "lives": -1}]})");
+    write("scenes/wakes-broken.json", R"({"objects": [{"name": "W"}, {"name": "Roster",
+        "components": [{"type": "RosterReader", "unit": "templates/unit.json"}]}, {"name": "Z"}]})");
   }
   void TearDown() override { std::filesystem::remove_all(dir); }
   void write(const std::string& rel, const std::string& text) { std::ofstream(dir / rel) << text; }
@@ -179,7 +223,7 @@ struct SceneTable : ::testing::Test {
 
 TEST_F(SceneTable, LoadByBuildIndexHappensAtTheEndOfTheFrame) {
   Engine engine(EngineOptions{true, 1, dir.string()});
-  ASSERT_EQ(engine.scenes().table().size(), 3u);
+  ASSERT_EQ(engine.scenes().table().size(), 5u);
   ASSERT_TRUE(engine.scenes().loadNow(0));
   SceneManager::loadScene(1);
   EXPECT_NE(engine.scene().find("A"), nullptr);
@@ -196,6 +240,59 @@ TEST_F(SceneTable, BrokenSceneKeepsTheCurrentOne) {
   EXPECT_FALSE(engine.scenes().loadNow(7));
   EXPECT_NE(engine.scene().find("A"), nullptr);
   EXPECT_EQ(engine.scenes().activeBuildIndex(), 0);
+  EXPECT_EQ(engine.scenes().loadFailures(), 2);
+}
+
+TEST_F(SceneTable, BrokenFileTextIsRefusedWithTheFileAndTheProblem) {
+  const struct {
+    std::string text;
+    std::string message;
+  } cases[] = {
+      {R"({"objects": [{"name": "X", "transform": {"position": [1e400, 0, 0]}}]})",
+       "scenes/file.json: a number is out of range"},
+      {R"({"objects": [{"name": "X", "transform": {"position": [)" + std::string(400, '9') + ", 0, 0]}}]}",
+       "scenes/file.json: a number is out of range"},
+      {R"({"objects": [{"name": "X", "tag": )" + std::string(60000, '[') + std::string(60000, ']') + "}]}",
+       "scenes/file.json: nests arrays and objects more than 128 levels deep"},
+      {R"({"objects": [)", "scenes/file.json: not valid JSON"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.message);
+    write("scenes/file.json", c.text);
+    Engine engine(EngineOptions{true, 1, dir.string()});
+    ASSERT_TRUE(engine.scenes().loadNow(0));
+    test::LogCapture log;
+    EXPECT_FALSE(engine.scenes().loadNow(4));
+    EXPECT_NE(log.text().find(c.message), std::string::npos) << log.text().substr(0, 1000);
+    EXPECT_LT(log.text().size(), 1000u);
+    EXPECT_NE(engine.scene().find("A"), nullptr) << "the current scene stays";
+  }
+}
+
+TEST_F(SceneTable, SceneThatFailsWhileWakingFailsItsLoadAndLeavesNoHalfScene) {
+  for (const bool async : {false, true}) {
+    SCOPED_TRACE(async ? "asynchronous load" : "direct load");
+    Engine engine(EngineOptions{true, 1, dir.string()});
+    ASSERT_TRUE(engine.scenes().loadNow(0));
+    test::LogCapture log;
+    if (async) {
+      auto op = SceneManager::loadSceneAsync(3);
+      for (int i = 0; i < 4 && !op->isDone(); ++i) engine.frame(1.f / 60);
+      EXPECT_TRUE(op->isDone());
+      EXPECT_TRUE(op->failed());
+    } else {
+      EXPECT_FALSE(engine.scenes().loadNow(3));
+    }
+    engine.frame(1.f / 60);
+    EXPECT_NE(log.text().find("templates/unit.json: /components/0/lives: value -1 is out of range"), std::string::npos)
+        << log.text();
+    EXPECT_EQ(engine.scenes().loadFailures(), 1);
+    EXPECT_EQ(engine.scenes().activeBuildIndex(), -1);
+    EXPECT_EQ(engine.scene().objectCount(), 0u) << "neither the old scene nor half of the new one is left";
+    // The game goes on: the next load works.
+    EXPECT_TRUE(engine.scenes().loadNow(1));
+    EXPECT_NE(engine.scene().find("B"), nullptr);
+  }
 }
 
 TEST_F(SceneTable, AsyncLoadReportsProgressThenActivates) {

@@ -143,7 +143,8 @@ TEST_P(MalformedScript, IsRejectedWithTheFileThePathAndTheProblem) {
     loadInputScriptString(te.engine, GetParam().script, "scripts/demo.json");
     FAIL() << "accepted";
   } catch (const InputScriptError& e) {
-    EXPECT_NE(std::string(e.what()).find(GetParam().message), std::string::npos) << e.what();
+    EXPECT_NE(std::string(e.what()).find(GetParam().message), std::string::npos) << std::string(e.what()).substr(0, 1000);
+    EXPECT_LT(std::string(e.what()).size(), 400u) << "a message shows a piece of the value, not all of it";
   }
   EXPECT_EQ(te.engine.system<Input>().script(), nullptr) << "nothing runs";
 }
@@ -164,16 +165,52 @@ INSTANTIATE_TEST_SUITE_P(
         Malformed{R"({"events": [{"frame": 0, "click": [1, 2], "tap": [1, 2]}]})", "has two actions"},
         Malformed{R"({"events": [{"frame": 0, "drag": {"from": [1, 2]}}]})", "/events/0/drag: expected {\"from\""},
         Malformed{R"({"event": []})", "scripts/demo.json: /: unknown key 'event'"},
-        Malformed{R"({"events": [{"frame": 0 "key": "w"}]})", "scripts/demo.json: not valid JSON"}));
+        Malformed{R"({"events": [{"frame": 0 "key": "w"}]})", "scripts/demo.json: not valid JSON"},
+        // What a script may ask for is bounded, and so is what a message shows of it.
+        Malformed{R"({"events": [{"frame": 0, "mouseDrag": {"from": [0, 0], "to": [9, 9]}, "frames": 2147483647}]})",
+                  "/events/0/frames: expected a whole number from 1 to 216000, got 2147483647"},
+        Malformed{R"({"events": [{"frame": 0, "key": "w", "frames": 18446744073709551615}]})",
+                  "/events/0/frames: expected a whole number from 1 to 216000"},
+        Malformed{R"({"events": [{"frame": 0, "click": [1e400, 2]}]})", "scripts/demo.json: a number is out of range"},
+        Malformed{R"({"events": [{"frame": 0, "click": [1e300, 2]}]})", "/events/0/click: expected [x, y] in screen pixels"},
+        Malformed{R"({"events": [{"frame": 0, "click": )" + std::string(60000, '[') + std::string(60000, ']') + "}]}",
+                  "scripts/demo.json: nests arrays and objects more than 128 levels deep"},
+        Malformed{R"({"events": [{"frame": 0, "click": ")" + std::string(1 << 20, 'x') + R"("}]})",
+                  "/events/0/click: expected [x, y] in screen pixels, got \"xxx"},
+        Malformed{"[" + [] {
+          std::string events;
+          for (int i = 0; i <= 100000; ++i) events += R"({"frame": 0, "key": "w"},)";
+          events.pop_back();
+          return events;
+        }() + "]", "scripts/demo.json: /: has 100001 events; a script holds at most 100000"}));
 
-TEST(InputScript, AScriptFileThatCannotBeOpenedIsNamed) {
+TEST(InputScript, LongGesturesCostNoMemoryPerFrame) {
+  // A thousand drags held for an hour each: queued frame by frame, this would be 216 million
+  // queued moves.
+  std::string events;
+  for (int i = 0; i < 1000; ++i)
+    events += R"({"frame": 0, "drag": {"from": [0, 0], "to": [100, 0]}, "finger": )" + std::to_string(i) +
+              R"(, "frames": 216000},)";
+  events.pop_back();
   test::TestEngine te;
-  const std::string path = (std::filesystem::temp_directory_path() / "no-such-script.json").string();
-  try {
-    loadInputScript(te.engine, path);
-    FAIL() << "loaded";
-  } catch (const InputScriptError& e) {
-    EXPECT_NE(std::string(e.what()).find("input script " + path + ": cannot open the file"), std::string::npos) << e.what();
+  InputScript& script = loadInputScriptString(te.engine, "[" + events + "]");
+  te.frames(3);
+  EXPECT_FALSE(script.finished());
+  EXPECT_TRUE(script.errors().empty());
+}
+
+TEST(InputScript, AScriptFileThatCannotBeReadIsNamed) {
+  test::TestEngine te;
+  const std::string missing = (std::filesystem::temp_directory_path() / "no-such-script.json").string();
+  const std::string folder = std::filesystem::temp_directory_path().string();
+  for (const auto& [path, problem] : std::vector<std::pair<std::string, std::string>>{
+           {missing, "cannot open the file"}, {"/dev/zero", "is not a regular file"}, {folder, "is a folder"}}) {
+    try {
+      loadInputScript(te.engine, path);
+      ADD_FAILURE() << "loaded " << path;
+    } catch (const InputScriptError& e) {
+      EXPECT_NE(std::string(e.what()).find("input script " + path + ": " + problem), std::string::npos) << e.what();
+    }
   }
 }
 

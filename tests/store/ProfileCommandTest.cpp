@@ -1,6 +1,8 @@
 #include "app/ProfileCommand.h"
 
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <bit>
 #include <cstdio>
@@ -176,19 +178,106 @@ TEST_F(ProfileCommand, MalformedImportIsRefusedAndChangesNothing) {
       {entries(good + R"({"key": "Coins", "kind": "int", "value": 1})"), "same key as entries[0]"},
       {entries(good + R"({"key": "Coins2", "kind": "int", "value": 1}, {"key": "MusicVolume", "kind": "string", "value": "1"})"),
        "'MusicVolume' is a float entry in the game"},
+      {entries(good + R"({"key": "Vol", "kind": "float", "value": 1e400})"), "a number is out of range"},
+      {entries(good + R"({"key": "Xp", "kind": "int", "value": )" + std::string(400, '9') + "}"),
+       "a number is out of range"},
+      {entries(good + R"({"key": "Xp", "kind": "int", "value": )" + std::string(60000, '[') +
+               std::string(60000, ']') + "}"),
+       "nests arrays and objects more than 128 levels deep"},
+      {entries(good + R"({"key": "Xp", "kind": "int", "value": ")" + std::string(1 << 20, 'x') + "\"}"),
+       "is not an int"},
   };
   for (const auto& c : cases) {
+    SCOPED_TRACE(c.json.substr(0, 200));
     test::writeFile(dir / "bad.json", c.json);
     const Result result = run({"import", (dir / "bad.json").string()});
-    EXPECT_EQ(result.code, 1) << c.json;
-    EXPECT_NE(result.err.find(c.message), std::string::npos) << c.json << "\n" << result.err;
-    EXPECT_NE(result.err.find("nothing was changed"), std::string::npos) << result.err;
+    EXPECT_EQ(result.code, 1);
+    EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err.substr(0, 1000);
+    EXPECT_NE(result.err.find("nothing was changed"), std::string::npos) << result.err.substr(0, 1000);
+    EXPECT_LT(result.err.size(), 1000u) << "a message shows a piece of the value, not all of it";
   }
   EXPECT_EQ(run({"export"}).out, before);
 
-  const Result missing = run({"import", (dir / "absent.json").string()});
-  EXPECT_EQ(missing.code, 1);
-  EXPECT_NE(missing.err.find("cannot read"), std::string::npos);
+  // Files that are not a readable regular file are refused before anything is read.
+  std::filesystem::create_directory(dir / "folder.json");
+  for (const auto& [input, message] : std::vector<std::pair<std::string, std::string>>{
+           {(dir / "absent.json").string(), "cannot read"},
+           {"/dev/zero", "is not a regular file"},
+           {(dir / "folder.json").string(), "is a folder"},
+       }) {
+    const Result result = run({"import", input});
+    EXPECT_EQ(result.code, 1) << input;
+    EXPECT_NE(result.err.find(message), std::string::npos) << input << ": " << result.err;
+  }
+  EXPECT_EQ(run({"export"}).out, before);
+}
+
+TEST_F(ProfileCommand, PathsTheSystemCannotFollowAreReportedForEveryCommand) {
+  std::filesystem::create_symlink(dir / "loop", dir / "loop");
+  for (const std::filesystem::path& path : {dir / "loop", dir / std::string(5000, 'p')}) {
+    file = path;
+    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+             {"list"}, {"get", "Coins"}, {"export"}, {"set", "Coins", "int", "5"}}) {
+      SCOPED_TRACE(args[0] + " on " + path.string().substr(0, 80));
+      const Result result = run(args);
+      EXPECT_EQ(result.code, 1);
+      EXPECT_NE(result.err.find("profile "), std::string::npos) << result.err;
+      EXPECT_EQ(result.out, "");
+    }
+  }
+}
+
+// Runs `body` in a child process that may not write what `unwritable` names: as the user nobody
+// when the tests run as root (whom permissions do not stop), else with the write bits removed.
+// The child's exit code is returned.
+template <class Body>
+int withoutWriteAccess(const std::filesystem::path& folder, const std::filesystem::path& unwritable, Body body) {
+  const pid_t child = fork();
+  if (child == 0) {
+    if (geteuid() == 0) {
+      // The folder and file become nobody's, all but the one that must stay unwritable.
+      chmod(folder.c_str(), 0755);
+      for (const auto& item : std::filesystem::directory_iterator(folder)) {
+        if (item.path() != unwritable) chown(item.path().c_str(), 65534, 65534);
+      }
+      if (folder != unwritable) chown(folder.c_str(), 65534, 65534);
+      if (chown(unwritable.c_str(), 0, 0) != 0) _exit(91);
+      if (setgid(65534) != 0 || setuid(65534) != 0) _exit(90);
+    } else {
+      chmod(unwritable.c_str(), std::filesystem::is_directory(unwritable) ? 0555 : 0444);
+    }
+    _exit(body());
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  chmod(unwritable.c_str(), std::filesystem::is_directory(unwritable) ? 0755 : 0644);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST_F(ProfileCommand, ReadOnlyProfileCanStillBeListedAndExported) {
+  ASSERT_EQ(run({"set", "Coins", "int", "1250"}).code, 0);
+  ASSERT_EQ(run({"set", "PlayerName", "string", "Ana"}).code, 0);
+  const std::string exported = run({"export"}).out;
+  const std::string bytes = test::readFile(file);
+  for (const bool folder : {false, true}) {
+    SCOPED_TRACE(folder ? "read-only folder" : "read-only file");
+    const int code = withoutWriteAccess(dir.path, folder ? dir.path : file, [&] {
+      test::LogCapture log;
+      if (run({"list"}).out != "Coins\tint\t1250\nPlayerName\tstring\tAna\n") return 10;
+      if (run({"get", "Coins"}).out != "1250\n") return 11;
+      if (run({"export"}).out != exported) return 12;
+      const Result set = run({"set", "Coins", "int", "5"});
+      if (set.code != 1 || set.err.find("cannot be written") == std::string::npos) return 13;
+      return 0;
+    });
+    // 10, 11, 12: a look failed; 13: a write was not refused as such; 90: could not drop root.
+    EXPECT_EQ(code, 0);
+    EXPECT_TRUE(test::readFile(file) == bytes) << "the profile was changed";
+    std::size_t files = 0;
+    for ([[maybe_unused]] const auto& item : std::filesystem::directory_iterator(dir.path)) ++files;
+    EXPECT_EQ(files, 1u) << "nothing was created or moved beside the profile";
+  }
+  EXPECT_EQ(run({"get", "Coins"}).out, "1250\n");
 }
 
 TEST_F(ProfileCommand, DamagedProfileIsReportedAndKeptAside) {

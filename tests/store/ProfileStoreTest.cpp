@@ -275,6 +275,29 @@ const DamageCase kDamageCases[] = {
        runSql(file, "CREATE TABLE entries (name TEXT, amount INTEGER); "
                     "INSERT INTO entries VALUES ('Coins', 5);");
      }},
+    {"DatabaseOfAnotherProgram",
+     [](const std::filesystem::path& file) {
+       runSql(file, "CREATE TABLE scores (player TEXT, points INTEGER); "
+                    "INSERT INTO scores VALUES ('Ana', 5);");
+     }},
+    {"MarkedAsAnotherProgramsFile",
+     [](const std::filesystem::path& file) { runSql(file, "PRAGMA application_id = 1234"); }},
+    {"StaleWriteAheadLogOfAnotherDatabase",
+     [](const std::filesystem::path& file) {
+       // The profile, closed cleanly (no log of its own), then the log of another database
+       // left beside it under the profile's name: SQLite replays it over the profile on open.
+       writeGoodProfile(file);
+       const auto other = file.parent_path() / "other.sqlite3";
+       sqlite3* db = nullptr;
+       ASSERT_EQ(sqlite3_open(other.string().c_str(), &db), SQLITE_OK);
+       ASSERT_EQ(sqlite3_exec(db, "PRAGMA journal_mode = WAL; CREATE TABLE scores (points INTEGER); "
+                                  "INSERT INTO scores VALUES (5);",
+                              nullptr, nullptr, nullptr),
+                 SQLITE_OK);
+       std::filesystem::copy_file(other.string() + "-wal", file.string() + "-wal");
+       sqlite3_close(db);
+       std::filesystem::remove(other);
+     }},
 };
 
 class ProfileStoreDamagedFile : public ::testing::TestWithParam<DamageCase> {};
@@ -304,6 +327,12 @@ TEST_P(ProfileStoreDamagedFile, IsKeptAsideAndAFreshProfileStarts) {
   }
   ASSERT_EQ(aside.size(), 1u) << "exactly one timestamped copy is kept";
   EXPECT_TRUE(test::readFile(aside[0]) == damagedBytes) << "the damaged file is kept as it was";
+  if (std::string(GetParam().name) == "StaleWriteAheadLogOfAnotherDatabase") {
+    // The profile's own entries are still in the copy, with the stray log beside it.
+    EXPECT_TRUE(std::filesystem::exists(aside[0].string() + "-wal"));
+    std::filesystem::remove(aside[0].string() + "-wal");
+    EXPECT_EQ(ProfileStore(aside[0], ProfileAccess::ReadOnly).entries().size(), 300u);
+  }
   const std::string text = log.text();
   EXPECT_NE(text.find("error: profile " + file.string() + " is damaged"), std::string::npos)
       << text;

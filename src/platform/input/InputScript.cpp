@@ -1,12 +1,13 @@
 #include "platform/input/InputScript.h"
 
+#include <cmath>
 #include <cstring>
-#include <fstream>
-#include <sstream>
+#include <limits>
 
 #include <spdlog/spdlog.h>
 
 #include "platform/core/Engine.h"
+#include "platform/core/JsonText.h"
 #include "platform/input/Input.h"
 #include "platform/scene/FieldCodec.h"
 #include "platform/ui/UiRect.h"
@@ -16,6 +17,15 @@ namespace cb {
 using nlohmann::json;
 
 namespace {
+
+// What a script may ask for. A demo of the whole game is a few thousand events, each held or
+// moving for seconds; these bounds are far beyond that and keep a script's memory and its file
+// read small whatever it says.
+constexpr std::size_t kMaxScriptBytes = 16u * 1024 * 1024;
+constexpr std::size_t kMaxEvents = 100000;
+constexpr int kMaxEventFrames = 60 * 60 * 60;  // an hour at 60 frames a second
+// Screen pixels and distances: anything a float holds exactly enough to mean a place.
+constexpr double kMaxCoordinate = 1e9;
 
 struct ActionKind {
   const char* name;
@@ -62,6 +72,8 @@ std::unique_ptr<InputScript> InputScript::parse(Engine& engine, const json& scri
     base = "/events";
   }
   if (!list->is_array()) s->fail(base, std::string("expected a list of events, got ") + jsonKindName(*list));
+  if (list->size() > kMaxEvents)
+    s->fail(base, "has " + std::to_string(list->size()) + " events; a script holds at most " + std::to_string(kMaxEvents));
   for (std::size_t i = 0; i < list->size(); ++i)
     s->events_.push_back(s->parseEvent((*list)[i], base + "/" + std::to_string(i)));
   return s;
@@ -78,12 +90,12 @@ InputScript::Event InputScript::parseEvent(const json& j, const std::string& pat
     fail(path, byFrame ? "has both \"frame\" and \"time\"; give one" : "needs \"frame\" (a frame number) or \"time\" (seconds)");
   if (byFrame) {
     const json& f = j["frame"];
-    if (!f.is_number_integer() || f.get<long long>() < 0)
-      fail(path + "/frame", "expected a frame number >= 0, got " + f.dump());
+    if (!f.is_number_integer() || (!f.is_number_unsigned() && f.get<long long>() < 0))
+      fail(path + "/frame", "expected a frame number >= 0, got " + jsonExcerpt(f));
     e.frame = f.get<std::uint64_t>();
   } else {
     const json& t = j["time"];
-    if (!t.is_number() || t.get<double>() < 0) fail(path + "/time", "expected seconds >= 0, got " + t.dump());
+    if (!t.is_number() || t.get<double>() < 0) fail(path + "/time", "expected seconds >= 0, got " + jsonExcerpt(t));
     e.time = t.get<double>();
     e.byTime = true;
   }
@@ -117,10 +129,13 @@ InputScript::Event InputScript::parseEvent(const json& j, const std::string& pat
   const std::string name = action->name;
   const std::string vpath = path + "/" + name;
   const json& v = j[name];
+  const auto inRange = [](const json& n) {
+    return n.is_number() && std::abs(n.get<double>()) <= kMaxCoordinate;
+  };
   auto point = [&](const json& p, const std::string& at) {
-    if (!p.is_array() || p.size() != 2 || !p[0].is_number() || !p[1].is_number())
-      fail(at, "expected [x, y] in screen pixels, got " + p.dump());
-    return glm::vec2(p[0].get<float>(), p[1].get<float>());
+    if (!p.is_array() || p.size() != 2 || !inRange(p[0]) || !inRange(p[1]))
+      fail(at, "expected [x, y] in screen pixels, got " + jsonExcerpt(p));
+    return glm::vec2(float(p[0].get<double>()), float(p[1].get<double>()));
   };
   auto text = [&](const char* what) {
     if (!v.is_string()) fail(vpath, std::string("expected ") + what + ", got " + jsonKindName(v));
@@ -134,21 +149,25 @@ InputScript::Event InputScript::parseEvent(const json& j, const std::string& pat
   };
   auto fromTo = [&] {
     if (!v.is_object() || !v.contains("from") || !v.contains("to") || v.size() != 2)
-      fail(vpath, "expected {\"from\": [x, y], \"to\": [x, y]}, got " + v.dump());
+      fail(vpath, "expected {\"from\": [x, y], \"to\": [x, y]}, got " + jsonExcerpt(v));
     e.a = point(v["from"], vpath + "/from");
     e.b = point(v["to"], vpath + "/to");
   };
   auto integer = [&](const char* option, int lo, int hi, int fallback) {
     if (!j.contains(option)) return fallback;
     const json& o = j[option];
-    if (!o.is_number_integer() || o.get<long long>() < lo || o.get<long long>() > hi)
-      fail(path + "/" + option, std::string("expected a whole number from ") + std::to_string(lo) +
-                                    (hi == INT32_MAX ? std::string(" up") : " to " + std::to_string(hi)) + ", got " + o.dump());
-    return o.get<int>();
+    // An integer above INT64_MAX is kept unsigned; read as signed it would wrap into range.
+    const bool fits = o.is_number_unsigned()  ? o.get<std::uint64_t>() <= std::uint64_t(hi) && o.get<long long>() >= lo
+                      : o.is_number_integer() ? o.get<long long>() >= lo && o.get<long long>() <= hi
+                                              : false;
+    if (!fits)
+      fail(path + "/" + option, std::string("expected a whole number from ") + std::to_string(lo) + " to " +
+                                    std::to_string(hi) + ", got " + jsonExcerpt(o));
+    return int(o.get<long long>());
   };
 
   const bool gesture = name == "mouseDrag" || name == "drag" || name == "pinch";
-  e.frames = integer("frames", 1, INT32_MAX, gesture ? 10 : 1);
+  e.frames = integer("frames", 1, kMaxEventFrames, gesture ? 10 : 1);
   e.button = integer("button", 0, Input::kMouseButtons - 1, 0);
   e.finger = integer("finger", 0, INT32_MAX - 1, 0);
 
@@ -171,9 +190,10 @@ InputScript::Event InputScript::parseEvent(const json& j, const std::string& pat
     e.action = Action::MouseDrag, fromTo();
   } else if (name == "scroll") {
     e.action = Action::Scroll;
-    if (v.is_number())
-      e.a = {0.f, v.get<float>()};
-    else
+    if (v.is_number()) {
+      if (!inRange(v)) fail(vpath, "expected wheel lines (a number up to 1e9), got " + jsonExcerpt(v));
+      e.a = {0.f, float(v.get<double>())};
+    } else
       e.a = point(v, vpath);
   } else if (name == "tap") {
     e.action = Action::Tap, e.a = point(v, vpath);
@@ -184,15 +204,15 @@ InputScript::Event InputScript::parseEvent(const json& j, const std::string& pat
   } else if (name == "pinch") {
     e.action = Action::Pinch;
     if (!v.is_object() || !v.contains("center") || !v.contains("from") || !v.contains("to") || v.size() != 3 ||
-        !v["from"].is_number() || !v["to"].is_number() || v["from"].get<float>() < 0 || v["to"].get<float>() < 0)
-      fail(vpath, "expected {\"center\": [x, y], \"from\": pixels apart, \"to\": pixels apart}, got " + v.dump());
+        !inRange(v["from"]) || !inRange(v["to"]) || v["from"].get<double>() < 0 || v["to"].get<double>() < 0)
+      fail(vpath, "expected {\"center\": [x, y], \"from\": pixels apart, \"to\": pixels apart}, got " + jsonExcerpt(v));
     e.a = point(v["center"], vpath + "/center");
-    e.from = v["from"].get<float>();
-    e.to = v["to"].get<float>();
+    e.from = float(v["from"].get<double>());
+    e.to = float(v["to"].get<double>());
   } else if (name == "type") {
     e.action = Action::Type, e.text = text("the text to type");
   } else if (name == "quit") {
-    if (v != json(true)) fail(vpath, "expected true, got " + v.dump());
+    if (v != json(true)) fail(vpath, "expected true, got " + jsonExcerpt(v));
     e.action = Action::Quit;
   }
   return e;
@@ -202,6 +222,15 @@ InputScript::Event InputScript::parseEvent(const json& j, const std::string& pat
 
 void InputScript::at(std::uint64_t frame, std::function<void(Input&)> feed) {
   pending_.emplace(frame, std::move(feed));
+}
+
+void InputScript::steps(std::uint64_t frame, int step, int count, std::shared_ptr<const StepFeed> feed) {
+  // Each step queues the next one, so a gesture held for an hour costs one queued feed, not one
+  // per frame.
+  at(frame, [this, frame, step, count, feed](Input& in) {
+    (*feed)(in, step);
+    if (step < count) steps(frame + 1, step + 1, count, feed);
+  });
 }
 
 void InputScript::step(Input& input) {
@@ -299,10 +328,9 @@ void InputScript::fire(Event& e) {
         in.feedMouseMove(a);
         in.feedMouseButton(button, true);
       });
-      for (int k = 1; k <= n; ++k) {
-        const glm::vec2 p = lerp(a, b, float(k) / float(n));
-        at(f + std::uint64_t(k), [p](Input& in) { in.feedMouseMove(p); });
-      }
+      steps(f + 1, 1, n, std::make_shared<const StepFeed>([a, b, n, lerp](Input& in, int k) {
+              in.feedMouseMove(lerp(a, b, float(k) / float(n)));
+            }));
       at(f + std::uint64_t(n) + 1, [button](Input& in) { in.feedMouseButton(button, false); });
       break;
     case Action::Scroll:
@@ -318,10 +346,9 @@ void InputScript::fire(Event& e) {
     }
     case Action::Drag:
       at(f, [a, finger](Input& in) { in.feedTouch(finger, TouchAction::Down, a); });
-      for (int k = 1; k <= n; ++k) {
-        const glm::vec2 p = lerp(a, b, float(k) / float(n));
-        at(f + std::uint64_t(k), [p, finger](Input& in) { in.feedTouch(finger, TouchAction::Move, p); });
-      }
+      steps(f + 1, 1, n, std::make_shared<const StepFeed>([a, b, n, finger, lerp](Input& in, int k) {
+              in.feedTouch(finger, TouchAction::Move, lerp(a, b, float(k) / float(n)));
+            }));
       at(f + std::uint64_t(n) + 1, [b, finger](Input& in) { in.feedTouch(finger, TouchAction::Up, b); });
       break;
     case Action::Pinch: {
@@ -333,7 +360,9 @@ void InputScript::fire(Event& e) {
         };
       };
       at(f, fingersAt(d0, TouchAction::Down));
-      for (int k = 1; k <= n; ++k) at(f + std::uint64_t(k), fingersAt(d0 + (d1 - d0) * float(k) / float(n), TouchAction::Move));
+      steps(f + 1, 1, n, std::make_shared<const StepFeed>([fingersAt, d0, d1, n](Input& in, int k) {
+              fingersAt(d0 + (d1 - d0) * float(k) / float(n), TouchAction::Move)(in);
+            }));
       at(f + std::uint64_t(n) + 1, fingersAt(d1, TouchAction::Up));
       break;
     }
@@ -358,19 +387,21 @@ InputScript& InputScript::attach(Engine& engine, const json& script, const std::
 }
 
 InputScript& loadInputScript(Engine& engine, const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw InputScriptError("input script " + path + ": cannot open the file (" + std::strerror(errno) + ")");
-  std::stringstream text;
-  text << in.rdbuf();
-  return loadInputScriptString(engine, text.str(), path);
+  std::string text;
+  try {
+    text = readTextFile(path, kMaxScriptBytes);
+  } catch (const JsonTextError& e) {
+    throw InputScriptError("input script " + path + ": " + e.what());
+  }
+  return loadInputScriptString(engine, text, path);
 }
 
 InputScript& loadInputScriptString(Engine& engine, const std::string& text, const std::string& label) {
   json j;
   try {
-    j = json::parse(text);
-  } catch (const json::parse_error& e) {
-    throw InputScriptError(label + ": not valid JSON: " + e.what());
+    j = parseJsonText(text);
+  } catch (const JsonTextError& e) {
+    throw InputScriptError(label + ": " + e.what());
   }
   return InputScript::attach(engine, j, label);
 }

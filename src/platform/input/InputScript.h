@@ -34,6 +34,9 @@
 // that spans frames goes down on its first frame, moves on the following ones
 // and lifts on the frame after the last movement. Events due on the same frame
 // play in file order.
+//
+// Bounds: a file of at most 16 MB, at most 100,000 events, "frames" of at most 216,000 (an hour
+// at 60 frames a second), positions and distances up to 1e9 pixels.
 
 #include <cstdint>
 #include <functional>
@@ -107,6 +110,9 @@ class InputScript {
   void fire(Event& e);
   bool elementCentre(const Event& e, glm::vec2& centre);
   void at(std::uint64_t frame, std::function<void(Input&)> feed);
+  using StepFeed = std::function<void(Input&, int step)>;
+  /// Feeds steps 1 to `count` of a gesture on consecutive frames from `frame` on.
+  void steps(std::uint64_t frame, int step, int count, std::shared_ptr<const StepFeed> feed);
 
   Engine& engine_;
   std::string label_;

@@ -1,13 +1,17 @@
 #include "platform/scene/Assets.h"
 
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 
 #include "platform/core/Engine.h"
+#include "platform/core/JsonText.h"
 #include "platform/scene/FieldCodec.h"
 
 namespace cb {
+
+namespace {
+// The largest scene in the game is about a megabyte.
+constexpr std::size_t kMaxJsonFileBytes = 64u * 1024 * 1024;
+}  // namespace
 
 std::filesystem::path Assets::root() {
   if (Engine::exists() && !Engine::current().options().assetDir.empty())
@@ -27,14 +31,16 @@ std::filesystem::path Assets::resolve(const std::string& relative) {
 
 nlohmann::json Assets::readJson(const std::string& relative) {
   const auto path = resolve(relative);
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw SceneError(relative + ": cannot open " + path.string());
-  std::stringstream buf;
-  buf << in.rdbuf();
+  std::string text;
   try {
-    return nlohmann::json::parse(buf.str());
-  } catch (const nlohmann::json::parse_error& e) {
-    throw SceneError(relative + ": not valid JSON (" + e.what() + ")");
+    text = readTextFile(path, kMaxJsonFileBytes);
+  } catch (const JsonTextError& e) {
+    throw SceneError(relative + ": cannot open " + path.string() + ": " + e.what());
+  }
+  try {
+    return parseJsonText(text);
+  } catch (const JsonTextError& e) {
+    throw SceneError(relative + ": " + e.what());
   }
 }
 

@@ -12,7 +12,9 @@
 //     static void describe(StructFields<Troop>& f) { f.field("type", &Troop::type); ... }
 //   };
 
+#include <cmath>
 #include <functional>
+#include <limits>
 #include <stdexcept>
 #include <string>
 #include <type_traits>
@@ -22,6 +24,7 @@
 #include <glm/gtc/quaternion.hpp>
 #include <nlohmann/json.hpp>
 
+#include "platform/core/JsonText.h"
 #include "platform/core/Ref.h"
 
 namespace cb {
@@ -65,6 +68,26 @@ struct HasDescribe<T, std::void_t<decltype(T::describe(std::declval<StructFields
 inline void expect(bool ok, const char* want, const nlohmann::json& j, LoadContext& ctx, const std::string& path) {
   if (!ok) ctx.fail(path, std::string("expected ") + want + ", got " + jsonKindName(j));
 }
+/// A whole number of the file within [lo, hi]. JSON keeps integers above INT64_MAX unsigned, so
+/// both kinds are compared as what they are, never through a wrapping conversion.
+inline long long wholeNumber(const nlohmann::json& j, long long lo, long long hi, const char* what, LoadContext& ctx,
+                             const std::string& path) {
+  expect(j.is_number_integer(), what, j, ctx, path);
+  const bool fits = j.is_number_unsigned() ? j.get<unsigned long long>() <= static_cast<unsigned long long>(hi)
+                                           : j.get<long long>() >= lo && j.get<long long>() <= hi;
+  if (!fits)
+    ctx.fail(path, std::string(what) + " " + j.dump() + " is out of range; it must be from " + std::to_string(lo) +
+                       " to " + std::to_string(hi));
+  return j.get<long long>();
+}
+/// A number of the file that a float holds (a double holds every JSON number).
+inline double floatNumber(const nlohmann::json& j, LoadContext& ctx, const std::string& path) {
+  expect(j.is_number(), "float", j, ctx, path);
+  const double x = j.get<double>();
+  if (!(std::abs(x) <= double(std::numeric_limits<float>::max())))
+    ctx.fail(path, "value " + j.dump() + " is beyond the range of a float");
+  return x;
+}
 SceneObject* resolveRef(const nlohmann::json& j, LoadContext& ctx, const std::string& path);
 void checkRefSyntax(const nlohmann::json& j, LoadContext& ctx, const std::string& path);
 Template loadTemplateField(const nlohmann::json& j, LoadContext& ctx, const std::string& path);
@@ -74,10 +97,7 @@ template <>
 struct FieldCodec<int> {
   static const char* kind() { return "int"; }
   static void read(int& v, const nlohmann::json& j, LoadContext& ctx, const std::string& p) {
-    detail::expect(j.is_number_integer(), "int", j, ctx, p);
-    const auto x = j.get<long long>();
-    if (x < INT32_MIN || x > INT32_MAX) ctx.fail(p, "int out of 32-bit range");
-    v = int(x);
+    v = int(detail::wholeNumber(j, INT32_MIN, INT32_MAX, "int", ctx, p));
   }
 };
 template <>
@@ -85,15 +105,14 @@ struct FieldCodec<unsigned> {
   static const char* kind() { return "unsigned int"; }
   static void read(unsigned& v, const nlohmann::json& j, LoadContext& ctx, const std::string& p) {
     detail::expect(j.is_number_unsigned(), "unsigned int", j, ctx, p);
-    v = j.get<unsigned>();
+    v = unsigned(detail::wholeNumber(j, 0, UINT32_MAX, "unsigned int", ctx, p));
   }
 };
 template <>
 struct FieldCodec<float> {
   static const char* kind() { return "float"; }
   static void read(float& v, const nlohmann::json& j, LoadContext& ctx, const std::string& p) {
-    detail::expect(j.is_number(), "float", j, ctx, p);
-    v = j.get<float>();
+    v = float(detail::floatNumber(j, ctx, p));
   }
 };
 template <>
@@ -124,8 +143,7 @@ template <class E>
 struct FieldCodec<E, std::enable_if_t<std::is_enum_v<E>>> {
   static const char* kind() { return "int (enumeration)"; }
   static void read(E& v, const nlohmann::json& j, LoadContext& ctx, const std::string& p) {
-    detail::expect(j.is_number_integer(), "int", j, ctx, p);
-    v = E(j.get<int>());
+    v = E(detail::wholeNumber(j, INT32_MIN, INT32_MAX, "int", ctx, p));
   }
 };
 template <glm::length_t N>
@@ -136,8 +154,9 @@ struct FieldCodec<glm::vec<N, float, glm::defaultp>> {
     bool ok = j.is_array() && j.size() == std::size_t(N);
     if (ok)
       for (const auto& e : j) ok = ok && e.is_number();
-    if (!ok) ctx.fail(p, "expected an array of " + std::to_string(N) + " numbers, got " + j.dump());
-    for (glm::length_t i = 0; i < N; ++i) v[i] = j[std::size_t(i)].get<float>();
+    if (!ok) ctx.fail(p, "expected an array of " + std::to_string(N) + " numbers, got " + jsonExcerpt(j));
+    for (glm::length_t i = 0; i < N; ++i)
+      v[i] = float(detail::floatNumber(j[std::size_t(i)], ctx, p + "/" + std::to_string(i)));
   }
 };
 template <>

@@ -86,6 +86,8 @@ class TypeBuilder {
     FieldBuilder(FieldInfo& f, M T::*member) : f_(f), member_(member) {}
     /// The loader rejects a value below `lo`.
     FieldBuilder& atLeast(double lo) { return check([lo](double v) { return v >= lo; }, ">= " + num(lo)); }
+    /// The loader rejects a value of `lo` or below.
+    FieldBuilder& above(double lo) { return check([lo](double v) { return v > lo; }, "> " + num(lo)); }
     FieldBuilder& range(double lo, double hi) {
       return check([lo, hi](double v) { return v >= lo && v <= hi; }, "in [" + num(lo) + ", " + num(hi) + "]");
     }
@@ -100,7 +102,7 @@ class TypeBuilder {
                                             const std::string& path) {
           inner(c, j, ctx, path);
           const double v = double(static_cast<T&>(c).*member);
-          if (!ok(v)) ctx.fail(path, "value " + j.dump() + " is out of range; it must be " + what);
+          if (!ok(v)) ctx.fail(path, "value " + jsonExcerpt(j) + " is out of range; it must be " + what);
         };
       }
       return *this;

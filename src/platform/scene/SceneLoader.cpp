@@ -19,6 +19,9 @@ using nlohmann::json;
 const std::vector<std::string> kObjectKeys = {"name", "tag", "active", "transform", "components",
                                               "children", "template", "set"};
 const std::vector<std::string> kTransformKeys = {"position", "rotation", "scale"};
+// Objects within objects, template copies included. The game's deepest interface nests about
+// ten; the limit keeps the building (which recurses over children) far from the stack's end.
+constexpr int kMaxObjectDepth = 100;
 
 void rejectUnknownKeys(const json& j, const std::vector<std::string>& known, LoadContext& ctx,
                        const std::string& path, const char* what) {
@@ -44,6 +47,9 @@ class Builder {
 
   SceneObject* object(const json& j, SceneObject* parent, const std::string& path) {
     if (!j.is_object()) ctx_.fail(path, std::string("expected an object, got ") + jsonKindName(j));
+    if (objectDepth_ >= kMaxObjectDepth)
+      ctx_.fail(path, "objects nest more than " + std::to_string(kMaxObjectDepth) + " deep (children and templates)");
+    ++objectDepth_;
     rejectUnknownKeys(j, kObjectKeys, ctx_, path, "object");
     SceneObject* o = nullptr;
     if (j.contains("template")) {
@@ -72,6 +78,7 @@ class Builder {
       if (!ch.is_array()) ctx_.fail(path + "/children", "expected an array of objects");
       for (std::size_t i = 0; i < ch.size(); ++i) object(ch[i], o, path + "/children/" + std::to_string(i));
     }
+    --objectDepth_;
     return o;
   }
 
@@ -160,6 +167,7 @@ class Builder {
     SceneObject* root = nullptr;
     try {
       b.depth_ = depth_;
+      b.objectDepth_ = objectDepth_;
       root = b.object(t.json(), parent, "");
       inner.resolve = [root](const std::string& p) -> SceneObject* {
         return resolveWithin(std::vector<SceneObject*>{root}, p);
@@ -193,7 +201,8 @@ class Builder {
   Scene& scene_;
   LoadContext& ctx_;
   std::vector<SceneObject*> created_;
-  int depth_ = 0;
+  int depth_ = 0;        // template copies within template copies
+  int objectDepth_ = 0;  // objects within objects
 };
 
 void discard(Scene& scene, const std::vector<SceneObject*>& created) {
@@ -291,7 +300,7 @@ namespace detail {
 void checkRefSyntax(const json& j, LoadContext& ctx, const std::string& p) {
   if (j.is_null()) return;
   if (!j.is_string() || j.get<std::string>().rfind("@/", 0) != 0)
-    ctx.fail(p, "expected a reference \"@/Root/Child\" or null, got " + j.dump());
+    ctx.fail(p, "expected a reference \"@/Root/Child\" or null, got " + jsonExcerpt(j));
 }
 
 SceneObject* resolveRef(const json& j, LoadContext& ctx, const std::string& p) {

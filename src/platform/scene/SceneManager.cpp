@@ -44,12 +44,30 @@ void SceneManager::swapTo(const std::vector<SceneObject*>& roots, int buildIndex
   // The new objects are not built yet, so unloading leaves them alone.
   scene.unloadNonPersistent();
   active_ = buildIndex;
-  SceneLoader::activate(scene, roots);
+  try {
+    SceneLoader::activate(scene, roots);
+  } catch (...) {
+    // A hook of the new scene failed while waking it (a unit template it reads is broken). The
+    // old scene is gone already; the new one goes too, the roots it had not woken yet included,
+    // so that no half scene runs on.
+    for (SceneObject* r : roots) scene.destroy(r);
+    scene.unloadNonPersistent();
+    active_ = -1;
+    throw;
+  }
   engine_.notifySceneLoaded();
 }
 
+void SceneManager::loadFailed() {
+  ++failures_;
+  if (quitOnLoadFailure) engine_.requestQuit();
+}
+
 bool SceneManager::loadNow(int buildIndex) {
-  if (!validIndex(buildIndex)) return false;
+  if (!validIndex(buildIndex)) {
+    loadFailed();
+    return false;
+  }
   try {
     const auto file = Assets::readJson(table_[std::size_t(buildIndex)]);
     swapTo(SceneLoader::build(engine_.scene(), file, table_[std::size_t(buildIndex)]), buildIndex);
@@ -57,6 +75,7 @@ bool SceneManager::loadNow(int buildIndex) {
   } catch (const SceneError& e) {
     spdlog::error("scene load: {}", e.what());
     engine_.scene().flushDestroyed();  // the half-built objects
+    loadFailed();
     return false;
   }
 }
@@ -81,6 +100,7 @@ std::shared_ptr<SceneLoad> SceneManager::requestLoadAsync(int buildIndex) {
   if (!validIndex(buildIndex)) {
     op->failed_ = true;
     op->done_ = true;
+    loadFailed();
     return op;
   }
   async_.push_back({buildIndex, op});
@@ -112,23 +132,33 @@ void SceneManager::performPending() {
         a.op->progress_ = 0.9f;
         a.stage = 2;
       }
-      if (a.stage == 2 && a.op->activateWhenReady) {
-        auto op = a.op;
-        auto roots = std::move(a.roots);
-        const int index = a.index;
-        async_.erase(async_.begin() + std::ptrdiff_t(i));
-        swapTo(roots, index);
-        op->progress_ = 1.f;
-        op->done_ = true;
-        return;  // one activation per frame
-      }
     } catch (const SceneError& e) {
       spdlog::error("scene load: {}", e.what());
       engine_.scene().flushDestroyed();
       a.op->failed_ = true;
       a.op->done_ = true;
       async_.erase(async_.begin() + std::ptrdiff_t(i));
+      loadFailed();
       return;
+    }
+    if (a.stage == 2 && a.op->activateWhenReady) {
+      // Taken out of the list first: waking the scene may request further loads.
+      auto op = a.op;
+      auto roots = std::move(a.roots);
+      const int index = a.index;
+      async_.erase(async_.begin() + std::ptrdiff_t(i));
+      try {
+        swapTo(roots, index);
+      } catch (const SceneError& e) {
+        spdlog::error("scene load: {}", e.what());
+        op->failed_ = true;
+        op->done_ = true;
+        loadFailed();
+        return;
+      }
+      op->progress_ = 1.f;
+      op->done_ = true;
+      return;  // one activation per frame
     }
   }
 }

@@ -9,6 +9,9 @@
 // An asynchronous load does its work over the following frames: it reads and
 // parses the file (progress 0.45), builds the objects unwoken (0.9), and then,
 // when activateWhenReady is set, swaps scenes (1, done).
+//
+// A scene that fails while it is being woken (a hook throws SceneError) has already replaced
+// the old one: both are gone, no scene is active (build index -1) and the load counts as failed.
 
 #include <memory>
 #include <string>
@@ -65,7 +68,13 @@ class SceneManager {
   static std::shared_ptr<SceneLoad> loadSceneAsync(int buildIndex);
   static int activeSceneIndex();
 
+  /// Loads that failed so far (each was logged).
+  int loadFailures() const { return failures_; }
+  /// A failed load ends the run (headless runs: there is no one to see a stuck screen).
+  bool quitOnLoadFailure = false;
+
  private:
+  void loadFailed();
   bool validIndex(int buildIndex) const;
   void swapTo(const std::vector<SceneObject*>& roots, int buildIndex);
 
@@ -73,6 +82,7 @@ class SceneManager {
   std::vector<std::string> table_;
   int active_ = -1;
   int pendingSync_ = -1;
+  int failures_ = 0;
 
   struct AsyncLoad {
     int index;

@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/core/JsonText.h"
 #include "platform/store/ProfileText.h"
 
 namespace cb {
@@ -95,9 +96,9 @@ std::string profileToJson(const std::vector<ProfileEntry>& entries) {
 std::vector<ProfileEntry> profileFromJson(std::string_view text) {
   Json document;
   try {
-    document = Json::parse(text.begin(), text.end());
-  } catch (const Json::parse_error& e) {
-    throw ProfileJsonError(std::string("not valid JSON: ") + e.what());
+    document = parseJsonText(text);
+  } catch (const JsonTextError& e) {
+    throw ProfileJsonError(e.what());
   }
   if (!document.is_object()) {
     throw ProfileJsonError("the file must hold a JSON object with \"format\", \"version\" and "
@@ -170,7 +171,7 @@ std::vector<ProfileEntry> profileFromJson(std::string_view text) {
         const auto n = whole ? v.get<std::int64_t>() : 0;
         if (!whole || (v.is_number_unsigned() && v.get<std::uint64_t>() > INT32_MAX) ||
             n < std::numeric_limits<int>::min() || n > std::numeric_limits<int>::max()) {
-          fail("\"value\" " + v.dump() + " is not an int: int entries hold whole numbers from "
+          fail("\"value\" " + jsonExcerpt(v) + " is not an int: int entries hold whole numbers from "
                "-2147483648 to 2147483647");
         }
         value = static_cast<int>(n);
@@ -180,13 +181,13 @@ std::vector<ProfileEntry> profileFromJson(std::string_view text) {
         if (v.is_number()) {
           const double d = v.get<double>();
           if (std::abs(d) > std::numeric_limits<float>::max()) {
-            fail("\"value\" " + v.dump() + " is beyond the range of a float");
+            fail("\"value\" " + jsonExcerpt(v) + " is beyond the range of a float");
           }
           value = static_cast<float>(d);
         } else if (v.is_string() && (v == "nan" || v == "inf" || v == "-inf")) {
           value = *parseFloatText(v.get<std::string>());
         } else {
-          fail("\"value\" " + v.dump() + " is not a float: write a number, or \"nan\", \"inf\" "
+          fail("\"value\" " + jsonExcerpt(v) + " is not a float: write a number, or \"nan\", \"inf\" "
                "or \"-inf\"");
         }
         break;

@@ -4,9 +4,11 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <limits>
 #include <system_error>
@@ -82,6 +84,35 @@ std::filesystem::path withSuffix(const std::filesystem::path& path, const std::s
   return std::filesystem::path(path.string() + suffix);
 }
 
+// Whether something is at `path`; an error (a symlink loop, a name too long) counts as nothing.
+bool existsAt(const std::filesystem::path& path) {
+  std::error_code ec;
+  return std::filesystem::exists(path, ec) && !ec;
+}
+
+// The file as an SQLite URI, for the options that only a URI can carry.
+std::string fileUri(const std::string& path) {
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  std::string uri = "file:";
+  for (unsigned char c : path) {
+    if (std::isalnum(c) || c == '/' || c == '-' || c == '_' || c == '.' || c == '~') {
+      uri += static_cast<char>(c);
+    } else {
+      uri += '%';
+      uri += kDigits[c >> 4];
+      uri += kDigits[c & 0xF];
+    }
+  }
+  return uri;
+}
+
+// A read-only connection that could not set up the write-ahead log's shared index, for want of
+// write access to the file or its folder.
+bool isNoWriteAccess(int rc) {
+  const int primary = rc & 0xFF;
+  return primary == SQLITE_READONLY || primary == SQLITE_CANTOPEN;
+}
+
 }  // namespace
 
 ProfileKind kindOf(const ProfileValue& value) {
@@ -107,7 +138,8 @@ std::optional<ProfileKind> kindFromName(std::string_view name) {
 // ---------------------------------------------------------------------------------------------
 // Opening
 
-ProfileStore::ProfileStore(const std::filesystem::path& file) {
+ProfileStore::ProfileStore(const std::filesystem::path& file, ProfileAccess access)
+    : readOnly(access == ProfileAccess::ReadOnly) {
   // An absolute path always starts with '/', so SQLite never reads it as a "file:" URI with
   // options of its own, and a relative --profile keeps meaning the same file after a chdir.
   std::error_code ec;
@@ -153,12 +185,25 @@ std::filesystem::path ProfileStore::defaultPath() {
 
 void ProfileStore::open() {
   std::error_code ec;
-  if (file.has_parent_path()) {
+  if (!readOnly && file.has_parent_path()) {
     std::filesystem::create_directories(file.parent_path(), ec);
     if (ec) {
       throw ProfileStoreError("profile " + file.string() + ": cannot create its folder: " +
                               ec.message() +
                               "; check the permissions or choose another file with --profile PATH");
+    }
+  }
+  if (!readOnly) {
+    // Found out here rather than half-way through a save, which would leave the log's files
+    // behind in a folder we may write but beside a file we may not.
+    const auto refuse = [&](const std::string& what) {
+      throw ProfileStoreError("profile " + file.string() + ": " + what + " (" + std::strerror(errno) +
+                              "); 'profile list', 'get' and 'export' can still read it; give write "
+                              "access or choose another file with --profile PATH");
+    };
+    if (existsAt(file) && ::access(file.c_str(), W_OK) != 0) refuse("the file cannot be written");
+    if (file.has_parent_path() && ::access(file.parent_path().c_str(), W_OK) != 0) {
+      refuse("its folder cannot be written");
     }
   }
   try {
@@ -170,6 +215,8 @@ void ProfileStore::open() {
     values.clear();
     moveDamagedFileAside(damage.what());
   }
+  // A look at the profile does not create one: the fresh file comes with the first save.
+  if (readOnly) return;
   try {
     openDatabase();
     loadEntries();
@@ -194,10 +241,9 @@ void ProfileStore::openDatabase() {
     const int rc = sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) fail(rc, what);
   };
-  const auto queryText = [&](const char* sql, const std::string& what) {
+  const auto tryQuery = [&](const char* sql, std::string& result) {
     sqlite3_stmt* stmt = nullptr;
     int rc = sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr);
-    std::string result;
     if (rc == SQLITE_OK) {
       rc = sqlite3_step(stmt);
       if (rc == SQLITE_ROW) {
@@ -208,21 +254,48 @@ void ProfileStore::openDatabase() {
       }
     }
     sqlite3_finalize(stmt);
-    if (rc != SQLITE_OK) fail(rc, what);
+    return rc;
+  };
+  const auto queryText = [&](const char* sql, const std::string& what) {
+    std::string result;
+    if (const int rc = tryQuery(sql, result); rc != SQLITE_OK) fail(rc, what);
     return result;
   };
+  const auto connect = [&](const std::string& target, int flags) {
+    if (const int rc = sqlite3_open_v2(target.c_str(), &db, flags | SQLITE_OPEN_NOMUTEX, nullptr);
+        rc != SQLITE_OK) {
+      fail(rc, "cannot open the database");
+    }
+    sqlite3_extended_result_codes(db, 1);
+    sqlite3_busy_timeout(db, kBusyTimeoutMs);
+  };
 
-  const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
-  if (const int rc = sqlite3_open_v2(name.c_str(), &db, flags, nullptr); rc != SQLITE_OK) {
-    fail(rc, "cannot open the database");
+  // A look at a profile that no one has open (no log or journal beside it: the file alone is the
+  // whole profile) reads it as a file that nobody changes, which creates nothing beside it and
+  // needs no write access; a read-only connection would create the log's shared index.
+  const bool quiet = !existsAt(withSuffix(file, "-wal")) && !existsAt(withSuffix(file, "-journal"));
+  if (readOnly && quiet) {
+    connect(fileUri(name) + "?immutable=1", SQLITE_OPEN_READONLY | SQLITE_OPEN_URI);
+  } else {
+    connect(name, readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
   }
-  sqlite3_extended_result_codes(db, 1);
-  sqlite3_busy_timeout(db, kBusyTimeoutMs);
 
   // 1. Read-only checks come first, so that a file found damaged or foreign is kept exactly as
   //    it was. The first statement reads the file header: a file that is not a database shows
   //    itself here (SQLITE_NOTADB).
-  const std::string check = queryText("PRAGMA integrity_check(1)", "cannot check the database");
+  std::string check;
+  if (const int rc = tryQuery("PRAGMA integrity_check(1)", check); rc != SQLITE_OK) {
+    // Reading through the write-ahead log needs its shared index, which a folder we may not
+    // write cannot hold; read as a plain file, the profile would miss the saves in the log.
+    if (readOnly && !quiet && isNoWriteAccess(rc)) {
+      const std::string message = sqlite3_errmsg(db);
+      closeDatabase();
+      throw ProfileStoreError("profile " + name + ": cannot be read without write access to its "
+                              "folder while its write-ahead log " + name + "-wal holds saves (" +
+                              message + "); start the game once, or read it where you may write");
+    }
+    fail(rc, "cannot check the database");
+  }
   if (check != "ok") throw DamagedProfile("the integrity check failed: " + check);
 
   const int version = std::atoi(queryText("PRAGMA user_version", "cannot read the version").c_str());
@@ -246,7 +319,26 @@ void ProfileStore::openDatabase() {
   const bool hasTable =
       queryText("SELECT count(*) FROM sqlite_schema WHERE type = 'table' AND name = 'entries'",
                 "cannot read the database") != "0";
+  // Tables without ours belong to another program, or to another database whose stale
+  // write-ahead log SQLite has just replayed over the profile. Adding our table to such a file
+  // would write into a database we did not create (and, for the stale log, check the other
+  // database's pages into the profile, losing it).
+  if (!hasTable) {
+    const std::string objects =
+        queryText("SELECT count(*) FROM sqlite_schema", "cannot read the database");
+    if (objects != "0") {
+      throw DamagedProfile("it is not a profile of this game: it holds " + objects +
+                           " tables or indexes of another database and no entries table");
+    }
+  }
+  if (const long id = std::atol(queryText("PRAGMA application_id", "cannot read the database").c_str());
+      id != 0 && id != kApplicationId) {
+    throw DamagedProfile("it is not a profile of this game: it is marked as a file of another "
+                         "program (application id " + std::to_string(id) + ")");
+  }
+  hasEntriesTable = hasTable;
   if (hasTable) prepareUpsert();
+  if (readOnly) return;
 
   // 2. Set up durable saving and, for a new file, the table.
   const std::string mode = queryText("PRAGMA journal_mode = WAL", "cannot set up saving");
@@ -269,9 +361,11 @@ void ProfileStore::openDatabase() {
     exec("COMMIT", "cannot set up the profile");
   }
   if (!upsert) prepareUpsert();
+  hasEntriesTable = true;
 }
 
 void ProfileStore::loadEntries() {
+  if (!hasEntriesTable) return;  // a new file opened read-only: nothing in it yet
   sqlite3_stmt* select = nullptr;
   int rc = sqlite3_prepare_v2(db, kSelectAll, -1, &select, nullptr);
   if (rc != SQLITE_OK) {
@@ -341,8 +435,7 @@ void ProfileStore::closeDamagedDatabase() {
 void ProfileStore::moveDamagedFileAside(const std::string& reason) {
   const std::string stamp = localTimestamp("%Y%m%d-%H%M%S");
   std::filesystem::path aside = withSuffix(file, ".damaged-" + stamp);
-  for (int n = 2; std::filesystem::exists(aside) || std::filesystem::exists(withSuffix(aside, "-wal"));
-       ++n) {
+  for (int n = 2; existsAt(aside) || existsAt(withSuffix(aside, "-wal")); ++n) {
     aside = withSuffix(file, ".damaged-" + stamp + "-" + std::to_string(n));
   }
   std::error_code ec;
@@ -354,14 +447,16 @@ void ProfileStore::moveDamagedFileAside(const std::string& reason) {
   }
   // The write-ahead log belongs to the damaged file (it may hold its latest commits), so it goes
   // along under the matching name; the shared-memory index is rebuilt from it when needed.
+  std::string companions;
   for (const char* companion : {"-wal", "-journal"}) {
-    if (std::filesystem::exists(withSuffix(file, companion))) {
+    if (existsAt(withSuffix(file, companion))) {
       std::filesystem::rename(withSuffix(file, companion), withSuffix(aside, companion), ec);
+      if (!ec) companions += ", its " + std::string(companion + 1) + " as " + aside.string() + companion;
     }
   }
   std::filesystem::remove(withSuffix(file, "-shm"), ec);
-  spdlog::error("profile {} is damaged ({}); it was kept as {} and a fresh profile was started",
-                file.string(), reason, aside.string());
+  spdlog::error("profile {} is damaged ({}); it was kept as {}{} and a fresh profile was started",
+                file.string(), reason, aside.string(), companions);
 }
 
 ProfileStore::~ProfileStore() {
@@ -467,6 +562,10 @@ bool ProfileStore::commit() {
     return true;
   }
   if (dirty.empty()) return true;
+  if (readOnly) {
+    saveError = "profile " + file.string() + " was opened read-only; the changes are not saved";
+    return false;
+  }
   if (!db) {
     // An earlier recovery failed; try the file again, since the cause may have gone away.
     try {

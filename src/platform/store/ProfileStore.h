@@ -34,11 +34,17 @@
 // - The constructor creates missing folders. A file that is not a SQLite database, is damaged,
 //   or has a table layout this game did not write is moved aside as
 //   "<name>.damaged-YYYYMMDD-HHMMSS" (never deleted), an error naming both paths is logged and
-//   the store starts with a fresh, empty profile at the original path.
-// - A file that cannot be opened for another reason (no permission, a folder in its place, a
-//   read-only disk) throws ProfileStoreError: moving such a file aside would not help, and
+//   the store starts with a fresh, empty profile at the original path. So is a database of
+//   another program (tables, but none of ours), such as the profile after SQLite replayed a
+//   write-ahead log left by another database: the store never writes into a file it did not
+//   create.
+// - A file that cannot be opened for another reason (no permission to write the file or its
+//   folder, a folder in its place, a read-only disk) throws ProfileStoreError: moving such a file aside would not help, and
 //   running on silently would lose the player's progress. So does a profile written by a newer
 //   version of the game, which is left untouched.
+// - Opened read-only (ProfileAccess::ReadOnly: listing, exporting), the store never writes to the
+//   file, so it also reads a file or folder it may not write. It does not create a missing file
+//   (it is then empty), and its save() fails with lastSaveError() saying so.
 
 #include <cstdint>
 #include <filesystem>
@@ -64,6 +70,9 @@ using ProfileValue = std::variant<int, float, std::string>;
 
 enum class ProfileKind { Int, Float, String };
 
+/// How a store opens its file; see "Opening" above.
+enum class ProfileAccess { ReadWrite, ReadOnly };
+
 ProfileKind kindOf(const ProfileValue& value);
 /// "int", "float" or "string": the names the database, the command line and the JSON use.
 std::string_view kindName(ProfileKind kind);
@@ -84,7 +93,8 @@ class ProfileStoreError : public std::runtime_error {
 class ProfileStore {
  public:
   /// Opens (or creates) the profile database at `file`. See "Opening" above.
-  explicit ProfileStore(const std::filesystem::path& file);
+  explicit ProfileStore(const std::filesystem::path& file,
+                        ProfileAccess access = ProfileAccess::ReadWrite);
   /// A store that lives in memory only, for tests: nothing touches disk, save() always succeeds.
   static std::unique_ptr<ProfileStore> openInMemory();
   /// $XDG_DATA_HOME/castlebattle/profile.sqlite3, else ~/.local/share/castlebattle/profile.sqlite3.
@@ -129,6 +139,7 @@ class ProfileStore {
 
   void open();
   void openDatabase();
+  void openReadOnly();
   void loadEntries();
   void closeDatabase();
   void closeDamagedDatabase();
@@ -145,6 +156,8 @@ class ProfileStore {
   std::set<std::string> dirty;          // written since the last good commit
   mutable std::set<std::string> warnedKind;  // keys already warned about a wrong-kind read
   bool memoryOnly = false;
+  bool readOnly = false;
+  bool hasEntriesTable = false;
   bool coalesce = false;
   bool savePending = false;
   std::string saveError;
