@@ -331,7 +331,7 @@ def reward_box(path):
 
 OPTIONS_PANEL = "Options panel"
 SETTINGS = "Settings"
-PANEL_DARK = (0.12, 0.14, 0.2, 0.97)
+PANEL_DARK = (0.12, 0.14, 0.2, 1)
 SLIDER_TRACK = (0.08, 0.09, 0.12, 1)
 FILL = (0.35, 0.6, 0.95, 1)
 KNOB = (0.95, 0.95, 0.98, 1)
@@ -372,7 +372,7 @@ TABS = [  # tab button, panel field, panel name, handler, the rows on the panel
     ("Camera", "cameraPanel", "Camera panel", "CameraPanelActive",
      ["camMoveSpeedSlider", "camZoomSpeedSlider", "camMouseSensitivitySlider", "camClampAngleSlider"]),
 ]
-ROW_STEP = 62
+ROW_STEP = 56
 
 
 def settings_slider(name, path, rt, lo, hi, value, bindings):
@@ -433,7 +433,7 @@ def settings_menu():
                 refs[row] = path + "/" + CHOICES[row][0]
             elif row in SLIDERS:
                 refs[row] = path + "/" + SLIDERS[row][0]
-        panels.append(obj(panel, [rect([0.5, 0], pivot=[0.5, 0], pos=(0, 100), size=(800, 400))], children,
+        panels.append(obj(panel, [rect([0.5, 0], pivot=[0.5, 0], pos=(0, 96), size=(800, 356))], children,
                           active=k == 0))
     tabs = [button(tab + " tab", rect([0.5, 1], pivot=[0.5, 1], pos=(-300 + k * 200, -80), size=(190, 50)), tab,
                    [call(handler, target=root, component="Settings")], color=FIELD, size=24)

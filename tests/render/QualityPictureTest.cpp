@@ -6,6 +6,7 @@
 #include "platform/render/GraphicsSettings.h"
 #include "platform/render/ModelLook.h"
 #include "render/RenderTestSupport.h"
+#include "store/StoreTestSupport.h"
 
 namespace cb::test {
 namespace {
@@ -119,6 +120,27 @@ TEST(WorldPicture, MultisamplingSmoothsAnEdge) {
   };
   const int hardCount = blended(hard), smoothCount = blended(smooth);
   EXPECT_GT(smoothCount, hardCount * 3 + hard.width / 4) << hardCount << " against " << smoothCount;
+}
+
+TEST(WorldPicture, ASampleCountTheDriverLacksFallsBackWithOneLineAndStaysAsChosen) {
+  GlScene s;
+  CB_NEED_DISPLAY(s);
+  battlefield(s);
+  LogCapture log;
+  GraphicsSettings& g = s.engine.system<GraphicsSettings>();
+  g.antiAliasing = 64;  // more than any driver offers
+  const Picture first = s.draw();
+  s.draw();
+  s.draw();
+  EXPECT_EQ(g.antiAliasing, 64) << "the setting keeps what was asked for";
+  const std::string text = log.text();
+  const auto at = text.find("anti-aliasing of 64 samples is not offered");
+  ASSERT_NE(at, std::string::npos) << text;
+  EXPECT_EQ(text.find("anti-aliasing of 64", at + 1), std::string::npos) << "logged once: " << text;
+  EXPECT_GT(first.differing(Picture{first.width, first.height, std::vector<std::uint8_t>(first.rgb.size(), 0)}, 0, 0,
+                            first.width, first.height),
+            first.width * first.height / 2)
+      << "the battlefield is still drawn";
 }
 
 }  // namespace
