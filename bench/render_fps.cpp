@@ -7,6 +7,10 @@
 //
 //   xvfb-run -a -s "-screen 0 1280x720x24" build/bench/bench_render_fps
 //
+// BM_RenderBattle draws at the default quality level (3, High); BM_RenderQuality
+// draws 1,000 units at each quality level 0 to 5, with that level's preset
+// anti-aliasing, shadows, light-model distance and ground detail.
+//
 // Without a display the benchmarks are skipped with an error, not failed.
 
 #include <memory>
@@ -26,6 +30,7 @@
 #include "platform/physics/Collider.h"
 #include "platform/render/Drawable.h"
 #include "platform/render/GlApi.h"
+#include "platform/render/GraphicsSettings.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/UnitModels.h"
 #include "platform/time/Clock.h"
@@ -122,7 +127,7 @@ void buildBattle(Scene& scene, int units) {
   }
 }
 
-void BM_RenderBattle(benchmark::State& state) {
+void renderBattle(benchmark::State& state, int units, int quality) {
   std::string why;
   if (!Window::displayAvailable(&why)) {
     state.SkipWithError(("no display (" + why + "); run under xvfb-run").c_str());
@@ -141,7 +146,8 @@ void BM_RenderBattle(benchmark::State& state) {
   engine.setScreenSize(size.x, size.y);
   Renderer& renderer = engine.system<Renderer>();
   renderer.attach();
-  buildBattle(engine.scene(), int(state.range(0)));
+  engine.system<GraphicsSettings>().setQualityLevel(quality);
+  buildBattle(engine.scene(), units);
   for (int i = 0; i < 30; ++i) {  // dust under way, caches warm
     engine.frame(1.f / 60.f);
     window->swap();
@@ -156,9 +162,14 @@ void BM_RenderBattle(benchmark::State& state) {
   state.counters["units drawn"] = renderer.stats().units;
   state.counters["draw calls"] = renderer.stats().drawCalls;
   state.counters["triangles"] = renderer.stats().triangles;
-  state.SetLabel(window->rendererName());
+  state.SetLabel(window->rendererName() + ", quality " + GraphicsSettings::presets()[std::size_t(quality)].name);
   renderer.detach();
 }
+
+void BM_RenderBattle(benchmark::State& state) { renderBattle(state, int(state.range(0)), 3); }
+void BM_RenderQuality(benchmark::State& state) { renderBattle(state, 1000, int(state.range(0))); }
+
+BENCHMARK(BM_RenderQuality)->DenseRange(0, 5)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(4.0);
 BENCHMARK(BM_RenderBattle)->Arg(0)->Arg(200)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(4.0)->Repetitions(5)->ReportAggregatesOnly(true);
 
 }  // namespace

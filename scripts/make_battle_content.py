@@ -621,7 +621,7 @@ def dim(name="Backdrop", alpha=0.6):
 def pause_dialogue():
     return obj("Pause dialogue", [stretch()], [
         dim(),
-        centered_panel("Panel", (360, 330), [
+        centered_panel("Panel", (360, 390), [
             text("Title", "Paused", rect([0.5, 1], pivot=[0.5, 1], pos=(0, -14), size=(300, 40)), size=30),
             button("Resume button", rect([0.5, 1], pivot=[0.5, 1], pos=(0, -70), size=(260, 50)), "Resume",
                    [call("ResumeGame")]),
@@ -632,6 +632,9 @@ def pause_dialogue():
                    [call("ResumeGame"), call("surrender")]),
             button("Main menu button", rect([0.5, 1], pivot=[0.5, 1], pos=(0, -250), size=(260, 50)), "Main menu",
                    [call("MainMenu")]),
+            # The settings menu pauses the game itself, and closing it resumes the battle.
+            button("Settings button", rect([0.5, 1], pivot=[0.5, 1], pos=(0, -310), size=(260, 50)), "Settings",
+                   [call("ResumeGame"), call("openSettingsMenu", target="@/Canvas/Settings", component="Settings")]),
         ]),
     ], active=False)
 
@@ -734,19 +737,35 @@ def reward_box():
 
 
 def tutorial():
+    """The deployment tutorial: a page at a time, Next and Skip, and a do-not-show-again toggle.
+    "Close button" skips (closes) it, as the input scripts of the screenshots expect."""
     pages = [
-        "Pick a unit below, then tap your side of the field to place it. Tap a placed unit to take it back.",
-        "Each unit costs battle gold. Press FIGHT! when your army is ready: it marches on the enemy castles.",
+        "Pick a unit card below, then tap your side of the field to place it there.",
+        "Each unit costs battle gold, shown over the cards. Tap a placed unit to take it back and get its gold.",
+        "The bomb button drops a bomb where you tap: every enemy in its range falls.",
+        "Press FIGHT! when your army is ready: it marches on the enemy castles. Win by bringing them down.",
     ]
-    return obj("_Tutorial", [rect([0.5, 0.5], pos=(0, 60), size=(620, 240))], [
+    root = "@/Canvas/_Tutorial"
+    return obj("_Tutorial", [rect([0.5, 0.5], pos=(0, 60), size=(620, 260)),
+                             comp("Tutorial", Tips=[root + "/Page %d" % (k + 1) for k in range(len(pages))],
+                                  dontShow=root + "/Do not show/Toggle", BgFade="@/Canvas/_tutorialFade")], [
         image("Background", stretch(), (0.08, 0.1, 0.16, 0.97)),
         text("Title", "How to play", rect([0.5, 1], pivot=[0.5, 1], pos=(0, -10), size=(580, 36)), size=26,
              color=(1, 0.85, 0.3, 1)),
-        text("Page 1", pages[0], rect([0.5, 0.5], pos=(0, 20), size=(560, 60)), size=18),
-        text("Page 2", pages[1], rect([0.5, 0.5], pos=(0, -30), size=(560, 60)), size=18),
-        button("Close button", rect([0.5, 0], pivot=[0.5, 0], pos=(0, 14), size=(180, 48)), "Got it",
-               [set_active("@/Canvas/_Tutorial", False), set_active("@/Canvas/_tutorialFade", False)],
-               color=(0.2, 0.55, 0.25, 1)),
+        *[text("Page %d" % (k + 1), page, rect([0.5, 0.5], pos=(0, 30), size=(560, 90)), size=20, active=False)
+          for k, page in enumerate(pages)],
+        obj("Do not show", [rect([0, 0], pivot=[0, 0], pos=(20, 74), size=(300, 32))], [
+            obj("Toggle", [rect([0, 0.5], pivot=[0, 0.5], pos=(0, 0), size=(28, 28)), comp("Image", color=[1, 1, 1, 1]),
+                           comp("Toggle", graphic=root + "/Do not show/Toggle/Check")], [
+                image("Check", rect([0.5, 0.5], size=(18, 18)), (0.2, 0.55, 0.25, 1), raycast=False),
+            ]),
+            text("Label", "Do not show again", rect([0, 0.5], pivot=[0, 0.5], pos=(40, 0), size=(260, 30)), size=18,
+                 align="MiddleLeft"),
+        ]),
+        button("Close button", rect([0.5, 0], pivot=[0.5, 0], pos=(-100, 14), size=(180, 48)), "Skip",
+               [call("SkipBtn", target=root, component="Tutorial")], color=(0.35, 0.35, 0.4, 1)),
+        button("Next button", rect([0.5, 0], pivot=[0.5, 0], pos=(100, 14), size=(180, 48)), "Next",
+               [call("NextBtn", target=root, component="Tutorial")], color=(0.2, 0.55, 0.25, 1)),
     ], active=False)
 
 
@@ -766,6 +785,8 @@ def canvas():
         dim("_tutorialFade", alpha=0.55) | {"active": False},
         tutorial(),
         image("_FadeBox", stretch(), (0, 0, 0, 1)),
+        # Applies the stored settings as the battle starts (a fresh profile's reset included); hidden menu.
+        {"name": "Settings", "template": "templates/menus/settings.json"},
     ])
 
 

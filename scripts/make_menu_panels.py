@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Writes the main menu's progression panels as templates: the experience
 display, the experience reward track, and the daily-reward panel with the
-reward box it hands its rewards out through.
+reward box it hands its rewards out through; and the options panel and the
+settings menu that the main menu and the battle's pause both open.
 
 The files it writes are committed; change the tables here and run it again
 rather than editing the output by hand:
@@ -325,6 +326,214 @@ def reward_box(path):
 
 
 # ---------------------------------------------------------------------------
+# Options panel and settings menu
+# ---------------------------------------------------------------------------
+
+OPTIONS_PANEL = "Options panel"
+SETTINGS = "Settings"
+PANEL_DARK = (0.12, 0.14, 0.2, 1)
+SLIDER_TRACK = (0.08, 0.09, 0.12, 1)
+FILL = (0.35, 0.6, 0.95, 1)
+KNOB = (0.95, 0.95, 0.98, 1)
+FIELD = (0.22, 0.26, 0.36, 1)
+WHITE = (1, 1, 1, 1)
+SOFT = (0.8, 0.84, 0.92, 1)
+
+# Dropdown choices; a handler gets the index.
+QUALITY_NAMES = ["Very Low", "Low", "Medium", "High", "Very High", "Ultra"]
+CHOICES = {
+    "qualityDropdown": ("Quality", "SetQuality", QUALITY_NAMES),
+    "antiAliasingDropdown": ("Anti-aliasing", "AntiAliasing", ["Off", "2x", "4x", "8x"]),
+    "VsyncDropdown": ("Vertical sync", "VSync", ["Off", "Every refresh", "Every second refresh"]),
+    "textureQualityDropdown": ("Texture quality", "TextureQuality", ["Full", "Half", "Quarter", "Eighth"]),
+    "blendWeightsDropdown": ("Bone weights", "SetBlendWeights", ["1 bone", "2 bones", "4 bones"]),
+    "anisotropicFilteringDropdown": ("Anisotropic filtering", "SetAnisotropicFiltering",
+                                     ["Off", "On", "Forced on"]),
+    "shadowCascadesDropdown": ("Shadow cascades", "SetShadowCascades", ["None", "Two", "Four"]),
+    "shadowProjectionDropdown": ("Shadow projection", "SetShadowProjection", ["Close fit", "Stable fit"]),
+}
+# Sliders: caption, handler, range and preset (what a fresh profile's settings reset stores).
+SLIDERS = {
+    "volumeSlider": ("Master volume", "SetVolume", 0, 1, 1),
+    "brightnessSlider": ("Ambient light", "SetAmbientLight", 0, 1, 0.5),
+    "shadowDistanceSlider": ("Shadow distance", "SetShadowDistance", 0, 300, 150),
+    "camMoveSpeedSlider": ("Camera speed", "SetCamMoveSpeed", 2, 60, 25),
+    "camZoomSpeedSlider": ("Zoom speed", "SetCamZoomSpeed", 0, 2, 0.5),
+    "camMouseSensitivitySlider": ("Turning speed", "SetCamMouseSensitivity", 0, 10, 3),
+    "camClampAngleSlider": ("Pitch limit", "SetCamClampAngle", 0, 80, 40),
+}
+TABS = [  # tab button, panel field, panel name, handler, the rows on the panel
+    ("General", "generalPanel", "General panel", "GeneralPanelActive",
+     ["qualityDropdown", "antiAliasingDropdown", "VsyncDropdown", "textureQualityDropdown",
+      "anisotropicFilteringDropdown", "blendWeightsDropdown"]),
+    ("Sound", "musicPanel", "Sound panel", "MusicPanelActive", ["volumeSlider", "Mute"]),
+    ("Lighting", "lightingPanel", "Lighting panel", "LightningPanelActive",
+     ["brightnessSlider", "shadowDistanceSlider", "shadowCascadesDropdown", "shadowProjectionDropdown"]),
+    ("Camera", "cameraPanel", "Camera panel", "CameraPanelActive",
+     ["camMoveSpeedSlider", "camZoomSpeedSlider", "camMouseSensitivitySlider", "camClampAngleSlider"]),
+]
+ROW_STEP = 56
+
+
+def settings_slider(name, path, rt, lo, hi, value, bindings):
+    """A horizontal slider at `path`: a dark track, a blue fill up to the value, a round-cornered knob."""
+    return obj(name, [rt, comp("Image", color=list(SLIDER_TRACK)),
+                      comp("Slider", minValue=lo, maxValue=hi, value=value, fillRect=path + "/Fill",
+                           handleRect=path + "/Handle", onValueChanged=bindings)], [
+        image("Fill", comp("UiRect", anchorMin=[0, 0], anchorMax=[0.5, 1], sizeOffset=[0, 0]), FILL, raycast=False),
+        image("Handle", rect([0.5, 0.5], size=(22, 34)), KNOB, raycast=False),
+    ])
+
+
+def dropdown(name, path, rt, options, bindings):
+    return obj(name, [rt, comp("Image", color=list(FIELD)),
+                      comp("Dropdown", options=[{"text": o} for o in options], captionText=path + "/Label",
+                           itemHeight=34, onValueChanged=bindings)], [
+        text("Label", options[0], stretch(), size=20),
+        text("Arrow", "v", rect([1, 0.5], pivot=[1, 0.5], pos=(-10, 0), size=(24, 30)), size=18, color=SOFT),
+    ])
+
+
+def settings_row(field, k, panel_path, target):
+    y = -20 - k * ROW_STEP
+    caption_rt = rect([0, 1], pivot=[0, 1], pos=(30, y), size=(300, 44))
+    control_rt = rect([0, 1], pivot=[0, 1], pos=(340, y - 4), size=(420, 36))
+    if field == "Mute":
+        return [button("Mute button", rect([0, 1], pivot=[0, 1], pos=(340, y), size=(200, 48)), "Mute",
+                       [call("Mute", target=target, component="Settings")], color=ORANGE, size=24)]
+    if field in CHOICES:
+        caption, handler, options = CHOICES[field]
+        name = caption
+        control = dropdown(name, panel_path + "/" + name, control_rt, options,
+                           [call(handler, target=target, component="Settings")])
+    else:
+        caption, handler, lo, hi, preset = SLIDERS[field]
+        name = caption
+        control = settings_slider(name, panel_path + "/" + name, control_rt, lo, hi, preset,
+                         [call(handler, target=target, component="Settings")])
+    return [text(caption + " caption", caption, caption_rt, size=22, align="MiddleLeft", color=SOFT), control]
+
+
+def settings_menu():
+    """The settings object: active wherever it is placed, so that the stored settings apply on the
+    scene's first frame (and a fresh profile's reset runs before its first battle); its menu is a
+    hidden child that the buttons open."""
+    root = "@/" + SETTINGS
+    menu = root + "/Settings menu"
+    box = menu + "/Box"
+    refs = {}
+    panels = []
+    for k, (tab, field, panel, handler, rows) in enumerate(TABS):
+        path = box + "/" + panel
+        refs[field] = path
+        children = []
+        for i, row in enumerate(rows):
+            children += settings_row(row, i, path, root)
+            if row in CHOICES:
+                refs[row] = path + "/" + CHOICES[row][0]
+            elif row in SLIDERS:
+                refs[row] = path + "/" + SLIDERS[row][0]
+        panels.append(obj(panel, [rect([0.5, 0], pivot=[0.5, 0], pos=(0, 96), size=(800, 356))], children,
+                          active=k == 0))
+    tabs = [button(tab + " tab", rect([0.5, 1], pivot=[0.5, 1], pos=(-300 + k * 200, -80), size=(190, 50)), tab,
+                   [call(handler, target=root, component="Settings")], color=FIELD, size=24)
+            for k, (tab, _field, _panel, handler, _rows) in enumerate(TABS)]
+    settings = comp("Settings", settingsMenu=menu, **refs)
+    return obj(SETTINGS, [stretch(), settings], [
+        obj("Settings menu", [stretch(), comp("Image", color=[0, 0, 0, 0.6]), comp("s")], [
+            image("Box", rect([0.5, 0.5], size=(880, 600)), PANEL_DARK, children=[
+                text("Title", "Settings", rect([0.5, 1], pivot=[0.5, 1], pos=(0, -14), size=(600, 56)), size=40),
+                *tabs,
+                *panels,
+                button("Settings close", rect([0.5, 0], pivot=[0.5, 0], pos=(0, 24), size=(220, 58)), "Close",
+                       [call("closeSettingsMenu", target=root, component="Settings")], color=ORANGE, size=28),
+            ]),
+        ], active=False),
+    ])
+
+
+def options_panel():
+    """The simple options panel: music and effects volume, three quality toggles."""
+    root = "@/" + OPTIONS_PANEL
+    box = root + "/Box"
+
+    def toggle(name, label, x, quality):
+        # The button takes the click; the toggle under it shows the choice (the panel switches it).
+        path = box + "/Quality/" + name + " button/" + name
+        return obj(name + " button", [rect([0.5, 0.5], pos=(x, 0), size=(180, 56)), comp("Image", color=list(FIELD)),
+                                      comp("Button", onClick=[call("SetQuality", target=root, component="OptionsMenu",
+                                                                   argument=quality)])], [
+            obj(name, [stretch(), comp("Toggle", graphic=path + "/Check", group=box + "/Quality")], [
+                image("Check", comp("UiRect", anchorMin=[0, 0], anchorMax=[1, 0], sizeOffset=[0, 6]), FILL,
+                      raycast=False),
+            ]),
+            text("Text", label, stretch(), size=24),
+        ])
+
+    def volume(name, caption, y, handler, label):
+        return [
+            text(caption, caption, rect([0.5, 0.5], pos=(-250, y), size=(200, 40)), size=26, align="MiddleLeft",
+                 color=SOFT),
+            settings_slider(name, box + "/" + name, rect([0.5, 0.5], pos=(40, y), size=(340, 34)), 0, 1, 0.75,
+                   [call(handler, target=root, component="OptionsMenu")]),
+            text(label, "75 %", rect([0.5, 0.5], pos=(280, y), size=(110, 40)), size=26),
+        ]
+
+    options = comp("OptionsMenu", mixer="Main", MusicSlider=box + "/Music slider", SfxSlider=box + "/Sfx slider",
+                   musicVolText=box + "/Music value", sfxVolText=box + "/Sfx value", low=box + "/Quality/Low button/Low",
+                   med=box + "/Quality/Medium button/Medium", high=box + "/Quality/High button/High", HideOnStart=False)
+    return obj(OPTIONS_PANEL, [stretch(), comp("Image", color=[0, 0, 0, 0.6]), comp("CanvasGroup"), options], [
+        image("Box", rect([0.5, 0.5], size=(760, 460)), PANEL_DARK, children=[
+            text("Title", "Options", rect([0.5, 1], pivot=[0.5, 1], pos=(0, -14), size=(600, 56)), size=40),
+            *volume("Music slider", "Music", 100, "SetMusicLevel", "Music value"),
+            *volume("Sfx slider", "Effects", 30, "SetSfxLevel", "Sfx value"),
+            text("Quality caption", "Graphics", rect([0.5, 0.5], pos=(0, -45), size=(300, 36)), size=24, color=SOFT),
+            obj("Quality", [rect([0.5, 0.5], pos=(0, -100), size=(600, 60)), comp("ToggleGroup")], [
+                toggle("Low", "Low", -200, 0),
+                toggle("Medium", "Medium", 0, 3),
+                toggle("High", "High", 200, 5),
+            ]),
+            button("Options close", rect([0.5, 0], pivot=[0.5, 0], pos=(0, 24), size=(220, 58)), "Close",
+                   [set_active(root, False)], color=ORANGE, size=28),
+        ]),
+    ], active=False)
+
+
+RATE_US = "Rate us"
+STAR_OFF = (0.3, 0.3, 0.35, 1)
+STAR_ON = (1, 0.8, 0.2, 1)
+
+
+def rate_us():
+    """The star rating dialog: five star buttons over five hidden lit stars, a thank-you note."""
+    root = "@/" + RATE_US
+    box = root + "/Box"
+
+    def star(k):
+        x = (k - 2) * 110
+        return button("Star button %d" % (k + 1), rect([0.5, 0.5], pos=(x, 10), size=(96, 96)), "",
+                      [call("StarRating", target=root, component="RateUs", argument=k + 1)], color=STAR_OFF,
+                      children=[image("Star", rect([0.5, 0.5], size=(80, 80)), STAR_ON, sprite="ui/star",
+                                      raycast=False, active=False)])
+
+    rate = comp("RateUs", Stars=[box + "/Stars/Star button %d/Star" % (k + 1) for k in range(5)],
+                messageText=box + "/Message", ThanksDialogue=box + "/Thanks",
+                storePage="https://store.example/app/", applicationId="castlebattle")
+    return obj(RATE_US, [stretch(), comp("Image", color=[0, 0, 0, 0.6]), rate, comp("Areyousure")], [
+        image("Box", rect([0.5, 0.5], size=(720, 420)), PANEL_DARK, children=[
+            text("Title", "Rate Castle Battle", rect([0.5, 1], pivot=[0.5, 1], pos=(0, -14), size=(600, 56)), size=38),
+            text("Message", "Do you enjoy the game? Tap a star.", rect([0.5, 1], pivot=[0.5, 1], pos=(0, -76),
+                                                                      size=(640, 70)), size=24, color=SOFT),
+            obj("Stars", [rect([0.5, 0.5], pos=(0, -10), size=(600, 100))], [star(k) for k in range(5)]),
+            text("Thanks", "Thank you for your rating!", rect([0.5, 0], pivot=[0.5, 0], pos=(0, 96), size=(600, 40)),
+                 size=26, color=STAR_ON, active=False),
+            button("Rate us close", rect([0.5, 0], pivot=[0.5, 0], pos=(0, 24), size=(220, 58)), "Close",
+                   [set_active(root, False)], color=ORANGE, size=28),
+        ]),
+    ], active=False)
+
+
+# ---------------------------------------------------------------------------
 # Output
 # ---------------------------------------------------------------------------
 
@@ -334,6 +543,9 @@ def all_files():
         "templates/menus/experience.json": experience_display(),
         "templates/menus/xp-track.json": track_panel(),
         "templates/menus/daily-reward.json": daily_panel(),
+        "templates/menus/options.json": options_panel(),
+        "templates/menus/settings.json": settings_menu(),
+        "templates/menus/rate-us.json": rate_us(),
     }
 
 

@@ -1,6 +1,10 @@
 #include "platform/render/Renderer.h"
 
+#include <SDL.h>
+#include <spdlog/spdlog.h>
+
 #include "platform/core/SceneObject.h"
+#include "platform/render/GraphicsSettings.h"
 #include "platform/render/InterfaceRenderer.h"
 
 namespace cb {
@@ -11,6 +15,10 @@ Renderer::~Renderer() = default;
 
 void Renderer::attach(const std::string& fontPath) {
   world_ = std::make_unique<WorldRenderer>();
+  // The window's swap interval is what is in force until the settings change it.
+  GraphicsSettings& settings = engine_.system<GraphicsSettings>();
+  settings.vSyncCount = std::max(0, SDL_GL_GetSwapInterval());
+  appliedVSync_ = settings.vSyncCount;
   ui_ = std::make_unique<InterfaceRenderer>(fontPath);
   // Unit avatars ("avatars/knight") show the unit's own model.
   ui_->spriteTexture = [world = world_.get()](const std::string& sprite) -> unsigned {
@@ -35,9 +43,22 @@ void Renderer::draw() {
   const double now = engine_.clock().realTime;
   const float dt = lastRealtime_ < 0 ? 0.f : float(now - lastRealtime_);
   lastRealtime_ = now;
+  const GraphicsSettings& settings = engine_.system<GraphicsSettings>();
+  applyVSync(settings.vSyncCount);
   // The world moves on the game's clock (a paused game stands still), the caret blinks on real time.
-  world_->draw(engine_.scene(), engine_.screenWidth(), engine_.screenHeight(), engine_.clock().time);
+  world_->draw(engine_.scene(), engine_.screenWidth(), engine_.screenHeight(), engine_.clock().time, settings);
   ui_->draw(engine_, world_->canvases(), world_->labels(), dt);
+}
+
+void Renderer::applyVSync(int count) {
+  if (count == appliedVSync_) return;
+  appliedVSync_ = count;
+  // Drivers commonly offer an interval of 0 or 1 only; a longer one then waits for every refresh.
+  if (SDL_GL_SetSwapInterval(std::max(count, 0)) != 0 && count > 1) {
+    spdlog::info("renderer: vertical sync every {} refreshes is not offered ({}); syncing to every refresh", count,
+                 SDL_GetError());
+    SDL_GL_SetSwapInterval(1);
+  }
 }
 
 void Renderer::objectFreed(SceneObject& object) {

@@ -46,6 +46,8 @@ class Renderer final : public Subsystem {
   std::unique_ptr<WorldRenderer> world_;
   std::unique_ptr<InterfaceRenderer> ui_;
   double lastRealtime_ = -1;
+  int appliedVSync_ = -1;
+  void applyVSync(int count);
 };
 
 }  // namespace cb

@@ -27,6 +27,7 @@
 #include "platform/physics/Rigidbody.h"
 #include "platform/render/Drawable.h"
 #include "platform/render/GpuMesh.h"
+#include "platform/render/GraphicsSettings.h"
 #include "platform/render/Light.h"
 #include "platform/render/ModelLook.h"
 #include "platform/render/ShaderProgram.h"
@@ -49,7 +50,6 @@ constexpr glm::vec3 kBelowHorizon{0.40f, 0.50f, 0.36f};
 constexpr float kStride = 1.5f;       // world units walked per leg cycle
 constexpr float kWorldTextPerFontUnit = 0.035f;  // a world text of font size 12 stands 0.42 units high
 constexpr int kMaxLights = 8;
-constexpr float kFarPixels = 48.f;  // units drawn shorter than this on screen get the plainer model
 
 int sideNumber(DrawSide side) { return side == DrawSide::Player ? 1 : side == DrawSide::Enemy ? -1 : 0; }
 glm::vec3 sideColor(int side) { return side > 0 ? kPlayerColor : side < 0 ? kEnemyColor : kNeutralColor; }
@@ -108,12 +108,58 @@ struct GpuResources {
   std::unordered_map<std::uint64_t, GpuMesh> castles, ruins;
   struct Ground {
     glm::vec3 min{0.f}, max{0.f};
+    int cells = 0;
     GpuMesh mesh;
     bool used = false;
   };
   std::unordered_map<std::uint64_t, Ground> grounds;  // by object serial
   BillboardBatch billboards;
   std::vector<GLuint> icons;  // by kind
+  int iconSize = 0;
+  float iconAnisotropy = 0.f;
+
+  /// Where the battlefield is drawn when it is not drawn straight into the window: at the
+  /// quality's render scale, multisampled, or both; then resolved and stretched onto the window.
+  struct Target {
+    int width = 0, height = 0, samples = 0;
+    GLuint fbo = 0, color = 0, depth = 0;        // drawn into (multisampled when samples > 0)
+    GLuint resolveFbo = 0, resolveColor = 0;     // single-sampled copy, when multisampled
+    void release() {
+      if (fbo) glDeleteFramebuffers(1, &fbo);
+      if (resolveFbo) glDeleteFramebuffers(1, &resolveFbo);
+      const GLuint buffers[] = {color, depth, resolveColor};
+      for (GLuint b : buffers)
+        if (b) glDeleteRenderbuffers(1, &b);
+      *this = {};
+    }
+    void make(int w, int h, int n) {
+      release();
+      width = w;
+      height = h;
+      samples = n;
+      glGenFramebuffers(1, &fbo);
+      glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+      glGenRenderbuffers(1, &color);
+      glBindRenderbuffer(GL_RENDERBUFFER, color);
+      glRenderbufferStorageMultisample(GL_RENDERBUFFER, n, GL_RGBA8, w, h);
+      glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color);
+      glGenRenderbuffers(1, &depth);
+      glBindRenderbuffer(GL_RENDERBUFFER, depth);
+      glRenderbufferStorageMultisample(GL_RENDERBUFFER, n, GL_DEPTH24_STENCIL8, w, h);
+      glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depth);
+      if (n > 0) {
+        glGenFramebuffers(1, &resolveFbo);
+        glBindFramebuffer(GL_FRAMEBUFFER, resolveFbo);
+        glGenRenderbuffers(1, &resolveColor);
+        glBindRenderbuffer(GL_RENDERBUFFER, resolveColor);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, resolveColor);
+      }
+      glBindRenderbuffer(GL_RENDERBUFFER, 0);
+    }
+  } target;
+  int maxSamples = -1;        // what the driver offers, asked once
+  int warnedSamples = -1;     // the last count asked for that had to fall back (logged once)
 
   GpuResources() {
     glGenVertexArrays(1, &emptyVao);
@@ -132,6 +178,7 @@ struct GpuResources {
     ring.upload(buildRing());
   }
   ~GpuResources() {
+    target.release();
     glDeleteVertexArrays(1, &emptyVao);
     if (!icons.empty()) glDeleteTextures(GLsizei(icons.size()), icons.data());
   }
@@ -174,7 +221,11 @@ struct WorldRenderer::WalkContext {
 struct WorldRenderer::Frame {
   double now = 0;
   float dt = 0;
-  int width = 1, height = 1;
+  int width = 1, height = 1;  // the window's pixels: labels and on-screen sizes are measured in them
+  float lightModelPixels = 48.f;
+  float shadowDistance = 1e9f;
+  glm::vec3 shadowCentre{0.f};  // shadows are cast within shadowDistance of this point
+  int shadowRings = 0;
   glm::vec3 cameraPosition{0.f};
   glm::mat4 viewProj{1.f};
   std::array<glm::vec4, 6> planes{};
@@ -206,9 +257,56 @@ struct WorldRenderer::Frame {
   }
 };
 
+// Settings the driver has a say in ----------------------------------------------------
+
+int WorldRenderer::supportedSamples(int asked) {
+  if (asked <= 0) return 0;
+  if (gpu_->maxSamples < 0) {
+    GLint most = 0;
+    glGetIntegerv(GL_MAX_SAMPLES, &most);
+    gpu_->maxSamples = std::max(0, int(most));
+  }
+  // The counts drivers offer are powers of two up to their largest; the nearest one (the lower on a tie).
+  int best = 0;
+  for (int n = 2; n <= gpu_->maxSamples; n *= 2)
+    if (std::abs(n - asked) < std::abs(best - asked) || best == 0) best = n;
+  if (gpu_->maxSamples < 2) best = 0;
+  if (best != asked && gpu_->warnedSamples != asked) {
+    gpu_->warnedSamples = asked;
+    spdlog::info("renderer: anti-aliasing of {} samples is not offered (at most {}); drawing with {}", asked,
+                 gpu_->maxSamples, best);
+  }
+  return best;
+}
+
+void WorldRenderer::applyAnisotropy(AnisotropicFiltering mode) {
+  // GL_EXT_texture_filter_anisotropic; without it the textures keep their trilinear filtering.
+  constexpr GLenum kMaxAnisotropy = 0x84FE, kMaxAnisotropyLimit = 0x84FF;
+  static const bool offered = [] {
+    GLint count = 0;
+    glGetIntegerv(GL_NUM_EXTENSIONS, &count);
+    for (GLint i = 0; i < count; ++i) {
+      const auto* name = reinterpret_cast<const char*>(glGetStringi(GL_EXTENSIONS, GLuint(i)));
+      if (name && std::string_view(name) == "GL_EXT_texture_filter_anisotropic") return true;
+    }
+    return false;
+  }();
+  if (!offered) return;
+  GLfloat most = 1.f;
+  glGetFloatv(kMaxAnisotropyLimit, &most);
+  const float want = mode == AnisotropicFiltering::Off ? 1.f : mode == AnisotropicFiltering::On ? std::min(4.f, most) : most;
+  if (want == gpu_->iconAnisotropy) return;
+  gpu_->iconAnisotropy = want;
+  for (GLuint t : gpu_->icons) {
+    glBindTexture(GL_TEXTURE_2D, t);
+    glTexParameterf(GL_TEXTURE_2D, kMaxAnisotropy, want);
+  }
+  glBindTexture(GL_TEXTURE_2D, 0);
+}
+
 // Walk ------------------------------------------------------------------------------
 
-WorldRenderer::WorldRenderer() : gpu_(std::make_unique<GpuResources>()) { renderIcons(); }
+WorldRenderer::WorldRenderer() : gpu_(std::make_unique<GpuResources>()) { renderIcons(kIconSize); }
 WorldRenderer::~WorldRenderer() = default;
 
 unsigned WorldRenderer::icon(ModelKind kind) const {
@@ -230,7 +328,10 @@ void studioLighting(ShaderProgram& sh, glm::vec3 camera) {
 }
 }  // namespace
 
-void WorldRenderer::renderIcons() {
+void WorldRenderer::renderIcons(int size) {
+  if (!gpu_->icons.empty()) glDeleteTextures(GLsizei(gpu_->icons.size()), gpu_->icons.data());
+  gpu_->iconSize = size;
+  gpu_->iconAnisotropy = 0.f;
   // 1. A framebuffer to draw into.
   GLint previousFbo = 0, viewport[4] = {0, 0, 0, 0};
   glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previousFbo);
@@ -240,9 +341,9 @@ void WorldRenderer::renderIcons() {
   glGenRenderbuffers(1, &depth);
   glBindFramebuffer(GL_FRAMEBUFFER, fbo);
   glBindRenderbuffer(GL_RENDERBUFFER, depth);
-  glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, kIconSize, kIconSize);
+  glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, size, size);
   glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth);
-  glViewport(0, 0, kIconSize, kIconSize);
+  glViewport(0, 0, size, size);
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);
   glEnable(GL_CULL_FACE);
@@ -256,7 +357,7 @@ void WorldRenderer::renderIcons() {
   for (std::size_t k = 0; k < gpu_->models[0].size(); ++k) {
     const UnitModel& model = gpu_->models[0][k];
     glBindTexture(GL_TEXTURE_2D, gpu_->icons[k]);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kIconSize, kIconSize, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, size, size, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, gpu_->icons[k], 0);
     glClearColor(0.f, 0.f, 0.f, 0.f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -487,7 +588,7 @@ void WorldRenderer::buildUnit(UnitEntry& u, Frame& f) {
   // Units only a few dozen pixels tall get the plainer model; the two share their parts' joints.
   const glm::vec4 clipCentre = f.viewProj * glm::vec4(centre, 1.f);
   const float pixels = height * f.viewProj[1][1] * 0.5f * float(f.height) / std::max(clipCentre.w, 1e-3f);
-  auto& lists = gpu_->unitInstances[pixels < kFarPixels ? 1 : 0][std::size_t(kind)];
+  auto& lists = gpu_->unitInstances[pixels < f.lightModelPixels ? 1 : 0][std::size_t(kind)];
   if (u.showModel)
     for (std::size_t i = 0; i < model.parts.size(); ++i)
       lists[i].push_back({base * posePart(model, model.parts[i], pose), tint, glm::vec4(0.f)});
@@ -496,9 +597,16 @@ void WorldRenderer::buildUnit(UnitEntry& u, Frame& f) {
   const float radius = model.radius * scale * std::max(o.transform.worldScale().x, o.transform.worldScale().z);
   const glm::vec3 foot{position.x, position.y + relief + 0.03f, position.z};
   const glm::mat4 flat = glm::translate(glm::mat4(1.f), foot);
-  if (u.showModel)
-    f.shadows.push_back({glm::scale(flat, glm::vec3(radius * (dead ? 1.5f : 1.1f), 1.f, radius * (dead ? 1.5f : 1.1f))),
-                       glm::vec4(0.f, 0.f, 0.f, 0.28f), glm::vec4(1.f, 0.f, 0.f, 0.f)});
+  if (u.showModel && glm::distance(foot, f.shadowCentre) <= f.shadowDistance) {
+    const float r = radius * (dead ? 1.5f : 1.1f);
+    f.shadows.push_back({glm::scale(flat, glm::vec3(r, 1.f, r)), glm::vec4(0.f, 0.f, 0.f, 0.28f), glm::vec4(1.f, 0.f, 0.f, 0.f)});
+    // Soft rings, each a little wider and fainter, blur the disc's edge.
+    for (int i = 1; i <= f.shadowRings; ++i) {
+      const float ring = r * (1.f + 0.12f * float(i));
+      f.shadows.push_back({glm::scale(flat, glm::vec3(ring, 1.f, ring)), glm::vec4(0.f, 0.f, 0.f, 0.05f),
+                           glm::vec4(1.f, 0.f, 0.f, 0.f)});
+    }
+  }
   if (u.selected && !dead)
     f.rings.push_back({glm::scale(glm::translate(flat, glm::vec3(0.f, 0.02f, 0.f)), glm::vec3(radius * 1.45f, 1.f, radius * 1.45f)),
                        glm::vec4(0.35f, 1.f, 0.45f, 0.95f), glm::vec4(1.f, 0.f, 0.f, 0.f)});
@@ -569,7 +677,7 @@ void WorldRenderer::buildUnit(UnitEntry& u, Frame& f) {
 
 // Drawing ---------------------------------------------------------------------------
 
-void WorldRenderer::draw(Scene& scene, int width, int height, double realtime) {
+void WorldRenderer::draw(Scene& scene, int width, int height, double realtime, const GraphicsSettings& settings) {
   stats_ = {};
   labels_.clear();
   canvases_.clear();
@@ -599,6 +707,24 @@ void WorldRenderer::draw(Scene& scene, int width, int height, double realtime) {
   }
   f.viewProj = proj * view;
   f.planes = frustumPlanes(f.viewProj);
+
+  // The quality settings: which model, which shadows, how fine a ground.
+  const QualityPreset& quality = settings.preset();
+  f.lightModelPixels = quality.lightModelPixels;
+  f.shadowDistance = std::max(settings.shadowDistance, 0.f);
+  f.shadowRings = std::clamp(settings.shadowCascades, 0, 8);
+  f.shadowCentre = f.cameraPosition;
+  if (settings.shadowProjection == ShadowProjection::StableFit) {
+    // From where the view meets the ground, so turning the camera does not move the edge.
+    const glm::vec3 forward = glm::normalize(glm::vec3(glm::inverse(view) * glm::vec4(0.f, 0.f, 1.f, 0.f)));
+    const float down = -forward.y;
+    f.shadowCentre = down > 0.05f ? f.cameraPosition + forward * (f.cameraPosition.y / down)
+                                  : f.cameraPosition + forward * 60.f;
+  }
+  if (gpu_->iconSize != (kIconSize >> std::clamp(settings.textureReduction, 0, 3))) {
+    renderIcons(kIconSize >> std::clamp(settings.textureReduction, 0, 3));
+  }
+  applyAnisotropy(settings.anisotropic);
 
   // 2. What there is to draw.
   for (SceneObject* root : scene.roots()) walk(*root, f, {});
@@ -643,8 +769,19 @@ void WorldRenderer::draw(Scene& scene, int width, int height, double realtime) {
       f.effects.push_back({glm::vec4(ps->worldPosition(p), p.size), glm::vec4(p.size, 0.f, 0.f, 0.f), c});
     }
 
-  // 5. Draw.
-  glViewport(0, 0, f.width, f.height);
+  // 5. Draw, into the window or into the offscreen target of the render scale and anti-aliasing.
+  GLint windowFbo = 0;
+  glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &windowFbo);
+  const int samples = supportedSamples(settings.antiAliasing);
+  const int drawWidth = std::max(1, int(std::lround(float(f.width) * quality.renderScale)));
+  const int drawHeight = std::max(1, int(std::lround(float(f.height) * quality.renderScale)));
+  const bool offscreen = samples > 0 || drawWidth != f.width || drawHeight != f.height;
+  if (offscreen) {
+    auto& t = gpu_->target;
+    if (t.width != drawWidth || t.height != drawHeight || t.samples != samples || !t.fbo) t.make(drawWidth, drawHeight, samples);
+    glBindFramebuffer(GL_FRAMEBUFFER, t.fbo);
+  }
+  glViewport(0, 0, drawWidth, drawHeight);
   glClearColor(kHorizon.r, kHorizon.g, kHorizon.b, 1.f);
   glDepthMask(GL_TRUE);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -662,8 +799,10 @@ void WorldRenderer::draw(Scene& scene, int width, int height, double realtime) {
   sh.set("uViewProj", f.viewProj);
   sh.set("uSunDirection", sunDir);
   sh.set("uSunColor", sunColor);
-  sh.set("uSkyAmbient", glm::vec3(0.46f, 0.50f, 0.58f));
-  sh.set("uGroundAmbient", glm::vec3(0.30f, 0.27f, 0.22f));
+  // The ambient light's grey scales the sky's and the ground's ambient; 0.5 is the normal daylight.
+  const glm::vec3 ambient = glm::vec3(settings.ambientLight) / 0.5f;
+  sh.set("uSkyAmbient", glm::vec3(0.46f, 0.50f, 0.58f) * ambient);
+  sh.set("uGroundAmbient", glm::vec3(0.30f, 0.27f, 0.22f) * ambient);
   sh.set("uCameraPosition", f.cameraPosition);
   sh.set("uFogColor", kHorizon);
   sh.set("uFogRange", glm::vec2(80.f, 700.f));
@@ -708,10 +847,14 @@ void WorldRenderer::draw(Scene& scene, int width, int height, double realtime) {
   const std::vector<MeshInstance> identity{{glm::mat4(1.f), glm::vec4(1.f), glm::vec4(0.f)}};
   for (const auto& g : f.grounds) {
     auto& cached = gpu_->grounds[g.serial];
-    if (cached.min != g.min || cached.max != g.max || cached.mesh.triangleCount() == 0) {
-      cached.mesh.upload(buildGround({g.min.x, g.min.z}, {g.max.x, g.max.z}, g.max.y, g.min.y));
+    if (cached.min != g.min || cached.max != g.max || cached.cells != quality.groundCells ||
+        cached.mesh.triangleCount() == 0) {
+      // The cells along the longer side: 64 at the High level, three units each on a 200-unit field.
+      const float cellSize = 192.f / float(quality.groundCells);
+      cached.mesh.upload(buildGround({g.min.x, g.min.z}, {g.max.x, g.max.z}, g.max.y, g.min.y, cellSize, quality.groundCells));
       cached.min = g.min;
       cached.max = g.max;
+      cached.cells = quality.groundCells;
     }
     cached.used = true;
     drawMesh(cached.mesh, identity);
@@ -778,6 +921,23 @@ void WorldRenderer::draw(Scene& scene, int width, int height, double realtime) {
   glDepthMask(GL_TRUE);
   glDisable(GL_BLEND);
   glDisable(GL_DEPTH_TEST);
+
+  // 6. The offscreen picture onto the window: resolved, then stretched to its size.
+  if (offscreen) {
+    auto& t = gpu_->target;
+    GLuint from = t.fbo;
+    if (t.samples > 0) {
+      glBindFramebuffer(GL_READ_FRAMEBUFFER, t.fbo);
+      glBindFramebuffer(GL_DRAW_FRAMEBUFFER, t.resolveFbo);
+      glBlitFramebuffer(0, 0, t.width, t.height, 0, 0, t.width, t.height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+      from = t.resolveFbo;
+    }
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, from);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, GLuint(windowFbo));
+    glBlitFramebuffer(0, 0, t.width, t.height, 0, 0, f.width, f.height, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+    glBindFramebuffer(GL_FRAMEBUFFER, GLuint(windowFbo));
+    glViewport(0, 0, f.width, f.height);
+  }
 
   std::sort(labels_.begin(), labels_.end(), [](const WorldLabel& a, const WorldLabel& b) { return a.depth > b.depth; });
 }

@@ -39,6 +39,7 @@
 #include <glm/glm.hpp>
 
 #include "platform/core/Ref.h"
+#include "platform/render/GraphicsSettings.h"
 #include "platform/render/UnitModels.h"
 #include "platform/render/UnitPose.h"
 
@@ -80,8 +81,9 @@ class WorldRenderer {
   WorldRenderer(const WorldRenderer&) = delete;
   WorldRenderer& operator=(const WorldRenderer&) = delete;
 
-  /// Draws the scene into the current framebuffer, `width` x `height` pixels.
-  void draw(Scene& scene, int width, int height, double realtime);
+  /// Draws the scene into the current framebuffer, `width` x `height` pixels, as the graphics
+  /// settings ask (GraphicsSettings.h).
+  void draw(Scene& scene, int width, int height, double realtime, const GraphicsSettings& settings);
 
   /// The level labels of the last draw, far ones first.
   const std::vector<WorldLabel>& labels() const { return labels_; }
@@ -111,7 +113,10 @@ class WorldRenderer {
   struct UnitEntry;
   struct WalkContext;
 
-  void renderIcons();
+  void renderIcons(int size);
+  /// The sample count the driver offers nearest to `asked` (0: none); logs once when it differs.
+  int supportedSamples(int asked);
+  void applyAnisotropy(AnisotropicFiltering mode);
   void walk(SceneObject& object, Frame& frame, WalkContext context);
   void buildUnit(UnitEntry& unit, Frame& frame);
 
