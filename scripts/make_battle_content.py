@@ -46,7 +46,7 @@ UNITS = [
     ("spearman",     "Spearman",       75,   8,  3.0,  3.2,  12,  2,   3.2,  0.5, 12,    3.0,  1.1, "melee", {}),
     ("crossbowman",  "Crossbowman",    80,  12, 16.0,  2.6,  16,  3,   2.6,  0.5, 20,   16.0,  1.6, "archer", {}),
     ("berserker",    "Berserker",     130,  18,  2.0,  4.5,  16,  3,   4.5,  0.5, 14,    2.0,  0.8, "melee", {}),
-    ("dragon",       "Dragon",        700,  45,  6.0,  5.0,  80, 15,   5.0,  1.5, 20,    6.0,  1.5, "melee", {}),
+    ("dragon",       "Dragon",        700,  45,  6.0,  5.0,  80, 15,   5.0,  1.0, 20,    6.0,  1.5, "melee", {}),
     ("golem",        "Golem",        1000,  25,  2.5,  1.8,  60, 10,   1.8,  1.0, 10,    2.5,  2.0, "melee", {}),
     ("necromancer",  "Necromancer",   140,  10, 12.0,  2.4,  36,  6,   2.4,  0.5, 16,   12.0,  1.4, "wizard",
      {"skeletonAmount": 4, "newSkeletonsWaitTime": 10}),
@@ -56,6 +56,21 @@ UNITS = [
 # Raised by wizards; not in the roster, so it has no Stats record and fights
 # with the values of its own behaviour.
 SKELETON = {"lives": 45, "damage": 6, "speed": 3.2, "engage": 12, "reach": 2.0, "gold": 1, "cycle": 1.0}
+SKELETON_RADIUS = 0.5
+
+# Bodies never overlap, so a unit whose reach is no longer than its own radius plus its
+# target's could never strike it; every type keeps this much room to spare against the widest.
+REACH_SPARE = 0.3
+
+
+def check_reaches():
+    radii = [u[9] for u in UNITS] + [SKELETON_RADIUS]
+    widest = max(radii)
+    for u in UNITS + [("skeleton", "Skeleton", 0, 0, 0, 0, 0, 0, 0, SKELETON_RADIUS, 0, SKELETON["reach"])]:
+        key, radius, reach = u[0], u[9], u[11]
+        if reach < radius + widest + REACH_SPARE:
+            sys.exit("make_battle_content.py: the %s's reach %.2f cannot strike a unit of radius %.2f from its own "
+                     "radius %.2f; keep reach >= both radii + %.1f" % (key, reach, widest, radius, REACH_SPARE))
 
 # Cards needed to upgrade a unit type, by its current level - 1.
 CARDS_PER_LEVEL = [10, 20, 50, 100, 200, 400, 600, 800, 1000, 1500]
@@ -119,11 +134,25 @@ def effect_templates():
                       startColor=[1.0, 0.9, 0.4, 0.9], shape="hemisphere",
                       bursts=[{"time": 0, "count": 24}]),
             comp("DeleteParticles", lifetime=1.5)]),
+        # The bomb: a flash, a fireball, a blast ring running out along the ground to about the
+        # bomb's radius (BombRange 20: 10 units), and smoke that hangs over the spot a while.
         "templates/effects/bomb-explosion.json": obj("Bomb explosion", [
-            particles(duration=0.6, startLifetime=1.5, startSpeed=12.0, startSize=2.0,
-                      startColor=[1.0, 0.55, 0.15, 1.0], gravityModifier=0.5,
-                      bursts=[{"time": 0, "count": 80}]),
-            comp("DeleteParticles", lifetime=3.0)]),
+            particles(duration=0.6, startLifetime=1.2, startSpeed=7.0, startSize=3.5,
+                      startColor=[1.0, 0.55, 0.12, 1.0], gravityModifier=-0.15, radius=1.5,
+                      bursts=[{"time": 0, "count": 70}]),
+            comp("DeleteParticles", lifetime=5.0)], children=[
+            obj("Flash", [particles(duration=0.3, startLifetime=0.4, startSpeed=0.0, startSize=16.0,
+                                    startColor=[1.0, 0.95, 0.7, 0.9], radius=0.5,
+                                    bursts=[{"time": 0, "count": 3}])], position=[0, 1.5, 0]),
+            obj("Blast ring", [particles(duration=0.3, startLifetime=1.0, startSpeed=10.0, startSize=2.2,
+                                         startColor=[0.95, 0.45, 0.12, 0.95], shape="cone", angle=88,
+                                         radius=0.5, gravityModifier=0.6, bursts=[{"time": 0, "count": 90}])],
+                position=[0, 0.3, 0], rotation=[-90, 0, 0]),
+            obj("Smoke", [particles(duration=0.5, startLifetime=3.5, startSpeed=2.5, startSize=5.0,
+                                    startColor=[0.3, 0.28, 0.26, 0.7], shape="hemisphere", radius=3.0,
+                                    gravityModifier=-0.05, bursts=[{"time": 0.1, "count": 30}])],
+                position=[0, 0.5, 0], rotation=[-90, 0, 0]),
+        ]),
         "templates/effects/smoke.json": obj("Castle smoke", [
             particles(duration=3.0, startLifetime=4.0, startSpeed=2.0, startSize=4.0,
                       startColor=[0.45, 0.42, 0.4, 0.6], rateOverTime=20, shape="hemisphere"),
@@ -259,8 +288,8 @@ def skeleton_template():
         comp("Character", lives=s["lives"], damage=s["damage"], minAttackDistance=s["engage"],
              castleStoppingDistance=s["reach"], addGold=s["gold"], attackTag="Enemy", attackCastleTag="Enemy Castle",
              dieParticles="templates/effects/death.json"),
-        comp("NavAgent", speed=s["speed"], acceleration=12, angularSpeed=360, radius=0.5, height=2.0),
-        comp("CapsuleCollider", center=[0, 1, 0], radius=0.5, height=2.0),
+        comp("NavAgent", speed=s["speed"], acceleration=12, angularSpeed=360, radius=SKELETON_RADIUS, height=2.0),
+        comp("CapsuleCollider", center=[0, 1, 0], radius=SKELETON_RADIUS, height=2.0),
         comp("Rigidbody", isKinematic=True, useGravity=False),
         # Without a Stats record nothing names the model, so the look says it.
         comp("ModelLook", model="skeleton"),
@@ -595,6 +624,11 @@ def character_panel():
              align="MiddleLeft", color=(1, 0.85, 0.3, 1)),
         text("gold warning", "Not enough gold!", rect([0.5, 1], pivot=[0.5, 0], pos=(0, 180), size=(400, 40)),
              size=26, color=(1, 0.3, 0.2, 1)),
+        # What the bomb did, or why it cannot be dropped now.
+        obj("bomb notice", [rect([0.5, 1], pivot=[0.5, 0], pos=(0, 226), size=(620, 44))], [
+            image("Background", stretch(), (0.08, 0.05, 0.04, 0.8), raycast=False),
+            text("Text", "", stretch(), size=24, color=(1, 0.75, 0.35, 1)),
+        ], active=False),
     ])
 
 
@@ -858,6 +892,7 @@ def manager():
              bombRange="@/Bomb range",
              Deck_cards=[c + "Character panel/Character buttons/Unit button %d" % s for s in range(DECK_SLOTS)],
              startBtn=c + "Game panel/Fight button", bOrvaneEditor=True,
+             bombNotice=c + "Character panel/bomb notice",
              highlightColor=[1, 0.9, 0.2, 1], baseColor=[0, 0, 0, 0.5]),
     ])
 
@@ -914,6 +949,7 @@ def main():
     ap = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     ap.add_argument("--check", action="store_true", help="only check that assets/ matches this script")
     args = ap.parse_args()
+    check_reaches()
     return sync(all_files(), args.check, "scripts/make_battle_content.py", "assets")
 
 
