@@ -72,8 +72,10 @@ def check_reaches():
             sys.exit("make_battle_content.py: the %s's reach %.2f cannot strike a unit of radius %.2f from its own "
                      "radius %.2f; keep reach >= both radii + %.1f" % (key, reach, widest, radius, REACH_SPARE))
 
-# Cards needed to upgrade a unit type, by its current level - 1.
-CARDS_PER_LEVEL = [10, 20, 50, 100, 200, 400, 600, 800, 1000, 1500]
+# Cards needed to upgrade a unit type, by its current level - 1; an upgrade costs 200 coins a
+# card. The steps stay small enough for the coins of the next few victories to pay for the next
+# level of a deck type (scripts/battle_balance.py --campaign measures the curve).
+CARDS_PER_LEVEL = [10, 15, 25, 40, 60, 90, 130, 180, 250, 350]
 
 DECK_SLOTS = 5  # the deck buttons of the battle; a fresh deck holds unit types 0 to 4
 
@@ -326,8 +328,10 @@ ROLE_ORDER = ["golem", "paladin", "knight", "spearman", "berserker", "lancer", "
 
 
 def enemy_level(i):
-    """Enemy units' level in campaign level i: 1 for the first three, then one more every three."""
-    return 1 + i // 3
+    """Enemy units' level in campaign level i: 1 for the first six, then one more every three.
+    The enemy goes up a level about when a player who spends the rewards on upgrades has most of
+    the deck one level up (see scripts/battle_balance.py --campaign)."""
+    return 1 + max(i - 3, 0) // 3
 
 
 def army(i):
@@ -374,8 +378,8 @@ def base_army(i):
 
 
 def wave_settings(i):
-    """The enemy waves of level i, or None: from the fifth level on."""
-    if i < 4:
+    """The enemy waves of level i, or None: from the sixth level on."""
+    if i < 5:
         return None
     kinds = ["knight", "spearman"]
     if i >= 8:
@@ -950,10 +954,13 @@ def main():
     ap.add_argument("--check", action="store_true", help="only check that assets/ matches this script")
     args = ap.parse_args()
     check_reaches()
-    return sync(all_files(), args.check, "scripts/make_battle_content.py", "assets")
+    return sync(all_files(), args.check, "scripts/make_battle_content.py", "assets", GENERATED_FOLDERS)
 
 
-def sync(files, check, script, what):
+GENERATED_FOLDERS = ["templates/enemies/levels"]
+
+
+def sync(files, check, script, what, generated_folders=()):
     """Writes the files (paths under assets/) that differ from what is on disk, or with check
     only reports them; returns the exit status."""
     stale = []
@@ -968,6 +975,16 @@ def sync(files, check, script, what):
             os.makedirs(os.path.dirname(path), exist_ok=True)
             with open(path, "w", encoding="utf-8") as f:
                 f.write(out)
+    # A folder the script alone fills holds nothing it no longer writes (levelled wave enemies of
+    # an enemy level the campaign has dropped).
+    for folder in generated_folders:
+        path = os.path.join(ASSETS, folder)
+        for name in sorted(os.listdir(path)) if os.path.isdir(path) else []:
+            rel = folder + "/" + name
+            if rel not in files:
+                stale.append(rel)
+                if not check:
+                    os.remove(os.path.join(ASSETS, rel))
     if check and stale:
         print("%s are out of date (run %s): %s" % (what, script, ", ".join(stale)), file=sys.stderr)
         return 1
