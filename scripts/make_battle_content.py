@@ -327,11 +327,31 @@ ROLE_ORDER = ["golem", "paladin", "knight", "spearman", "berserker", "lancer", "
               "archer", "crossbowman", "wizard", "necromancer", "dragon"]
 
 
+# From the seventh campaign level on, the enemy army gains a quarter of a level per level: a
+# quarter of its units one level up, then half, and so on. A player who spends the rewards on
+# upgrades gains a level on one or two deck types per victory there, so each level asks a little
+# more than the last (scripts/battle_balance.py --campaign measures the curve).
+ENEMY_LEVEL_FROM = 6
+ENEMY_LEVELS_PER_LEVEL = 0.25
+
+
+def enemy_strength(i):
+    """The enemy army's mean unit level in campaign level i."""
+    return 1 + max(i - ENEMY_LEVEL_FROM + 1, 0) * ENEMY_LEVELS_PER_LEVEL
+
+
 def enemy_level(i):
-    """Enemy units' level in campaign level i: 1 for the first six, then one more every three.
-    The enemy goes up a level about when a player who spends the rewards on upgrades has most of
-    the deck one level up (see scripts/battle_balance.py --campaign)."""
-    return 1 + max(i - 3, 0) // 3
+    """The level of the enemy's wave units (and of most of its army) in campaign level i."""
+    return int(math.floor(enemy_strength(i) + 1e-9))
+
+
+def soldier_level(i, k):
+    """The level of the k-th soldier of level i's army: enemy_level(i), or one more for the
+    share of the army that the fraction of enemy_strength(i) asks for, spread through the ranks."""
+    s = enemy_strength(i)
+    base = enemy_level(i)
+    share = s - base
+    return base + (1 if (k % 4) < round(share * 4) else 0)
 
 
 def army(i):
@@ -449,8 +469,9 @@ def level_object(i):
     for k, (key, x, z) in enumerate(formation(units)):
         e = {"template": "templates/enemies/%s.json" % key, "name": "%s %d" % (key.capitalize(), k + 1),
              "transform": {"position": [x, 0, z]}}
-        if lv > 1:
-            e["set"] = {"Stats": {"level": lv}}
+        level = soldier_level(i, k)
+        if level > 1:
+            e["set"] = {"Stats": {"level": level}}
         soldiers.append(e)
     kids.append(obj("Enemy army", children=soldiers))
     waves = wave_settings(i)
