@@ -283,7 +283,7 @@ void Character::moveOrders() {
   const Camera* cam = Camera::main();
   if (!cam) return;
   RayHit hit;
-  if (!Physics::raycast(cam->screenPointToRay(Input::mousePosition()), hit) || !hit.object ||
+  if (!Physics::raycast(cam->rayThroughScreen(Input::mousePosition()), hit) || !hit.object ||
       !hit.object->hasTag("Battle ground"))
     return;
   if (agent) {

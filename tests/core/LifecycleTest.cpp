@@ -17,11 +17,11 @@ void note(const std::string& s) {
 
 struct Recorder : Component {
   std::string id = "r";
-  void onCreate() override { note(id + ".awake"); }
+  void onCreate() override { note(id + ".onCreate"); }
   void onEnable() override { note(id + ".onEnable"); }
-  void onFirstFrame() override { note(id + ".start"); }
+  void onFirstFrame() override { note(id + ".onFirstFrame"); }
   void onPhysicsStep() override { note(id + ".onPhysicsStep"); }
-  void onFrame() override { note(id + ".update"); }
+  void onFrame() override { note(id + ".onFrame"); }
   void afterFrame() override { note(id + ".afterFrame"); }
   void onGuiPass() override { note(id + ".onGuiPass"); }
   void onDisable() override { note(id + ".onDisable"); }
@@ -48,7 +48,7 @@ struct Waiter : Component {
     co_await nextFrame();
     note("routine.nextFrame");
   }
-  void Delayed() { note("invoke"); }
+  void Delayed() { note("callLater"); }
 };
 CB_COMPONENT(Waiter, t) { t.method("Delayed", &Waiter::Delayed); }
 
@@ -64,11 +64,11 @@ TEST_F(Lifecycle, HooksRunInFrameOrder) {
   SceneObject* o = te.scene().createObject("A");
   o->add<Recorder>()->id = "a";
   // The component woke as it was added.
-  EXPECT_EQ(log, (std::vector<std::string>{"r.awake", "r.onEnable"}));
+  EXPECT_EQ(log, (std::vector<std::string>{"r.onCreate", "r.onEnable"}));
   log.clear();
   // 0.02 s frames: exactly one physics step each.
   te.frames(1, 0.02f);
-  EXPECT_EQ(log, (std::vector<std::string>{"a.start", "a.onPhysicsStep", "a.update", "a.afterFrame", "a.onGuiPass"}));
+  EXPECT_EQ(log, (std::vector<std::string>{"a.onFirstFrame", "a.onPhysicsStep", "a.onFrame", "a.afterFrame", "a.onGuiPass"}));
 }
 
 TEST_F(Lifecycle, RoutinesAndDelayedCallsResumeAtTheirPhase) {
@@ -79,12 +79,12 @@ TEST_F(Lifecycle, RoutinesAndDelayedCallsResumeAtTheirPhase) {
   te.frames(3, 0.02f);
   const std::vector<std::string> expected = {
       // frame 1
-      "w.start", "routine.begin", "w.onPhysicsStep", "w.update", "invoke", "w.afterFrame", "routine.endOfFrame",
+      "w.onFirstFrame", "routine.begin", "w.onPhysicsStep", "w.onFrame", "callLater", "w.afterFrame", "routine.endOfFrame",
       "w.onGuiPass",
       // frame 2: the physics step comes before update
-      "w.onPhysicsStep", "routine.fixedStep", "w.update", "w.afterFrame", "w.onGuiPass",
+      "w.onPhysicsStep", "routine.fixedStep", "w.onFrame", "w.afterFrame", "w.onGuiPass",
       // frame 3
-      "w.onPhysicsStep", "w.update", "routine.nextFrame", "w.afterFrame", "w.onGuiPass"};
+      "w.onPhysicsStep", "w.onFrame", "routine.nextFrame", "w.afterFrame", "w.onGuiPass"};
   EXPECT_EQ(log, expected);
 }
 
@@ -100,12 +100,12 @@ TEST_F(Lifecycle, StartRunsBeforeFirstUpdateOfObjectsCreatedDuringAFrame) {
   };
   te.scene().createObject("S")->add<Spawner>();
   te.frames(1);
-  EXPECT_EQ(log, (std::vector<std::string>{"r.awake", "r.onEnable"}));  // no update in its creation frame
+  EXPECT_EQ(log, (std::vector<std::string>{"r.onCreate", "r.onEnable"}));  // no update in its creation frame
   log.clear();
   te.frames(1);
   ASSERT_FALSE(log.empty());
-  EXPECT_EQ(log[0], "c.start");
-  EXPECT_NE(std::find(log.begin(), log.end(), "c.update"), log.end());
+  EXPECT_EQ(log[0], "c.onFirstFrame");
+  EXPECT_NE(std::find(log.begin(), log.end(), "c.onFrame"), log.end());
 }
 
 TEST_F(Lifecycle, InactiveObjectsSleepUntilActivated) {
@@ -116,7 +116,7 @@ TEST_F(Lifecycle, InactiveObjectsSleepUntilActivated) {
   te.frames(2);
   EXPECT_TRUE(log.empty()) << "a component on an inactive object must not wake";
   parent->setActive(true);
-  EXPECT_EQ(log, (std::vector<std::string>{"c.awake", "c.onEnable"}));
+  EXPECT_EQ(log, (std::vector<std::string>{"c.onCreate", "c.onEnable"}));
   log.clear();
   child->get<Recorder>()->setEnabled(false);
   EXPECT_EQ(log, (std::vector<std::string>{"c.onDisable"}));
@@ -209,7 +209,7 @@ TEST_F(Lifecycle, ReparentingKeepsWorldPosition) {
   EXPECT_EQ(te.scene().roots().size(), 1u);
 }
 
-TEST_F(Lifecycle, SendMessageCallsRegisteredMethodsByName) {
+TEST_F(Lifecycle, CallMethodCallsRegisteredMethodsByName) {
   SceneObject* o = te.scene().createObject("ADManager");
   o->add<Recorder>()->id = "ad";
   log.clear();

@@ -67,7 +67,7 @@ void SceneObject::setParent(SceneObject* p, bool keepWorldPosition) {
   if (p == parent_ || p == this || (p && p->isChildOf(*this))) return;
   const glm::vec3 pos = transform.position();
   const glm::quat rot = transform.rotation();
-  const glm::vec3 scale = transform.lossyScale();
+  const glm::vec3 scale = transform.worldScale();
   SceneObject* old = parent_;
   if (old) old->children_.erase(std::remove(old->children_.begin(), old->children_.end(), this), old->children_.end());
   parent_ = p;
@@ -76,7 +76,7 @@ void SceneObject::setParent(SceneObject* p, bool keepWorldPosition) {
   if (keepWorldPosition) {
     transform.setPosition(pos);
     transform.setRotation(rot);
-    const glm::vec3 ps = p ? p->transform.lossyScale() : glm::vec3(1.f);
+    const glm::vec3 ps = p ? p->transform.worldScale() : glm::vec3(1.f);
     transform.setLocalScale(scale / glm::max(ps, glm::vec3(1e-6f)));
   }
   refreshActiveInTree(true);

@@ -361,7 +361,7 @@ void WorldRenderer::walk(SceneObject& o, Frame& f, WalkContext ctx) {
     } else if (auto* t = dynamic_cast<Text*>(comp)) {
       if (t->enabled() && ctx.unit >= 0 && !t->text.empty())
         f.units[std::size_t(ctx.unit)].texts.push_back({o.transform.position(), t, o.parent() ? o.parent()->serial() : 0,
-                                                        float(t->fontSize) * kWorldTextPerFontUnit * o.transform.lossyScale().y});
+                                                        float(t->fontSize) * kWorldTextPerFontUnit * o.transform.worldScale().y});
     } else if (auto* b = dynamic_cast<BoxCollider*>(comp)) {
       if (b->enabled() && !box) box = b;
     } else if (auto* rb = dynamic_cast<Rigidbody*>(comp)) {
@@ -395,7 +395,7 @@ void WorldRenderer::walk(SceneObject& o, Frame& f, WalkContext ctx) {
     const std::uint64_t serial = o.serial();
     glm::vec3 size = kDefaultCastle, base = o.transform.position();
     if (box) {
-      size = glm::abs(box->dimensions() * o.transform.lossyScale());
+      size = glm::abs(box->dimensions() * o.transform.worldScale());
       base = box->worldCenter() - o.transform.rotation() * glm::vec3(0.f, size.y * 0.5f, 0.f);
     } else if (ruin) {
       if (auto it = memory_.find(serial); it != memory_.end() && it->second.castleSize != glm::vec3(0.f))
@@ -433,7 +433,7 @@ void WorldRenderer::walk(SceneObject& o, Frame& f, WalkContext ctx) {
     const glm::vec4 tint = look->color.a > 0.f ? look->color : glm::vec4(1.f);
     (look->model.model == LookModel::Rock ? f.rocks : f.trees).push_back({m, tint, glm::vec4(0.f)});
   } else if (box && !box->isTrigger && !ctx.inCastle && !hidden) {
-    const glm::vec3 size = glm::abs(box->dimensions() * o.transform.lossyScale()) * (look ? look->scale : 1.f);
+    const glm::vec3 size = glm::abs(box->dimensions() * o.transform.worldScale()) * (look ? look->scale : 1.f);
     const glm::mat4 m = glm::translate(glm::mat4(1.f), box->worldCenter()) * glm::mat4_cast(o.transform.rotation()) *
                         glm::scale(glm::mat4(1.f), size);
     const glm::vec4 tint = look && look->color.a > 0.f ? look->color : glm::vec4(kSceneryStone, 1.f);
@@ -457,7 +457,7 @@ void WorldRenderer::buildUnit(UnitEntry& u, Frame& f) {
   const float scale = u.look ? u.look->scale : 1.f;
   glm::mat4 world = o.transform.localToWorld() * glm::scale(glm::mat4(1.f), glm::vec3(scale));
   const glm::vec3 position(world[3]);
-  const float height = model.height * scale * o.transform.lossyScale().y;
+  const float height = model.height * scale * o.transform.worldScale().y;
 
   // 2. Movement since the last frame drives the stride.
   UnitPose pose;
@@ -529,7 +529,7 @@ void WorldRenderer::buildUnit(UnitEntry& u, Frame& f) {
       lists[i].push_back({base * posePart(model, model.parts[i], pose), tint, glm::vec4(0.f)});
 
   // 7. Shadow and selection ring on the ground.
-  const float radius = model.radius * scale * std::max(o.transform.lossyScale().x, o.transform.lossyScale().z);
+  const float radius = model.radius * scale * std::max(o.transform.worldScale().x, o.transform.worldScale().z);
   const glm::vec3 foot{position.x, position.y + relief + 0.03f, position.z};
   const glm::mat4 flat = glm::translate(glm::mat4(1.f), foot);
   if (u.showModel)
