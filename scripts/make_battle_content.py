@@ -327,12 +327,14 @@ ROLE_ORDER = ["golem", "paladin", "knight", "spearman", "berserker", "lancer", "
               "archer", "crossbowman", "wizard", "necromancer", "dragon"]
 
 
-# From the seventh campaign level on, the enemy army gains a quarter of a level per level: a
-# quarter of its units one level up, then half, and so on. A player who spends the rewards on
-# upgrades gains a level on one or two deck types per victory there, so each level asks a little
-# more than the last (scripts/battle_balance.py --campaign measures the curve).
+# From the seventh campaign level on, the enemy army gains a sixth of a level per level: an
+# eighth of its units one level up, then a quarter, and so on, all of them a level up six levels
+# later. A player who spends the rewards on upgrades gains a level on one or two deck types per
+# victory there, so each level asks a little more than the last (scripts/battle_balance.py
+# --campaign measures the curve).
 ENEMY_LEVEL_FROM = 6
-ENEMY_LEVELS_PER_LEVEL = 0.25
+ENEMY_LEVELS_PER_LEVEL = 1.0 / 6.0
+ENEMY_LEVEL_STEPS = 8  # the share of the army a level up goes in eighths
 
 
 def enemy_strength(i):
@@ -351,7 +353,7 @@ def soldier_level(i, k):
     s = enemy_strength(i)
     base = enemy_level(i)
     share = s - base
-    return base + (1 if (k % 4) < round(share * 4) else 0)
+    return base + (1 if (k % ENEMY_LEVEL_STEPS) < round(share * ENEMY_LEVEL_STEPS) else 0)
 
 
 def army(i):
