@@ -873,6 +873,7 @@ def world():
     ground = obj("Battle ground", [
         comp("BoxCollider", center=[0, -0.5, 0], size=[200, 1, 200]),
         comp("NavMeshSettings", maxAgents=2000, maxAgentRadius=1.5),
+        comp("Drawable", shape="ground"),
     ], tag="Battle ground")
     rocks = []
     for n, (x, z, sx, sz) in enumerate([(-78, -10, 10, 14), (80, 12, 12, 10), (-62, 48, 8, 8), (60, -42, 9, 7)]):

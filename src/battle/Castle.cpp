@@ -1,21 +1,34 @@
 #include "battle/Castle.h"
 
+<<<<<<< HEAD
+#include "battle/BattleLooks.h"
+=======
+#include "battle/Tags.h"
+>>>>>>> vocab
 #include "platform/core/Engine.h"
 #include "platform/scene/Registry.h"
 
 namespace cb {
 
+void Castle::onCreate() {
+  Drawable& look = Drawable::of(object(), DrawShape::Castle);
+  if (const DrawSide side = sideOfTag(object().tag()); side != DrawSide::Neutral) look.side = side;
+  look.ruin = fracture;
+}
+
 void Castle::onFrame() {
   if (lives > 0) return;
   lives = 0;
   // Untagged, it counts neither for the units' castle choice nor for the strength sums.
-  object().setTag("Untagged");
+  object().setTag(tags::kUntagged);
   if (fracture) {
     fracture->setActive(true);
     fracture->setParent(nullptr);  // keeps its place in the world
   }
   object().scene().destroy(&object());
 }
+
+void Destruction::onCreate() { Drawable::of(object(), DrawShape::Ruin); }
 
 void Destruction::onFirstFrame() {
   if (!destroying) startRoutine(sink());

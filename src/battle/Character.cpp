@@ -11,11 +11,14 @@
 #include <limits>
 
 #include "battle/Archer.h"
+#include "battle/BattleLooks.h"
 #include "battle/Castle.h"
 #include "battle/CharacterManager.h"
 #include "battle/Manager.h"
 #include "battle/Mobile.h"
 #include "battle/Stats.h"
+#include "battle/Tags.h"
+#include "battle/TouchControls.h"
 #include "platform/anim/Animator.h"
 #include "platform/anim/ParticleSystem.h"
 #include "platform/camera/Camera.h"
@@ -56,6 +59,10 @@ void Character::onFirstFrame() {
   // 1. No selection, no order.
   selected = false;
   goingToClickedPos = false;
+
+  // The model: a unit whose tag names no side wears the colour of the side it fights for.
+  Drawable& look = unitLook(object());
+  if (look.side == DrawSide::Neutral) look.side = attackTag == "Enemy" ? DrawSide::Player : DrawSide::Enemy;
 
   // 2. The path agent stops at the reach.
   agent = object().get<NavAgent>();
@@ -150,7 +157,7 @@ void Character::unitLogic() {
   }
 
   // 3. Selection ring of own units.
-  if (object().hasTag("Knight") && selectedObject) selectedObject->setActive(selected);
+  if (object().hasTag(tags::kPlayerUnit) && selectedObject) selectedObject->setActive(selected);
 
   // 4. Current target.
   findCurrentTarget();
@@ -237,7 +244,7 @@ void Character::die() {
   CharacterManager::gold += addGold;
 
   // 3. Kill counters.
-  if (object().hasTag("Enemy")) {
+  if (object().hasTag(tags::kEnemyUnit)) {
     if (mstats) {
       ProfileStore& store = scene.engine().profile();
       keys::killed(mstats->id).add(store, 1);
@@ -250,6 +257,7 @@ void Character::die() {
 
   // 4. The body falls.
   dead = true;
+  if (Drawable* look = object().get<Drawable>()) look->dead = true;
   if (health) health->setActive(false);
   if (Collider* shape = object().get<Collider>()) shape->setEnabled(false);
   for (const Ref<Animator>& a : animators)
@@ -257,7 +265,7 @@ void Character::die() {
 
   // 5. No longer a unit: searches by tag skip it from now on.
   scene.destroy(static_cast<Component*>(this));
-  object().setTag("Untagged");
+  object().setTag(tags::kUntagged);
   if (agent) agent->setEnabled(false);
 
   // 6. Every body stays on the field except a dragon's.
@@ -276,7 +284,7 @@ void Character::fallToBomb() {
 void Character::moveOrders() {
   if (!selected) return;
   Scene& scene = object().scene();
-  const bool touchPanel = scene.find("Mobile") != nullptr;
+  const bool touchPanel = findTouchPanel(scene) != nullptr;
   const bool ordered = touchPanel ? (Input::mousePressed(0) && Mobile::selectionModeMove)
                                   : Input::mousePressed(1);
   if (!ordered) return;
@@ -284,7 +292,7 @@ void Character::moveOrders() {
   if (!cam) return;
   RayHit hit;
   if (!Physics::raycast(cam->rayThroughScreen(Input::mousePosition()), hit) || !hit.object ||
-      !hit.object->hasTag("Battle ground"))
+      !hit.object->hasTag(tags::kBattleGround))
     return;
   if (agent) {
     agent->resume();
@@ -414,6 +422,7 @@ Routine Character::skeletonRoutine() {
       continue;
     }
     wizardSpawns = true;
+    if (Drawable* look = object().get<Drawable>()) look->casting = true;
     if (agent) agent->stop();
     if (!animators.empty() && animators.front()) animators.front()->setBool("Spawning", true);
     co_await wait(0.5f);
@@ -431,6 +440,7 @@ Routine Character::skeletonRoutine() {
 
     // 5. Free to move again until the next casting.
     wizardSpawns = false;
+    if (Drawable* look = object().get<Drawable>()) look->casting = false;
     if (!animators.empty() && animators.front()) animators.front()->setBool("Spawning", false);
     co_await wait(newSkeletonsWaitTime);
   }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/core/Engine.h"
+#include "platform/core/Lifecycle.h"
 #include "platform/scene/Registry.h"
 #include "platform/time/Clock.h"
 #include "support/TestEngine.h"
@@ -52,7 +53,7 @@ struct Waiter : Component {
 };
 CB_COMPONENT(Waiter, t) { t.method("Delayed", &Waiter::Delayed); }
 
-class Lifecycle : public ::testing::Test {
+class ComponentLifecycle : public ::testing::Test {
  protected:
   void SetUp() override { gLog = &log; }
   void TearDown() override { gLog = nullptr; }
@@ -60,7 +61,7 @@ class Lifecycle : public ::testing::Test {
   test::TestEngine te;
 };
 
-TEST_F(Lifecycle, HooksRunInFrameOrder) {
+TEST_F(ComponentLifecycle, HooksRunInFrameOrder) {
   SceneObject* o = te.scene().createObject("A");
   o->add<Recorder>()->id = "a";
   // The component woke as it was added.
@@ -71,7 +72,7 @@ TEST_F(Lifecycle, HooksRunInFrameOrder) {
   EXPECT_EQ(log, (std::vector<std::string>{"a.onFirstFrame", "a.onPhysicsStep", "a.onFrame", "a.afterFrame", "a.onGuiPass"}));
 }
 
-TEST_F(Lifecycle, RoutinesAndDelayedCallsResumeAtTheirPhase) {
+TEST_F(ComponentLifecycle, RoutinesAndDelayedCallsResumeAtTheirPhase) {
   SceneObject* w = te.scene().createObject("W");
   w->add<Recorder>()->id = "w";
   w->add<Waiter>();
@@ -88,7 +89,7 @@ TEST_F(Lifecycle, RoutinesAndDelayedCallsResumeAtTheirPhase) {
   EXPECT_EQ(log, expected);
 }
 
-TEST_F(Lifecycle, StartRunsBeforeFirstUpdateOfObjectsCreatedDuringAFrame) {
+TEST_F(ComponentLifecycle, StartRunsBeforeFirstUpdateOfObjectsCreatedDuringAFrame) {
   struct Spawner : Component {
     bool done = false;
     void onFrame() override {
@@ -108,7 +109,7 @@ TEST_F(Lifecycle, StartRunsBeforeFirstUpdateOfObjectsCreatedDuringAFrame) {
   EXPECT_NE(std::find(log.begin(), log.end(), "c.onFrame"), log.end());
 }
 
-TEST_F(Lifecycle, InactiveObjectsSleepUntilActivated) {
+TEST_F(ComponentLifecycle, InactiveObjectsSleepUntilActivated) {
   SceneObject* parent = te.scene().createObject("P");
   SceneObject* child = te.scene().createObject("C", parent);
   parent->setActive(false);
@@ -124,7 +125,7 @@ TEST_F(Lifecycle, InactiveObjectsSleepUntilActivated) {
   EXPECT_EQ(log.size(), 1u) << "a disabled component gets no start or update";
 }
 
-TEST_F(Lifecycle, DestroyIsDeferredButSearchesAndRefsForgetAtOnce) {
+TEST_F(ComponentLifecycle, DestroyIsDeferredButSearchesAndRefsForgetAtOnce) {
   SceneObject* o = te.scene().createObject("Knight");
   o->setTag("Knight");
   o->add<Recorder>()->id = "k";
@@ -144,7 +145,7 @@ TEST_F(Lifecycle, DestroyIsDeferredButSearchesAndRefsForgetAtOnce) {
   EXPECT_EQ(te.scene().objectCount(), 0u);
 }
 
-TEST_F(Lifecycle, DelayedDestroyWaitsScaledTime) {
+TEST_F(ComponentLifecycle, DelayedDestroyWaitsScaledTime) {
   SceneObject* o = te.scene().createObject("Corpse");
   Ref<SceneObject> ref(o);
   te.scene().destroy(o, 0.5f);
@@ -154,7 +155,7 @@ TEST_F(Lifecycle, DelayedDestroyWaitsScaledTime) {
   EXPECT_FALSE(ref);
 }
 
-TEST_F(Lifecycle, TagSearchKeepsCreationOrderAcrossRetagging) {
+TEST_F(ComponentLifecycle, TagSearchKeepsCreationOrderAcrossRetagging) {
   std::vector<SceneObject*> objs;
   for (int i = 0; i < 5; ++i) objs.push_back(te.scene().createObject("u" + std::to_string(i)));
   for (SceneObject* o : objs) o->setTag("Enemy");
@@ -168,7 +169,7 @@ TEST_F(Lifecycle, TagSearchKeepsCreationOrderAcrossRetagging) {
   EXPECT_EQ(te.scene().findWithTag("Enemy"), objs[0]);
 }
 
-TEST_F(Lifecycle, FindByNameAndPath) {
+TEST_F(ComponentLifecycle, FindByNameAndPath) {
   SceneObject* canvas = te.scene().createObject("Canvas");
   SceneObject* panel = te.scene().createObject("Game panel", canvas);
   SceneObject* hidden = te.scene().createObject("Hidden", canvas);
@@ -182,7 +183,7 @@ TEST_F(Lifecycle, FindByNameAndPath) {
   EXPECT_EQ(panel->path(), "/Canvas/Game panel");
 }
 
-TEST_F(Lifecycle, ComponentSearchesInChildrenAndParents) {
+TEST_F(ComponentLifecycle, ComponentSearchesInChildrenAndParents) {
   SceneObject* root = te.scene().createObject("Root");
   SceneObject* mid = te.scene().createObject("Mid", root);
   SceneObject* leaf = te.scene().createObject("Leaf", mid);
@@ -195,7 +196,7 @@ TEST_F(Lifecycle, ComponentSearchesInChildrenAndParents) {
   EXPECT_EQ(root->getInChildren<Recorder>(true), r);
 }
 
-TEST_F(Lifecycle, ReparentingKeepsWorldPosition) {
+TEST_F(ComponentLifecycle, ReparentingKeepsWorldPosition) {
   SceneObject* a = te.scene().createObject("A");
   a->transform.setLocalPosition({10, 0, 0});
   a->transform.setLocalEulerAngles({0, 90, 0});
@@ -209,7 +210,7 @@ TEST_F(Lifecycle, ReparentingKeepsWorldPosition) {
   EXPECT_EQ(te.scene().roots().size(), 1u);
 }
 
-TEST_F(Lifecycle, CallMethodCallsRegisteredMethodsByName) {
+TEST_F(ComponentLifecycle, CallMethodCallsRegisteredMethodsByName) {
   SceneObject* o = te.scene().createObject("ADManager");
   o->add<Recorder>()->id = "ad";
   log.clear();
@@ -217,6 +218,17 @@ TEST_F(Lifecycle, CallMethodCallsRegisteredMethodsByName) {
   EXPECT_FALSE(o->callMethod("NoSuchMethod"));
   EXPECT_EQ(log, (std::vector<std::string>{"ad.Ping"}));
 }
+
+#ifndef NDEBUG
+// A transition out of order stops a debug build at once, naming the component and its object,
+// instead of letting a hook run twice or out of turn somewhere later.
+TEST(ComponentLifecycleChecks, AnOutOfOrderTransitionStopsWithWhatWentWrong) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  test::TestEngine te;
+  Component* c = te.scene().createObject("Box")->add<Recorder>();
+  EXPECT_DEATH(cb::Lifecycle::freeComponent(*c), "Recorder on '/Box': freed without being destroyed first");
+}
+#endif
 
 }  // namespace
 }  // namespace cb
