@@ -252,7 +252,7 @@ TEST_F(DeploymentTest, TheBombsVictimsFallOnTheSpotAndAreCountedWhenTheFightStar
   // Awake units this time, with their controllers: the bomb's effect shows at once, while the
   // deaths and the kill count wait for the fight as before.
   const auto enemy = [](const std::string& name, glm::vec3 at) {
-    test::UnitSpec u{name, "Enemy", at};
+    test::TestUnit u{name, "Enemy", at};
     u.character = {{"levelObj", nullptr}, {"LevelText1", nullptr}, {"LevelText2", nullptr}};
     return test::unit(u);
   };
