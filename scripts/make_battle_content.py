@@ -46,7 +46,7 @@ UNITS = [
     ("spearman",     "Spearman",       75,   8,  3.0,  3.2,  12,  2,   3.2,  0.5, 12,    3.0,  1.1, "melee", {}),
     ("crossbowman",  "Crossbowman",    80,  12, 16.0,  2.6,  16,  3,   2.6,  0.5, 20,   16.0,  1.6, "archer", {}),
     ("berserker",    "Berserker",     130,  18,  2.0,  4.5,  16,  3,   4.5,  0.5, 14,    2.0,  0.8, "melee", {}),
-    ("dragon",       "Dragon",        700,  45,  6.0,  5.0,  80, 15,   5.0,  1.5, 20,    6.0,  1.5, "melee", {}),
+    ("dragon",       "Dragon",        700,  45,  6.0,  5.0,  80, 15,   5.0,  1.0, 20,    6.0,  1.5, "melee", {}),
     ("golem",        "Golem",        1000,  25,  2.5,  1.8,  60, 10,   1.8,  1.0, 10,    2.5,  2.0, "melee", {}),
     ("necromancer",  "Necromancer",   140,  10, 12.0,  2.4,  36,  6,   2.4,  0.5, 16,   12.0,  1.4, "wizard",
      {"skeletonAmount": 4, "newSkeletonsWaitTime": 10}),
@@ -56,9 +56,26 @@ UNITS = [
 # Raised by wizards; not in the roster, so it has no Stats record and fights
 # with the values of its own behaviour.
 SKELETON = {"lives": 45, "damage": 6, "speed": 3.2, "engage": 12, "reach": 2.0, "gold": 1, "cycle": 1.0}
+SKELETON_RADIUS = 0.5
 
-# Cards needed to upgrade a unit type, by its current level - 1.
-CARDS_PER_LEVEL = [10, 20, 50, 100, 200, 400, 600, 800, 1000, 1500]
+# Bodies never overlap, so a unit whose reach is no longer than its own radius plus its
+# target's could never strike it; every type keeps this much room to spare against the widest.
+REACH_SPARE = 0.3
+
+
+def check_reaches():
+    radii = [u[9] for u in UNITS] + [SKELETON_RADIUS]
+    widest = max(radii)
+    for u in UNITS + [("skeleton", "Skeleton", 0, 0, 0, 0, 0, 0, 0, SKELETON_RADIUS, 0, SKELETON["reach"])]:
+        key, radius, reach = u[0], u[9], u[11]
+        if reach < radius + widest + REACH_SPARE:
+            sys.exit("make_battle_content.py: the %s's reach %.2f cannot strike a unit of radius %.2f from its own "
+                     "radius %.2f; keep reach >= both radii + %.1f" % (key, reach, widest, radius, REACH_SPARE))
+
+# Cards needed to upgrade a unit type, by its current level - 1; an upgrade costs 200 coins a
+# card. The steps stay small enough for the coins of the next few victories to pay for the next
+# level of a deck type (scripts/battle_balance.py --campaign measures the curve).
+CARDS_PER_LEVEL = [10, 15, 25, 40, 60, 90, 130, 180, 250, 350]
 
 DECK_SLOTS = 5  # the deck buttons of the battle; a fresh deck holds unit types 0 to 4
 
@@ -119,11 +136,25 @@ def effect_templates():
                       startColor=[1.0, 0.9, 0.4, 0.9], shape="hemisphere",
                       bursts=[{"time": 0, "count": 24}]),
             comp("DeleteParticles", lifetime=1.5)]),
+        # The bomb: a flash, a fireball, a blast ring running out along the ground to about the
+        # bomb's radius (BombRange 20: 10 units), and smoke that hangs over the spot a while.
         "templates/effects/bomb-explosion.json": obj("Bomb explosion", [
-            particles(duration=0.6, startLifetime=1.5, startSpeed=12.0, startSize=2.0,
-                      startColor=[1.0, 0.55, 0.15, 1.0], gravityModifier=0.5,
-                      bursts=[{"time": 0, "count": 80}]),
-            comp("DeleteParticles", lifetime=3.0)]),
+            particles(duration=0.6, startLifetime=1.2, startSpeed=7.0, startSize=3.5,
+                      startColor=[1.0, 0.55, 0.12, 1.0], gravityModifier=-0.15, radius=1.5,
+                      bursts=[{"time": 0, "count": 70}]),
+            comp("DeleteParticles", lifetime=5.0)], children=[
+            obj("Flash", [particles(duration=0.3, startLifetime=0.4, startSpeed=0.0, startSize=16.0,
+                                    startColor=[1.0, 0.95, 0.7, 0.9], radius=0.5,
+                                    bursts=[{"time": 0, "count": 3}])], position=[0, 1.5, 0]),
+            obj("Blast ring", [particles(duration=0.3, startLifetime=1.0, startSpeed=10.0, startSize=2.2,
+                                         startColor=[0.95, 0.45, 0.12, 0.95], shape="cone", angle=88,
+                                         radius=0.5, gravityModifier=0.6, bursts=[{"time": 0, "count": 90}])],
+                position=[0, 0.3, 0], rotation=[-90, 0, 0]),
+            obj("Smoke", [particles(duration=0.5, startLifetime=3.5, startSpeed=2.5, startSize=5.0,
+                                    startColor=[0.3, 0.28, 0.26, 0.7], shape="hemisphere", radius=3.0,
+                                    gravityModifier=-0.05, bursts=[{"time": 0.1, "count": 30}])],
+                position=[0, 0.5, 0], rotation=[-90, 0, 0]),
+        ]),
         "templates/effects/smoke.json": obj("Castle smoke", [
             particles(duration=3.0, startLifetime=4.0, startSpeed=2.0, startSize=4.0,
                       startColor=[0.45, 0.42, 0.4, 0.6], rateOverTime=20, shape="hemisphere"),
@@ -259,8 +290,8 @@ def skeleton_template():
         comp("Character", lives=s["lives"], damage=s["damage"], minAttackDistance=s["engage"],
              castleStoppingDistance=s["reach"], addGold=s["gold"], attackTag="Enemy", attackCastleTag="Enemy Castle",
              dieParticles="templates/effects/death.json"),
-        comp("NavAgent", speed=s["speed"], acceleration=12, angularSpeed=360, radius=0.5, height=2.0),
-        comp("CapsuleCollider", center=[0, 1, 0], radius=0.5, height=2.0),
+        comp("NavAgent", speed=s["speed"], acceleration=12, angularSpeed=360, radius=SKELETON_RADIUS, height=2.0),
+        comp("CapsuleCollider", center=[0, 1, 0], radius=SKELETON_RADIUS, height=2.0),
         comp("Rigidbody", isKinematic=True, useGravity=False),
         # Without a Stats record nothing names the model, so the look says it.
         comp("ModelLook", model="skeleton"),
@@ -296,9 +327,33 @@ ROLE_ORDER = ["golem", "paladin", "knight", "spearman", "berserker", "lancer", "
               "archer", "crossbowman", "wizard", "necromancer", "dragon"]
 
 
+# From the seventh campaign level on, the enemy army gains a sixth of a level per level: an
+# eighth of its units one level up, then a quarter, and so on, all of them a level up six levels
+# later. A player who spends the rewards on upgrades gains a level on one or two deck types per
+# victory there, so each level asks a little more than the last (scripts/battle_balance.py
+# --campaign measures the curve).
+ENEMY_LEVEL_FROM = 6
+ENEMY_LEVELS_PER_LEVEL = 1.0 / 6.0
+ENEMY_LEVEL_STEPS = 8  # the share of the army a level up goes in eighths
+
+
+def enemy_strength(i):
+    """The enemy army's mean unit level in campaign level i."""
+    return 1 + max(i - ENEMY_LEVEL_FROM + 1, 0) * ENEMY_LEVELS_PER_LEVEL
+
+
 def enemy_level(i):
-    """Enemy units' level in campaign level i: 1 for the first three, then one more every three."""
-    return 1 + i // 3
+    """The level of the enemy's wave units (and of most of its army) in campaign level i."""
+    return int(math.floor(enemy_strength(i) + 1e-9))
+
+
+def soldier_level(i, k):
+    """The level of the k-th soldier of level i's army: enemy_level(i), or one more for the
+    share of the army that the fraction of enemy_strength(i) asks for, spread through the ranks."""
+    s = enemy_strength(i)
+    base = enemy_level(i)
+    share = s - base
+    return base + (1 if (k % ENEMY_LEVEL_STEPS) < round(share * ENEMY_LEVEL_STEPS) else 0)
 
 
 def army(i):
@@ -345,8 +400,8 @@ def base_army(i):
 
 
 def wave_settings(i):
-    """The enemy waves of level i, or None: from the fifth level on."""
-    if i < 4:
+    """The enemy waves of level i, or None: from the sixth level on."""
+    if i < 5:
         return None
     kinds = ["knight", "spearman"]
     if i >= 8:
@@ -416,8 +471,9 @@ def level_object(i):
     for k, (key, x, z) in enumerate(formation(units)):
         e = {"template": "templates/enemies/%s.json" % key, "name": "%s %d" % (key.capitalize(), k + 1),
              "transform": {"position": [x, 0, z]}}
-        if lv > 1:
-            e["set"] = {"Stats": {"level": lv}}
+        level = soldier_level(i, k)
+        if level > 1:
+            e["set"] = {"Stats": {"level": level}}
         soldiers.append(e)
     kids.append(obj("Enemy army", children=soldiers))
     waves = wave_settings(i)
@@ -595,6 +651,11 @@ def character_panel():
              align="MiddleLeft", color=(1, 0.85, 0.3, 1)),
         text("gold warning", "Not enough gold!", rect([0.5, 1], pivot=[0.5, 0], pos=(0, 180), size=(400, 40)),
              size=26, color=(1, 0.3, 0.2, 1)),
+        # What the bomb did, or why it cannot be dropped now.
+        obj("bomb notice", [rect([0.5, 1], pivot=[0.5, 0], pos=(0, 226), size=(620, 44))], [
+            image("Background", stretch(), (0.08, 0.05, 0.04, 0.8), raycast=False),
+            text("Text", "", stretch(), size=24, color=(1, 0.75, 0.35, 1)),
+        ], active=False),
     ])
 
 
@@ -880,6 +941,7 @@ def manager():
              bombRange="@/Bomb range",
              Deck_cards=[c + "Character panel/Character buttons/Unit button %d" % s for s in range(DECK_SLOTS)],
              startBtn=c + "Game panel/Fight button", bOrvaneEditor=True,
+             bombNotice=c + "Character panel/bomb notice",
              highlightColor=[1, 0.9, 0.2, 1], baseColor=[0, 0, 0, 0.5]),
     ])
 
@@ -936,10 +998,14 @@ def main():
     ap = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     ap.add_argument("--check", action="store_true", help="only check that assets/ matches this script")
     args = ap.parse_args()
-    return sync(all_files(), args.check, "scripts/make_battle_content.py", "assets")
+    check_reaches()
+    return sync(all_files(), args.check, "scripts/make_battle_content.py", "assets", GENERATED_FOLDERS)
 
 
-def sync(files, check, script, what):
+GENERATED_FOLDERS = ["templates/enemies/levels"]
+
+
+def sync(files, check, script, what, generated_folders=()):
     """Writes the files (paths under assets/) that differ from what is on disk, or with check
     only reports them; returns the exit status."""
     stale = []
@@ -954,6 +1020,16 @@ def sync(files, check, script, what):
             os.makedirs(os.path.dirname(path), exist_ok=True)
             with open(path, "w", encoding="utf-8") as f:
                 f.write(out)
+    # A folder the script alone fills holds nothing it no longer writes (levelled wave enemies of
+    # an enemy level the campaign has dropped).
+    for folder in generated_folders:
+        path = os.path.join(ASSETS, folder)
+        for name in sorted(os.listdir(path)) if os.path.isdir(path) else []:
+            rel = folder + "/" + name
+            if rel not in files:
+                stale.append(rel)
+                if not check:
+                    os.remove(os.path.join(ASSETS, rel))
     if check and stale:
         print("%s are out of date (run %s): %s" % (what, script, ", ".join(stale)), file=sys.stderr)
         return 1

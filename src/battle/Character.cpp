@@ -272,6 +272,15 @@ void Character::die() {
   if (mstats && mstats->Name == "Dragon") scene.destroy(&object(), 1.f);
 }
 
+void Character::fallToBomb() {
+  if (fallen_ || dead) return;
+  fallen_ = true;
+  // No self-transition leads into "Die", so the death's own trigger later leaves it lying.
+  for (const Ref<Animator>& a : animators)
+    if (a) a->play("Die");
+  if (levelObj) levelObj->setActive(false);
+}
+
 void Character::moveOrders() {
   if (!selected) return;
   Scene& scene = object().scene();

@@ -80,9 +80,14 @@ class Character : public Component {
   static SceneObject* chooseTargetIndexed(Scene& scene, const std::string& tag, const glm::vec3& from,
                                          SceneObject* current);
   void chooseNearestCastle();
+  /// A bomb victim during deployment falls where it stands (its controllers jump to "Die") and
+  /// drops its level label; its death itself, with the counters, gold and tag, waits for its
+  /// first fighting frame, as for any unit whose lives ran out.
+  void fallToBomb();
 
  private:
   bool dustKnown_ = false, dustOn_ = false;  // what the walking dust was last told
+  bool fallen_ = false;                      // fallToBomb() has laid it down
   void unitLogic();
   void findCurrentTarget();
   void die();

@@ -5,7 +5,7 @@
 //   buttons       selectUnit, HighlightBtn, placeBomb, selectCharacters
 //   each frame    placing, refunding, the bomb, box selection, keys
 //   GUI pass      the selection rectangle
-//   routines      the gold warning
+//   routines      the gold warning, the bomb notice
 
 #include "battle/CharacterManager.h"
 
@@ -92,6 +92,8 @@ void CharacterManager::onFirstFrame() {
   if (SceneObject* o = scene.find("gold text")) goldText = o;
   if (SceneObject* o = scene.find("gold warning")) goldWarning = o;
   if (goldWarning) goldWarning->setActive(false);
+  if (SceneObject* o = scene.find("bomb notice")) bombNotice = o;
+  if (bombNotice) bombNotice->setActive(false);
 }
 
 // Deck set-up ------------------------------------------------------------------
@@ -159,7 +161,14 @@ void CharacterManager::HighlightBtn() {
   }
 }
 
-void CharacterManager::placeBomb() { isPlacingBomb = true; }
+void CharacterManager::placeBomb() {
+  isPlacingBomb = true;
+  // Aiming starts either way; the player hears at once when a tap would drop nothing.
+  if (Manager::canStart)
+    showBombNotice(bombFightText);
+  else if (selectedUnit == -1)
+    showBombNotice(bombNoCardText);
+}
 
 void CharacterManager::selectCharacters() {
   selectionMode = !selectionMode;
@@ -194,8 +203,11 @@ void CharacterManager::onFrame() {
   if (goldText)
     if (auto* text = goldText->get<Text>()) text->text = std::to_string(gold);
 
-  // 2. Nothing more until a deck button has been chosen.
-  if (selectedUnit == -1) return;
+  // 2. Nothing more until a deck button has been chosen; a bomb aimed now drops nothing.
+  if (selectedUnit == -1) {
+    if (isPlacingBomb && Input::mousePressed(0) && !UiInput::pointerOverInterface()) showBombNotice(bombNoCardText);
+    return;
+  }
   const Troop* chosen = troop(selectedUnit);
   if (!chosen) {
     if (!warnedUnknownUnit_) spdlog::error("deployment: selected unit type {} is not in the roster", selectedUnit);
@@ -213,7 +225,10 @@ void CharacterManager::onFrame() {
 
   if (hitSomething && Input::mousePressed(0)) {
     // 3.1 The fight has begun: the field is out of bounds.
-    if (Manager::canStart) return;
+    if (Manager::canStart) {
+      if (isPlacingBomb && !overInterface) showBombNotice(bombFightText);
+      return;
+    }
 
     // 3.2 Too little gold for the chosen type.
     if (gold < chosen->troopCosts && !overInterface) startRoutine(goldWarningRoutine());
@@ -323,12 +338,26 @@ void CharacterManager::throwBomb(const glm::vec3& point) {
   }
   isPlacingBomb = false;
   if (bombRange) bombRange->setActive(false);
-  // BombRange is the circle's diameter; the victims die in their next fighting frame.
+  // BombRange is the circle's diameter; the victims die in their next fighting frame. They
+  // fall at once, so the player sees what the bomb did; the kills count when they die.
   const float reach = BombRange * 0.5f;
+  int hit = 0;
   scene.forEachWithTag(tags::kEnemyUnit, [&](SceneObject* o) {
     if (glm::distance(o->transform.position(), point) <= reach)
-      if (auto* c = o->get<Character>()) c->lives = 0;
+      if (auto* c = o->get<Character>()) {
+        c->lives = 0;
+        c->fallToBomb();
+        ++hit;
+      }
   });
+  if (hit == 0) {
+    showBombNotice(bombMissText);
+    return;
+  }
+  std::string message = bombHitText;
+  if (const std::size_t at = message.find('#'); at != std::string::npos)
+    message.replace(at, 1, std::to_string(hit));
+  showBombNotice(message);
 }
 
 // GUI pass ---------------------------------------------------------------------
@@ -358,6 +387,18 @@ Routine CharacterManager::goldWarningRoutine() {
   goldWarning->setActive(true);
   co_await wait(2.f);
   if (goldWarning) goldWarning->setActive(false);
+}
+
+void CharacterManager::showBombNotice(const std::string& message) {
+  if (!bombNotice) return;
+  if (auto* text = bombNotice->getInChildren<Text>(true)) text->text = message;
+  bombNotice->setActive(true);
+  startRoutine(bombNoticeRoutine(++bombNoticeShown_));
+}
+
+Routine CharacterManager::bombNoticeRoutine(std::uint64_t shown) {
+  co_await wait(bombNoticeSeconds);
+  if (bombNotice && shown == bombNoticeShown_) bombNotice->setActive(false);
 }
 
 const Troop* CharacterManager::troop(int id) const {
@@ -391,6 +432,12 @@ CB_COMPONENT(CharacterManager, t) {
   t.field("bOrvaneEditor", &CharacterManager::bOrvaneEditor);
   t.field("highlightColor", &CharacterManager::highlightColor);
   t.field("baseColor", &CharacterManager::baseColor);
+  t.field("bombNotice", &CharacterManager::bombNotice);
+  t.field("bombNoCardText", &CharacterManager::bombNoCardText);
+  t.field("bombFightText", &CharacterManager::bombFightText);
+  t.field("bombHitText", &CharacterManager::bombHitText);
+  t.field("bombMissText", &CharacterManager::bombMissText);
+  t.field("bombNoticeSeconds", &CharacterManager::bombNoticeSeconds).atLeast(0);
   t.method("selectUnit", &CharacterManager::selectUnit);
   t.method("HighlightBtn", &CharacterManager::HighlightBtn);
   t.method("placeBomb", &CharacterManager::placeBomb);

@@ -4,6 +4,7 @@
 // taps the battle ground, refunds placed units, throws the bomb and runs the
 // box selection for move orders. On the object named "Manager".
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -51,6 +52,15 @@ class CharacterManager : public Component {
   std::vector<int> DeckID;
   bool bOrvaneEditor = true;  ///< The placing test uses the mouse pointer (else the first finger).
   glm::vec4 highlightColor{1, 1, 0, 1}, baseColor{0, 0, 0, 0.5f};
+  /// A notice with a text, found by the name "bomb notice": says what the bomb did, or why it
+  /// cannot be dropped now. Optional.
+  Ref<SceneObject> bombNotice;
+  std::string bombNoCardText = "Pick a unit card first, then drop the bomb.";
+  std::string bombFightText = "The bomb can only be dropped before the fight.";
+  /// "#" stands for the number of enemies hit.
+  std::string bombHitText = "Bomb! # enemies down.";
+  std::string bombMissText = "The bomb hit no enemy.";
+  float bombNoticeSeconds = 2.5f;  ///< How long the notice shows. [Limit: >= 0]
 
   void onCreate() override;
   void onFirstFrame() override;
@@ -76,6 +86,9 @@ class CharacterManager : public Component {
 
  private:
   Routine goldWarningRoutine();
+  /// Shows the bomb notice with `message` for bombNoticeSeconds (a later message replaces it).
+  void showBombNotice(const std::string& message);
+  Routine bombNoticeRoutine(std::uint64_t shown);
   void loadTroops();
   bool pointerOverInterfaceForPlacing() const;
   void place(const Troop& chosen, const RayHit& hit);
@@ -85,6 +98,7 @@ class CharacterManager : public Component {
   std::string cursor_;
   bool deckReady_ = false;
   bool warnedUnknownUnit_ = false;
+  std::uint64_t bombNoticeShown_ = 0;  // counts the messages, so only the latest hides the notice
 };
 
 }  // namespace cb

@@ -17,6 +17,8 @@
 #include "platform/ui/Text.h"
 #include "progression/CharacterBtn.h"
 #include "battle/DeploymentTestSupport.h"
+#include "battle/UnitTestSupport.h"
+#include "platform/anim/Animator.h"
 
 namespace cb {
 namespace {
@@ -244,6 +246,88 @@ TEST_F(DeploymentTest, ATapOnTheInterfaceCallsTheBombOff) {
   EXPECT_FALSE(obj("Bomb marker"));
   EXPECT_EQ(lives("Enemy"), 100.f);
   EXPECT_FALSE(obj("Explosion"));
+}
+
+TEST_F(DeploymentTest, TheBombsVictimsFallOnTheSpotAndAreCountedWhenTheFightStarts) {
+  // Awake units this time, with their controllers: the bomb's effect shows at once, while the
+  // deaths and the kill count wait for the fight as before.
+  const auto enemy = [](const std::string& name, glm::vec3 at) {
+    test::TestUnit u{name, "Enemy", at};
+    u.character = {{"levelObj", nullptr}, {"LevelText1", nullptr}, {"LevelText2", nullptr}};
+    return test::unit(u);
+  };
+  open({{"startGold", 0}, {"BombRange", 8}},
+       {enemy("Hit 1", {0, 0, -5}), enemy("Hit 2", {2, 0, -7}), enemy("Spared", {12, 0, -5})});
+  const auto state = [this](const std::string& name) {
+    return f.scene().find(name)->get<Animator>()->currentStateName();
+  };
+  cm().placeBomb();
+  EXPECT_FALSE(cm().bombNotice->isActive()) << "a card is chosen and the fight has not begun: nothing to say";
+  f.tapWorld({0, 0, -5});
+  f.frames(1);
+
+  EXPECT_TRUE(obj("Explosion"));
+  EXPECT_EQ(state("Hit 1"), "Die");
+  EXPECT_EQ(state("Hit 2"), "Die");
+  EXPECT_NE(state("Spared"), "Die");
+  ASSERT_TRUE(cm().bombNotice->isActive());
+  EXPECT_EQ(cm().bombNotice->get<Text>()->text, "Bomb! 2 enemies down.");
+  // Still units until the fight: no kill, no gold, tags kept.
+  EXPECT_EQ(Manager::enemiesKilled, 0);
+  EXPECT_TRUE(obj("Hit 1")->hasTag("Enemy"));
+  EXPECT_EQ(lives("Hit 1"), 0.f);
+
+  f.run(3.f);
+  EXPECT_FALSE(cm().bombNotice->isActive()) << "the notice goes after a while";
+  EXPECT_EQ(state("Hit 1"), "Die") << "they lie where they fell";
+
+  Manager::canStart = true;
+  f.frames(1);
+  EXPECT_EQ(Manager::enemiesKilled, 2);
+  EXPECT_TRUE(obj("Hit 1")->hasTag("Untagged"));
+  EXPECT_EQ(state("Hit 1"), "Die") << "the death does not play the fall twice";
+  EXPECT_TRUE(obj("Spared")->hasTag("Enemy"));
+}
+
+struct BombRefusal {
+  const char* what;
+  int unit;         // deck button chosen, -1 none
+  bool fightBegun;
+  const char* notice;
+};
+
+class BombRefused : public DeploymentTest, public testing::WithParamInterface<BombRefusal> {};
+
+TEST_P(BombRefused, SaysWhyAtOnceAndOnATapAndDropsNothing) {
+  const BombRefusal& c = GetParam();
+  open({{"startGold", 0}, {"BombRange", 20}}, {enemyAt("Enemy", {0, 0, -5})}, c.unit);
+  Manager::canStart = c.fightBegun;
+  cm().placeBomb();
+  ASSERT_TRUE(cm().bombNotice->isActive()) << c.what;
+  EXPECT_EQ(cm().bombNotice->get<Text>()->text, c.notice);
+
+  // Gone again; a tap on the field says it once more.
+  f.run(3.f);
+  ASSERT_FALSE(cm().bombNotice->isActive());
+  f.tapWorld({0, 0, -5});
+  EXPECT_TRUE(cm().bombNotice->isActive()) << c.what;
+  EXPECT_EQ(lives("Enemy"), 100.f);
+  EXPECT_FALSE(obj("Explosion"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BombRefused,
+    testing::Values(BombRefusal{"no card chosen", -1, false, "Pick a unit card first, then drop the bomb."},
+                    BombRefusal{"the fight has begun", 0, true, "The bomb can only be dropped before the fight."}));
+
+TEST_F(DeploymentTest, ABombThatHitsNoEnemySaysSo) {
+  open({{"startGold", 0}, {"BombRange", 4}}, {enemyAt("Enemy", {10, 0, -5})});
+  cm().placeBomb();
+  f.tapWorld({0, 0, -5});
+  EXPECT_TRUE(obj("Explosion"));
+  ASSERT_TRUE(cm().bombNotice->isActive());
+  EXPECT_EQ(cm().bombNotice->get<Text>()->text, "The bomb hit no enemy.");
+  EXPECT_EQ(lives("Enemy"), 100.f);
 }
 
 // ---- Box selection ---------------------------------------------------------------------------

@@ -146,6 +146,7 @@ struct DeploymentField : TestEngine {
          {"children",
           {uiElement("gold text", 1100, 20, 150, 40, {{{"type", "Text"}}}),
            uiElement("gold warning", 500, 300, 280, 60),
+           uiElement("bomb notice", 400, 380, 480, 40, {{{"type", "Text"}}}),
            uiElement("Select button", 1180, 600, 80, 80),
            uiElement("Panel", 0, 0, 300, 200),
            {{"name", "Character buttons"}, {"children", buttons}}}}},

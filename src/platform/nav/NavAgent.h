@@ -96,6 +96,7 @@ class NavAgent : public Component {
   bool arrived_ = false;    // came to rest at restAt_, within stopping distance of the end of its path
   glm::vec3 restAt_{0.f};
   float restStopping_ = 0.f;  // stopping distance it arrived with
+  bool restInReach_ = false;  // came to rest within the stopping distance of the destination itself
   bool pathFound_ = false;  // the last search for target_ found a path (kept while stopped)
 };
 

@@ -406,11 +406,16 @@ void Navigation::drive(NavAgent& a) {
     // stopping distance" must find an agent that has arrived in reach.
     const float near = a.stoppingDistance;
     if (a.arrived_ && !fresh && a.stoppingDistance >= a.restStopping_) {
-      a.arrived_ = glm::distance(vec(ag.npos), a.restAt_) <= resumeMargin(a);
+      // One that came to rest within reach of its destination walks back as soon as a push
+      // takes it out of reach, however small the push: the margin only spares it the walk
+      // while it is still in reach (or, short of a destination it cannot reach, still there).
+      a.arrived_ = glm::distance(vec(ag.npos), a.restAt_) <= resumeMargin(a) &&
+                   (!a.restInReach_ || glm::distance(vec(ag.npos), a.target_) <= near);
     } else {
       a.arrived_ = straightDistance(ag, a.target_, near) <= near;
       a.restAt_ = vec(ag.npos);
       a.restStopping_ = a.stoppingDistance;
+      a.restInReach_ = a.arrived_;
     }
     if (a.arrived_) {
       stand(a, ag);
@@ -457,12 +462,18 @@ void Navigation::drive(NavAgent& a) {
     a.arrived_ = true;
     a.restAt_ = vec(ag.npos);
     a.restStopping_ = a.stoppingDistance;
+    a.restInReach_ = glm::distance(a.restAt_, a.target_) <= a.stoppingDistance;
     stand(a, ag);
     return;
   }
   params.maxSpeed = top;
   params.collisionQueryRange = walkingQueryRange(a);
-  params.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_SEPARATION | DT_CROWD_OPTIMIZE_TOPO;
+  params.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_TOPO;
+  // Separation only while the end of the path is out of its range. Nearer, whatever stands at the
+  // end (a unit chasing another has it there) pushes the agent back as hard as the braking curve
+  // lets it come on, and the two balance a few hundredths beyond the stopping distance: the agent
+  // never comes to rest and never comes into reach. The crowd's collisions still keep bodies apart.
+  if (d == kUnknownDistance || d > params.collisionQueryRange) params.updateFlags |= DT_CROWD_SEPARATION;
   // No avoidance over the last two radii: it shies from the mesh's edges, so an agent would stall
   // a radius short of a destination at an edge (and it needs a top speed above 0 besides).
   if (a.avoidance != NavAvoidance::None && excess > 2.f * a.radius && top > 0.f)

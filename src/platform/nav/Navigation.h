@@ -24,7 +24,9 @@
 //     higher qualities multiply it; none over the last two radii of a walk,
 //     where it would shy from mesh edges and keep an agent off a goal there;
 //   - separation on, weight 2: cheap (the neighbours are found anyway) and it
-//     keeps a marching army from stacking up;
+//     keeps a marching army from stacking up; off once the end of the path is
+//     within its range, where it would hold an agent off whatever stands at
+//     its goal (the unit it chases) just beyond its stopping distance;
 //   - neighbours within 8 radii of a walking agent, within touching distance
 //     of a standing one;
 //   - topology optimisation on (the crowd does one agent per step), visibility
@@ -36,7 +38,7 @@
 //     they are and so are their transforms (no write, no move heard by the
 //     scene's spatial index, whose trees then stay valid through a fight).
 // Each agent brakes so as to halt at its stopping distance and has arrived once
-// at rest within it; a destination moved by less than a unit (a unit chasing
+// at rest within it; one pushed out of reach of its destination walks again; a destination moved by less than a unit (a unit chasing
 // another) slides the end of the path instead of a new search.
 
 #include <cstdint>
