@@ -551,6 +551,12 @@ ENTRY_GAP = 10
 LIST_VIEW = (1040, 470)
 
 
+def tinted(button_obj, path):
+    """The button greys out while it cannot be pressed: its own picture takes the state's tint."""
+    next(c for c in button_obj["components"] if c["type"] == "Button")["tintTarget"] = path
+    return button_obj
+
+
 def achievement_entry(a):
     kind, target, goal, reward, amount, card = ACHIEVEMENTS[a]
     name = "Achievement %d" % (a + 1)
@@ -599,8 +605,9 @@ def achievement_entry(a):
             ink_text("Amount", "", rect([0.5, 0], pivot=[0.5, 0], pos=(0, 0), size=(150, 24)), size=20,
                      color=(0.6, 0.3, 0.05, 1)),
         ]),
-        button("Claim button", rect([1, 0.5], pivot=[1, 0.5], pos=(-20, 0), size=(160, 56)), "Claim",
-               [call("Claim", target=path, component="Achievement")], color=GREEN, size=24),
+        tinted(button("Claim button", rect([1, 0.5], pivot=[1, 0.5], pos=(-20, 0), size=(160, 56)), "Claim",
+                      [call("Claim", target=path, component="Achievement")], color=GREEN, size=24),
+               path + "/Claim button"),
         image("Claimed", rect([1, 0.5], pivot=[1, 0.5], pos=(-20, 0), size=(160, 56)), (0.15, 0.5, 0.2, 0.35),
               raycast=False, active=False, children=[
                   ink_text("Text", "Claimed", stretch(), size=24, color=(0.1, 0.4, 0.15, 1)),
@@ -725,7 +732,7 @@ def statistics_page():
     fields = dict(
         profileImage1=box + "/Avatar frame/Avatar", rankImage=box + "/Rank/Badge", nameText1=box + "/Name",
         rankText2=box + "/Rank/Rank", rankingText=box + "/Rank/Rating", NameInput=change + "/Box/Field",
-        avatars=AVATARS, rankSprites=[b[0] for b in RANK_BADGES],
+        avatars=AVATARS, rankSprites=[b[0] for b in RANK_BADGES], rankColors=[list(b[1]) for b in RANK_BADGES],
         avatarBorders=[box + "/Avatars/Avatar %d" % (k + 1) for k in range(len(AVATARS))],
         StatsBox=root + "/StatsBox", ChangenameBox=change)
     for field, _ in FIGURES:

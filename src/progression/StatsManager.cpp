@@ -146,6 +146,7 @@ void StatsManager::CalculateRank() {
   const Rank r = rankFor(ranking);
   rankstring = r.name;
   if (std::size_t(r.badge) < rankSprites.size()) showSprite(rankImage, rankSprites[std::size_t(r.badge)]);
+  if (rankImage && std::size_t(r.badge) < rankColors.size()) rankImage->color = rankColors[std::size_t(r.badge)];
 }
 
 void StatsManager::ShowTime() { setText(timePlayedText, timeText(timePlayed)); }
@@ -170,6 +171,7 @@ CB_COMPONENT(StatsManager, t) {
   t.field("NameInput", &StatsManager::NameInput);
   t.field("avatars", &StatsManager::avatars);
   t.field("rankSprites", &StatsManager::rankSprites);
+  t.field("rankColors", &StatsManager::rankColors);
   t.field("avatarBorders", &StatsManager::avatarBorders);
   t.field("rankstring", &StatsManager::rankstring);
   t.field("StatsBox", &StatsManager::StatsBox);

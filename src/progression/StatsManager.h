@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include <glm/glm.hpp>
+
 #include "platform/core/Component.h"
 #include "platform/core/Ref.h"
 
@@ -41,6 +43,8 @@ class StatsManager : public Component {
   Ref<InputField> NameInput;
   std::vector<std::string> avatars;      ///< The avatar pictures.
   std::vector<std::string> rankSprites;  ///< Four badges, by rank.
+  /// Optional tint of the badge by rank (the same four entries); none keeps the badge's colour.
+  std::vector<glm::vec4> rankColors;
   std::vector<Ref<Image>> avatarBorders; ///< One frame per avatar choice.
   int selectedAvatar = 0;
   std::string rankstring = "无";
