@@ -486,22 +486,22 @@ def bonus_chest():
     """The bonus chest the statistics page brings out: tapped open, bar drained tap by tap."""
     root = "@/" + BONUS_CHEST
     return obj(BONUS_CHEST, [
-        rect([1, 0], pivot=[1, 0], pos=(-20, 20), size=(220, 250)),
+        rect([0, 0], pivot=[0, 0], pos=(20, 20), size=(220, 236)),
         comp("Image", color=[0.05, 0.07, 0.12, 0.85], takesPointer=False),
         comp("BaoXiang", coin=root + "/coin", coinReward=BONUS_COINS, coinText=root + "/coin/Amount"),
     ], [
         text("Title", "Bonus chest", rect([0.5, 1], pivot=[0.5, 1], pos=(0, -6), size=(200, 28)), size=20,
              color=GOLD),
-        image("bx", rect([0.5, 1], pivot=[0.5, 1], pos=(0, -38), size=(110, 100)), CHEST_WOOD, sprite="ui/chest",
+        image("bx", rect([0.5, 1], pivot=[0.5, 1], pos=(0, -36), size=(110, 90)), CHEST_WOOD, sprite="ui/chest",
               raycast=False),
-        image("bxk", rect([0.5, 1], pivot=[0.5, 1], pos=(0, -38), size=(110, 100)), (1, 0.85, 0.35, 1),
+        image("bxk", rect([0.5, 1], pivot=[0.5, 1], pos=(0, -36), size=(110, 90)), (1, 0.85, 0.35, 1),
               sprite="ui/chest-open", raycast=False, active=False),
         obj("coin", [rect([0.5, 1], pivot=[0.5, 1], pos=(0, -46), size=(160, 84))], [
             image("Icon", rect([0, 0.5], pivot=[0, 0.5], size=(60, 60)), GOLD, sprite="ui/gold", raycast=False),
             text("Amount", "", rect([1, 0.5], pivot=[1, 0.5], size=(96, 50)), size=34, align="MiddleLeft",
                  color=GOLD),
         ], active=False),
-        image("jdt", rect([0.5, 0], pivot=[0.5, 0], pos=(0, 78), size=(180, 18)), (0.08, 0.08, 0.1, 1),
+        image("jdt", rect([0.5, 0], pivot=[0.5, 0], pos=(0, 76), size=(180, 18)), (0.08, 0.08, 0.1, 1),
               raycast=False, children=[
                   obj("mask", [
                       comp("UiRect", anchorMin=[0, 0], anchorMax=[1, 1], sizeOffset=[-4, -4]),
@@ -511,7 +511,7 @@ def bonus_chest():
               ]),
         button("Button", rect([0.5, 0], pivot=[0.5, 0], pos=(0, 12), size=(180, 56)), "Tap!", [], color=GREEN,
                size=26, children=[
-                   image("sp", rect([1, 0.5], pivot=[0.5, 0.5], pos=(-4, 0), size=(40, 40)), (0.9, 0.3, 0.3, 1),
+                   image("sp", rect([1, 0.5], pivot=[1, 0.5], pos=(-8, 0), size=(40, 40)), (0.9, 0.3, 0.3, 1),
                          sprite="ui/video", raycast=False, active=False, children=[
                              text("Text", "AD", stretch(), size=16)]),
                ]),
