@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "frontend/MenuTestSupport.h"
+#include "platform/input/Input.h"
 #include "platform/store/ProfileStore.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Outline.h"
@@ -173,6 +174,43 @@ TEST(Achievements, ClaimingHandsOutEachRewardKindThroughTheBoxOnce) {
     EXPECT_TRUE(m.ticked(c.id));
     EXPECT_FALSE(m.claimShown(c.id));
   }
+}
+
+TEST(Achievements, TheListScrollsUnderAFingerAndATapClaims) {
+  Menu m;
+  keys::victories().write(m.profile(), 60);  // every win goal met
+  m.open();
+  Input& input = m.engine.system<Input>();
+  auto tap = [&](glm::vec2 p) {
+    input.feedTouch(0, TouchAction::Down, p);
+    m.frames(1);
+    input.feedTouch(0, TouchAction::Up, p);
+    m.frames(1);
+  };
+  auto centre = [&](const std::string& path) { return screenRectOf(m.at(path))->center(); };
+  tap(centre(kBadge));
+  ASSERT_TRUE(m.shown(kPanel));
+  m.run(0.5f);
+  const int last = m.total() - 1;  // "win 50 battles", below the view
+  const Rect view = *screenRectOf(m.at(kPanel + "/Box/Scroll/Viewport"));
+  EXPECT_LT(centre(entry(last) + "/Claim button").y, view.y) << "out of sight at first";
+  // Drag the list up by a finger, in small steps.
+  glm::vec2 p{view.center().x, view.y + 10};
+  input.feedTouch(0, TouchAction::Down, p);
+  m.frames(1);
+  for (int k = 0; k < 30; ++k) {
+    p.y += 45;
+    input.feedTouch(0, TouchAction::Move, p);
+    m.frames(1);
+  }
+  input.feedTouch(0, TouchAction::Up, p);
+  m.frames(2);
+  const glm::vec2 claim = centre(entry(last) + "/Claim button");
+  EXPECT_GT(claim.y, view.y);
+  EXPECT_LT(claim.y, view.y + view.height) << "the last entry came into sight";
+  tap(claim);
+  EXPECT_TRUE(m.shown(kBox)) << "the tap claimed it";
+  EXPECT_EQ(keys::achievement(last).read(m.profile()), 1);
 }
 
 TEST(Achievements, TheBadgeCountsClaimedAchievements) {
