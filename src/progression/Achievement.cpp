@@ -33,9 +33,9 @@ void Achievement::onEnable() { UpdateAchievement(); }
 
 void Achievement::UpdateAchievement() {
   ProfileStore& profile = object().scene().engine().profile();
-  // 1.
+  // 1. The entry's number as the player counts.
   setText(MissionNumberText, "关卡 # " + std::to_string(Achievmentid + 1));
-  // 2.
+  // 2. Claimed before.
   if (keys::achievement(Achievmentid).read(profile) >= keys::kFlagSet) completed = true;
   // 3. The objective, by kind.
   const int goal = std::max(maxAchievements, 1);
@@ -63,7 +63,7 @@ void Achievement::UpdateAchievement() {
       break;
   }
   AchievementVariable = progress.name;
-  // 4.
+  // 4. The objective.
   setText(MissionObjectiveText, AchievmentName);
   // 5. The reward.
   switch (mRewardType) {
@@ -86,10 +86,10 @@ void Achievement::UpdateAchievement() {
   currentAchievment = std::clamp(progress.read(profile), 0, goal);
   setText(RewardText, "+" + std::to_string(rewardCount));
   setText(RemainingText, std::to_string(currentAchievment) + " / " + std::to_string(goal));
-  // 7.
+  // 7. The bar runs up to the progress.
   if (bar_) stopRoutine(bar_);
   bar_ = startRoutine(fillprogressBar());
-  // 8.
+  // 8. The state: claimed, short of the goal, or ready to claim.
   if (completed)
     unlocked();
   else if (currentAchievment < goal)

@@ -135,7 +135,7 @@ Routine CardChest::UnlockChest() {
     setText(DoubleText, "双倍领取");
     GiveCash();
   }
-  // 4.
+  // 4. One reward fewer left.
   count -= 1;
 }
 
@@ -146,15 +146,15 @@ void CardChest::UnlockCards() {
   const int types = roster() ? roster()->count() : 0;
   if (types == 0) spdlog::warn("chest '{}': no unit roster is loaded; the card reward is for unit type 0", object().path());
   cardId = drawCardType(profile, types);
-  // 2.
+  // 2. The picture and the count, by the rewards left.
   const Stats* type = roster() ? roster()->templateStats(cardId) : nullptr;
   if (AvatarImg && type) AvatarImg->sprite = type->avatar;
   const auto [low, high] = cardRange(count);
   numCards = Random::range(low, high);
-  // 3.
+  // 3. Credited at once; the display follows.
   keys::cardsFound(cardId).add(profile, numCards);
   profile.save();
-  // 4.
+  // 4. The card display.
   startRoutine(fillBar());
 }
 
@@ -181,7 +181,7 @@ Routine CardChest::growBar(float target) {
 
 Routine CardChest::fillBar() {
   const Stats* type = roster() ? roster()->templateStats(cardId) : nullptr;
-  // 1.
+  // 1. The card and the counter hidden, the bar empty.
   setActive(Hint, false);
   showText(cardsFoundText, false);
   setFill(FillBar, 0.f);
@@ -195,10 +195,10 @@ Routine CardChest::fillBar() {
   i = CardsNeeded > 0 ? std::clamp(float(collected) / float(CardsNeeded), 0.f, 1.f) : 1.f;
   if (collected >= CardsNeeded) setActive(Hint, true);
   co_await wait(0.5f);
-  // 3.
+  // 3. The counter runs up to the cards.
   showText(cardsFoundText, true);
   co_await countUp(numCards, true, 0.01f);
-  // 4.
+  // 4. The bar grows to the progress, then the buttons.
   co_await growBar(i);
   co_await wait(0.1f);
   setActive(OkBtn, true);
@@ -221,7 +221,7 @@ Routine CardChest::fillCoins() {
   co_await wait(0.1f);
   showText(cardsFoundText, true);
   co_await wait(0.1f);
-  // 3.
+  // 3. The counter runs up to the coins.
   co_await countUp(Cashtogive, false, 0.02f);
   // 4. Nothing is credited until OK or the doubled coins.
   setActive(OkBtn, true);

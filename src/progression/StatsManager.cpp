@@ -115,17 +115,17 @@ void StatsManager::LoadStats() {
     selectedAvatar = 0;
   }
   SelectAvatar(selectedAvatar);
-  // 2.
+  // 2. The name, on the page and on the menu's card.
   playerName = keys::playerName().read(profile);
   setText(nameText1, playerName);
   setText(nameText2, playerName);
-  // 3.
+  // 3. The rating and its rank.
   ranking = keys::rankings().read(profile);
   CalculateRank();
   setText(rankText2, "排名: " + rankstring);
   setText(rankText1, rankstring);
   setText(rankingText, "评分: " + std::to_string(ranking));
-  // 4.
+  // 4. The lifetime figures.
   mostKills = keys::mostKills().read(profile);
   levelsCompleted = keys::ulevels(keys::UnlockedLevelsReader::Statistics).read(profile) - 1;
   tKills = keys::totalKills().read(profile);
@@ -134,10 +134,10 @@ void StatsManager::LoadStats() {
   setText(levelsCompletedText, std::to_string(levelsCompleted));
   setText(totalKillsText, std::to_string(tKills));
   setText(roundsPlayedText, std::to_string(roundsPlayed));
-  // 5.
+  // 5. Kills per battle.
   kda = tKills <= 0 || roundsPlayed <= 0 ? 0.f : float(tKills / roundsPlayed);
   setText(KDAText, killsPerBattleText(tKills, roundsPlayed));
-  // 6.
+  // 6. Time played.
   timePlayed = keys::totalTime().read(profile);
   ShowTime();
 }
