@@ -35,6 +35,7 @@
 #include "platform/ui/Text.h"
 #include "progression/Level.h"
 #include "progression/LevelManager.h"
+#include "progression/BattleRecord.h"
 #include "progression/LevelRewards.h"
 #include "progression/ProfileKeys.h"
 #include "progression/RewardBox.h"
@@ -70,6 +71,7 @@ CharacterManager* Manager::deployment() const { return object().get<CharacterMan
 void Manager::onFirstFrame() {
   Scene& scene = object().scene();
   const int id = LevelManager::LevelId;
+  startedAt_ = Time::time();
 
   // 1. The unit panel and the army-balance bar, by name (a scene wiring stays when the search
   //    finds nothing, e.g. because the object starts hidden).
@@ -344,6 +346,7 @@ Routine Manager::defeatSequence() {
   keys::coins(keys::CoinsReader::BattleEnd).add(profile, kDefeatCoins);
   keys::xp().add(profile, kDefeatXp);
   profile.save();
+  recordBattle(false);
   setActive(GamePanel, false);
   setActive(GameOverMenu, true);
   setActive(RewardsPanel, true);
@@ -377,6 +380,14 @@ int Manager::drawRewardCard() const {
   return id;
 }
 
+void Manager::recordBattle(bool won) {
+  // Both end sequences run when the last castles of both sides fall in one frame; the battle
+  // counts once, as the first of them saw it.
+  if (recorded_) return;
+  recorded_ = true;
+  cb::recordBattle(store(), BattleRecord{won, enemiesKilled, Time::time() - startedAt_});
+}
+
 Routine Manager::victorySequence() {
   const int id = LevelManager::LevelId;
   ProfileStore& profile = store();
@@ -391,6 +402,7 @@ Routine Manager::victorySequence() {
   keys::coins(keys::CoinsReader::BattleEnd).add(profile, coinsreward);
   keys::xp().add(profile, xpreward);
   profile.save();
+  recordBattle(true);
   if (keys::ulevels(keys::UnlockedLevelsReader::BattleEnd).raiseTo(profile, id + 2)) profile.save();
 
   // 3. The victory screen in place of the battle controls.

@@ -100,7 +100,11 @@ class Manager : public Component {
   ProfileStore& store() const;
   /// The deployment on the same object.
   CharacterManager* deployment() const;
+  /// Adds this battle to the player's statistics, once per battle.
+  void recordBattle(bool won);
   bool defeatStarted_ = false;
+  bool recorded_ = false;         // the statistics have this battle
+  double startedAt_ = 0;          // game time of the first frame
   bool ended_ = false;            // an end sequence has started
   std::uint64_t endFrame_ = 0;    // the frame it started in
   std::string mission_;

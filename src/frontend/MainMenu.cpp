@@ -27,6 +27,8 @@ void MainMenu::onFirstFrame() {
   if (keys::firstTimeReward().read(object().scene().engine().profile()) == 0) startRoutine(ShowReward());
 }
 
+void MainMenu::onFrame() { UpdateCoins(); }
+
 Routine MainMenu::ShowReward() {
   co_await wait(kRewardDelaySeconds);
   if (_gDailyRewards) _gDailyRewards->setActive(true);

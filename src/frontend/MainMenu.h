@@ -30,6 +30,8 @@ class MainMenu : public Component {
   std::string moreGamesUrl;
 
   void onFirstFrame() override;
+  /// The coins follow the balance: chests and rewards credit it while the menu is open.
+  void onFrame() override;
 
   void UpdateCoins();
   /// The battle button: level selection.

@@ -146,7 +146,8 @@ IntKey achievement(int a);
 IntKey selectedAvatar();
 /// "PlayerName": the player's name (absent "").
 StringKey playerName();
-/// The five statistics below are only read by the game (absent 0); nothing in it writes them.
+/// The five statistics below (absent 0) are shown by the statistics page and written by the battle
+/// end (recordBattle, BattleRecord.h).
 /// "Rankings": rating points, which select the rank.
 IntKey rankings();
 /// "MostKills": most kills in one battle.

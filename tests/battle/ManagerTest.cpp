@@ -19,6 +19,7 @@
 #include "platform/ui/GuiDrawList.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
+#include "progression/BattleRecord.h"
 #include "progression/LevelManager.h"
 #include "progression/ProfileKeys.h"
 #include "progression/RewardTestSupport.h"
@@ -534,6 +535,37 @@ TEST_F(BattleFlow, AnOutcomeAfterTheBattleHasEndedCreditsNothing) {
     EXPECT_EQ(obj("Game over").isActive(), !won);
     EXPECT_EQ(read(keys::coins(keys::CoinsReader::BattleEnd)), won ? 700 : 550);
     EXPECT_EQ(read(keys::victories()), won ? 1 : 0);
+  }
+}
+
+TEST_F(BattleFlow, EveryBattleEndAddsItselfOnceToThePlayersStatistics) {
+  struct Case {
+    const char* name;
+    std::string level;
+    const char* falls;  // nullptr: decided on the first frame
+    int rating;
+  };
+  const Case cases[] = {
+      {"a victory", kBothCastles, "Enemy castle", kRatingPerVictory},
+      {"a defeat at 0 points", kBothCastles, "Player castle", 0},
+      {"both sides at once", "", nullptr, kRatingPerVictory},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    load({.level = c.level, .knights = 2});
+    keys::levelRewarded(0).write(store(), 1);
+    frames(1);
+    manager().StartFight();
+    Manager::enemiesKilled = 6;
+    run(3.f);
+    if (c.falls) fell(c.falls);
+    run(8.f);
+    EXPECT_EQ(read(keys::roundsPlayed()), 1);
+    const int kills = c.falls ? 6 : 0;  // a battle decided on its first frame ends before any kill
+    EXPECT_EQ(read(keys::totalKills()), kills);
+    EXPECT_EQ(read(keys::mostKills()), kills);
+    EXPECT_EQ(read(keys::rankings()), c.rating);
+    EXPECT_NEAR(read(keys::totalTime()), c.falls ? (c.rating ? 3 : 4) : 0, 1) << "seconds of the battle";
   }
 }
 
