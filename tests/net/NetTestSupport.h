@@ -178,6 +178,8 @@ class UdpRelay {
   /// Where the client joins.
   std::uint16_t port() const { return boundPort(front_); }
   int forwarded() const { return forwarded_; }
+  /// From now on drop this share of the datagrams (1: the line is cut).
+  void setLoss(double loss) { loss_ = loss; }
   int dropped() const { return dropped_; }
 
   void pump() {

@@ -411,5 +411,23 @@ TEST(Session, TheReliableChannelKeepsOrderThroughALossySlowRelay) {
   ASSERT_TRUE(pump([&] { return host.player(false) == nullptr; }));
 }
 
+TEST(Session, ACutLineTimesOutOnBothSides) {
+  Machine host, client;
+  ASSERT_TRUE(host.session.host(0, "127.0.0.1"));
+  UdpRelay relay(host.session.port(), 99, 0, 0, 0);
+  ASSERT_TRUE(client.session.join("127.0.0.1", relay.port()));
+  auto pump = [&](const std::function<bool()>& done) {
+    return pumpUntil({&host, &client}, done, 20, [&] { relay.pump(); });
+  };
+  ASSERT_TRUE(pump([&] { return client.player(true) && host.player(false); }));
+  LogCapture log;
+  relay.setLoss(1);
+  ASSERT_TRUE(pump([&] { return client.session.role() == NetSession::Role::Off && host.player(false) == nullptr; }));
+  EXPECT_EQ(client.session.status(), "the host connection timed out");
+  EXPECT_NE(log.text().find("net: connection 1 (127.0.0.1:"), std::string::npos) << log.text();
+  EXPECT_NE(log.text().find(") timed out"), std::string::npos) << log.text();
+  EXPECT_EQ(client.player(false), nullptr);
+}
+
 }  // namespace
 }  // namespace cb::test
