@@ -35,7 +35,7 @@ class NetHub : public Component {
   Template playerTemplate;                ///< Made once per connection. Needs a NetEntity.
   std::vector<glm::vec3> startPositions;  ///< Of the host's player, then of the remote player.
   std::vector<Template> spawnables;       ///< Every other template the host spawns.
-  Ref<SceneObject> menu;                  ///< The connection menu panel. Optional.
+  Ref<SceneObject> menu;                  ///< The connection menu panel; the hub must not sit inside it. Optional.
   Ref<InputField> addressField;           ///< "address" or "address:port". Optional.
   Ref<Button> hostButton, joinButton, stopButton;  ///< Optional.
   Ref<Text> statusText;                   ///< The status line. Optional.
