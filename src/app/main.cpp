@@ -4,6 +4,7 @@
 //                [--level N] [--fullscreen] [--touch] [--screenshot FILE]
 //   castlebattle profile ...      profile tools (castlebattle profile --help)
 //   castlebattle battle ...       one campaign level fought headless (castlebattle battle --help)
+//   castlebattle link ...         checks that two machines can play together (castlebattle link --help)
 
 #include <cstring>
 #include <iostream>
@@ -15,6 +16,7 @@
 
 #include "app/BattleCommand.h"
 #include "app/DesktopRun.h"
+#include "app/LinkCommand.h"
 #include "app/ProfileCommand.h"
 #include "battle/TouchControls.h"
 #include "platform/core/Engine.h"
@@ -114,6 +116,7 @@ int main(int argc, char** argv) {
     return cb::runProfileCommand(argc - 1, argv + 1);
   }
   if (argc > 1 && std::strcmp(argv[1], "battle") == 0) return cb::runBattleCommand(argc - 1, argv + 1);
+  if (argc > 1 && std::strcmp(argv[1], "link") == 0) return cb::runLinkCommand(argc - 1, argv + 1);
 
   Options o;
   CLI::App app{"Castle Battle: place your army, then watch it fight."};
