@@ -46,7 +46,7 @@ def native_advert():
         comp("ImageDownloadHelper"),
     ], [
         obj("Picture", [stretch(), comp("Image", color=[1, 1, 1, 1], preserveAspect=False)], [
-            image("Logo", rect([0, 1], pivot=[0, 1], pos=(8, -8), size=(48, 48)), raycast=False),
+            image("Logo", rect([1, 1], pivot=[1, 1], pos=(-8, -34), size=(48, 48)), raycast=False),
             obj("Button", [
                 rect([0.5, 0], pivot=[0.5, 0], pos=(0, 10), size=(160, 40)),
                 comp("Image", color=[1, 1, 1, 1]),
