@@ -24,6 +24,7 @@
 #include "platform/core/Engine.h"
 #include "platform/core/SceneObject.h"
 #include "platform/physics/Collider.h"
+#include "platform/render/Drawable.h"
 #include "platform/render/GlApi.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/UnitModels.h"
@@ -68,6 +69,7 @@ void buildBattle(Scene& scene, int units) {
   ground->setTag("Battle ground");
   ground->transform.setLocalPosition({0.f, -0.5f, 0.f});
   ground->add<BoxCollider>()->size = {200.f, 1.f, 200.f};
+  ground->add<Drawable>()->shape = DrawShape::Ground;
   for (int i = 0; i < 6; ++i) {
     SceneObject* rock = scene.createObject("Rock");
     rock->transform.setLocalPosition({float(i * 31 % 160) - 80.f, 1.f, float(i * 53 % 120) - 60.f});
@@ -93,6 +95,7 @@ void buildBattle(Scene& scene, int units) {
     u->transform.setLocalPosition({float(rank % perRow) * 3.f - 36.f, 0.f, -float(side) * (5.f + float(rank / perRow) * 3.f)});
     auto* stats = u->add<Stats>();
     stats->Name = std::string(modelKindName(ModelKind(i % int(ModelKind::Count))));
+    u->get<Drawable>()->model = ModelKind(i % int(ModelKind::Count));
     auto* march = u->add<Marcher>();
     march->velocity = {0.f, 0.f, float(side) * (1.5f + float(i % 7) * 0.3f)};
     SceneObject* model = scene.createObject("Model", u);

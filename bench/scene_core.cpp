@@ -39,8 +39,8 @@ void BM_ForEachWithTag(benchmark::State& state) {
 }
 BENCHMARK(BM_ForEachWithTag)->Arg(10000);
 
-// Instantiate 10,000 copies of a small unit template, then destroy and free them.
-void BM_InstantiateDestroy(benchmark::State& state) {
+// Create 10,000 copies of a small unit template, then destroy and free them.
+void BM_CreateFromTemplateAndDestroy(benchmark::State& state) {
   cb::Engine engine;
   const cb::Template unit = cb::Template::fromJson("bench/unit.json", nlohmann::json::parse(R"(
     {"name": "Unit", "tag": "Knight", "components": [{"type": "Marker", "hp": 50}],
@@ -57,7 +57,7 @@ void BM_InstantiateDestroy(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * n);
 }
-BENCHMARK(BM_InstantiateDestroy)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CreateFromTemplateAndDestroy)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

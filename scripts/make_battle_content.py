@@ -96,7 +96,7 @@ def comp(type_, **fields):
 
 
 def particles(**fields):
-    base = {"duration": 1.0, "loop": False, "playOnAwake": True, "startLifetime": 1.0, "startSpeed": 3.0,
+    base = {"duration": 1.0, "loop": False, "playOnCreate": True, "startLifetime": 1.0, "startSpeed": 3.0,
             "startSize": 0.5, "rateOverTime": 0, "maxParticles": 200, "shape": "sphere"}
     base.update(fields)
     return comp("ParticleSystem", **base)
@@ -206,14 +206,14 @@ def unit_children(name, height, wizard, archer):
             obj("Text2", [comp("Text", text="", fontSize=12, alignment="MiddleCenter", takesPointer=False)],
                 position=[0, -0.35, 0]),
         ]),
-        obj("dust", [particles(duration=1.0, loop=True, playOnAwake=False, startLifetime=0.6, startSpeed=1.0,
+        obj("dust", [particles(duration=1.0, loop=True, playOnCreate=False, startLifetime=0.6, startSpeed=1.0,
                                startSize=0.4, startColor=[0.6, 0.52, 0.4, 0.5], rateOverTime=10, maxParticles=30,
                                shape="cone", angle=35)], rotation=[-90, 0, 0]),
     ]
     if archer:
         kids.append(obj("Arrow spawner", position=[0, 1.5, 0.8]))
     if wizard:
-        kids.append(obj("Spawn effect", [particles(duration=2.0, loop=True, playOnAwake=False, startLifetime=1.0,
+        kids.append(obj("Spawn effect", [particles(duration=2.0, loop=True, playOnCreate=False, startLifetime=1.0,
                                                    startSpeed=1.5, startSize=0.5, startColor=[0.5, 0.3, 1.0, 0.8],
                                                    rateOverTime=30, shape="hemisphere")],
                         position=[1.5, 0.1, 0], rotation=[-90, 0, 0]))
@@ -812,6 +812,7 @@ def world():
     ground = obj("Battle ground", [
         comp("BoxCollider", center=[0, -0.5, 0], size=[200, 1, 200]),
         comp("NavMeshSettings", maxAgents=2000, maxAgentRadius=1.5),
+        comp("Drawable", shape="ground"),
     ], tag="Battle ground")
     rocks = []
     for n, (x, z, sx, sz) in enumerate([(-78, -10, 10, 14), (80, 12, 12, 10), (-62, 48, 8, 8), (60, -42, 9, 7)]):

@@ -219,7 +219,7 @@ void BattleRun::deploy() {
     // The marked deployment area, when the scene has one: the player's side, short of the middle.
     if (SceneObject* area = manager_->SpawnArea.get()) {
       const glm::vec3 c = area->transform.position();
-      const glm::vec3 half = glm::abs(area->transform.lossyScale()) * 0.5f;
+      const glm::vec3 half = glm::abs(area->transform.worldScale()) * 0.5f;
       bot->areaMin = {c.x - half.x, c.z - half.z};
       bot->areaMax = {c.x + half.x, c.z + half.z};
     }

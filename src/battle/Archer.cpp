@@ -7,6 +7,7 @@
 #include "platform/core/Engine.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Rigidbody.h"
+#include "platform/render/Drawable.h"
 #include "platform/scene/Registry.h"
 
 namespace cb {
@@ -67,6 +68,8 @@ void archer::afterFrame() {
 }
 
 // Arrow ----------------------------------------------------------------------
+
+void Arrow::onCreate() { Drawable::of(object(), DrawShape::Arrow); }
 
 void Arrow::onFirstFrame() { object().scene().destroy(&object(), 5.f); }
 

@@ -33,6 +33,7 @@ class Arrow : public Component {
  public:
   Ref<SceneObject> arrowOwner;
 
+  void onCreate() override;
   void onFirstFrame() override;
   void onTriggerEnter(Collider& other) override;
 };

@@ -8,11 +8,9 @@
 
 namespace cb {
 
-class buttonStats : public Component,
-                    public IPointerEnterHandler,
-                    public IPointerExitHandler,
-                    public IPointerDownHandler {
+class buttonStats : public Component, public PointerListener {
  public:
+  unsigned hears() const override { return kEnter | kExit | kDown; }
   Ref<SceneObject> stats;  ///< The child "Stats"; found on the first frame.
 
   void onFirstFrame() override;

@@ -1,9 +1,16 @@
 #include "battle/Castle.h"
 
+#include "battle/BattleLooks.h"
 #include "platform/core/Engine.h"
 #include "platform/scene/Registry.h"
 
 namespace cb {
+
+void Castle::onCreate() {
+  Drawable& look = Drawable::of(object(), DrawShape::Castle);
+  if (const DrawSide side = sideOfTag(object().tag()); side != DrawSide::Neutral) look.side = side;
+  look.ruin = fracture;
+}
 
 void Castle::onFrame() {
   if (lives > 0) return;
@@ -16,6 +23,8 @@ void Castle::onFrame() {
   }
   object().scene().destroy(&object());
 }
+
+void Destruction::onCreate() { Drawable::of(object(), DrawShape::Ruin); }
 
 void Destruction::onFirstFrame() {
   if (!destroying) startRoutine(sink());

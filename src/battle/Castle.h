@@ -14,6 +14,7 @@ class Castle : public Component {
   float size = 5;     ///< Added to an attacker's castleStoppingDistance to give its striking reach. [Limit: >= 0]
   Ref<SceneObject> fracture;  ///< Broken model, inactive until the castle falls. Optional.
 
+  void onCreate() override;
   void onFrame() override;
 };
 
@@ -22,6 +23,7 @@ class Destruction : public Component {
   Template Smoke;  ///< Dust cloud made when the sinking starts. Optional.
   bool destroying = false;
 
+  void onCreate() override;
   void onFirstFrame() override;
 
  private:

@@ -11,6 +11,7 @@
 #include <limits>
 
 #include "battle/Archer.h"
+#include "battle/BattleLooks.h"
 #include "battle/Castle.h"
 #include "battle/CharacterManager.h"
 #include "battle/Manager.h"
@@ -56,6 +57,10 @@ void Character::onFirstFrame() {
   // 1. No selection, no order.
   selected = false;
   goingToClickedPos = false;
+
+  // The model: a unit whose tag names no side wears the colour of the side it fights for.
+  Drawable& look = unitLook(object());
+  if (look.side == DrawSide::Neutral) look.side = attackTag == "Enemy" ? DrawSide::Player : DrawSide::Enemy;
 
   // 2. The path agent stops at the reach.
   agent = object().get<NavAgent>();
@@ -250,6 +255,7 @@ void Character::die() {
 
   // 4. The body falls.
   dead = true;
+  if (Drawable* look = object().get<Drawable>()) look->dead = true;
   if (health) health->setActive(false);
   if (Collider* shape = object().get<Collider>()) shape->setEnabled(false);
   for (const Ref<Animator>& a : animators)
@@ -274,7 +280,7 @@ void Character::moveOrders() {
   const Camera* cam = Camera::main();
   if (!cam) return;
   RayHit hit;
-  if (!Physics::raycast(cam->screenPointToRay(Input::mousePosition()), hit) || !hit.object ||
+  if (!Physics::raycast(cam->rayThroughScreen(Input::mousePosition()), hit) || !hit.object ||
       !hit.object->hasTag("Battle ground"))
     return;
   if (agent) {
@@ -405,6 +411,7 @@ Routine Character::skeletonRoutine() {
       continue;
     }
     wizardSpawns = true;
+    if (Drawable* look = object().get<Drawable>()) look->casting = true;
     if (agent) agent->stop();
     if (!animators.empty() && animators.front()) animators.front()->setBool("Spawning", true);
     co_await wait(0.5f);
@@ -422,6 +429,7 @@ Routine Character::skeletonRoutine() {
 
     // 5. Free to move again until the next casting.
     wizardSpawns = false;
+    if (Drawable* look = object().get<Drawable>()) look->casting = false;
     if (!animators.empty() && animators.front()) animators.front()->setBool("Spawning", false);
     co_await wait(newSkeletonsWaitTime);
   }

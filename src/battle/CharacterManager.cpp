@@ -206,7 +206,7 @@ void CharacterManager::onFrame() {
   // 3. A tap on the battlefield: refund, place or bomb.
   RayHit hit;
   bool hitSomething = false;
-  if (const Camera* cam = Camera::main()) hitSomething = Physics::raycast(cam->screenPointToRay(Input::mousePosition()), hit);
+  if (const Camera* cam = Camera::main()) hitSomething = Physics::raycast(cam->rayThroughScreen(Input::mousePosition()), hit);
   SceneObject* hitObject = hitSomething ? hit.object.get() : nullptr;
   hitSomething = hitObject != nullptr;
   const bool overInterface = UiInput::pointerOverInterface();
@@ -344,7 +344,7 @@ void CharacterManager::onGuiPass() {
   if (!cam) return;
   for (const Ref<SceneObject>& k : knights) {
     if (!k) continue;
-    const glm::vec3 s = cam->worldToScreenPoint(k->transform.position());
+    const glm::vec3 s = cam->worldToScreen(k->transform.position());
     if (s.z <= 0.f) continue;  // behind the camera: not on screen at all
     if (box.contains({s.x, h - s.y}))
       if (auto* c = k->get<Character>()) c->selected = true;

@@ -245,14 +245,14 @@ bool DeployBot::clickable(const glm::vec3& point, glm::vec2& screen) const {
   const Ray probe{{point.x, groundTop_ + kProbeHeight, point.z}, {0.f, -1.f, 0.f}};
   if (!Physics::raycast(probe, down) || !down.object || !down.object->hasTag("Battle ground")) return false;
   // It shows on screen, away from the edges and from every interface element.
-  const glm::vec3 s = cam->worldToScreenPoint(down.point);
+  const glm::vec3 s = cam->worldToScreen(down.point);
   if (s.z <= 0.f || s.x < 1.f || s.y < 1.f || s.x > float(Screen::width()) - 1.f || s.y > float(Screen::height()) - 1.f)
     return false;
   screen = {s.x, s.y};
   if (UiInput::current().raycast(screen)) return false;
   // And the camera's ray through that pixel meets the ground first, as the deployment's will.
   RayHit seen;
-  return Physics::raycast(cam->screenPointToRay(screen), seen) && seen.object &&
+  return Physics::raycast(cam->rayThroughScreen(screen), seen) && seen.object &&
          seen.object->hasTag("Battle ground");
 }
 

@@ -1,6 +1,8 @@
 #include "battle/Stats.h"
 
+#include "battle/BattleLooks.h"
 #include "platform/core/Engine.h"
+#include "platform/core/SceneObject.h"
 #include "platform/scene/Registry.h"
 #include "progression/ProfileKeys.h"
 
@@ -15,6 +17,15 @@ Stats::Effective Stats::atLevel(const Stats& s, int lvl) {
   e.dmg = s.b_dmg + (L * 0.25f) * s.b_dmg;
   e.range = s.b_range + (L * 0.1f) * s.b_range;
   return e;
+}
+
+void Stats::onCreate() {
+  // The unit's model follows its display name ("Archer" draws a bowman) unless its Drawable names one.
+  const bool named = object().get<Drawable>() != nullptr;
+  Drawable& look = unitLook(object());
+  if (!named) look.model = modelKindForUnitName(Name);
+  if (look.side == DrawSide::Neutral && isPlayer) look.side = DrawSide::Player;
+  UpdateInfo();
 }
 
 void Stats::UpdateInfo() {
@@ -35,6 +46,7 @@ void Stats::copyStats(const Stats& b) {
   b_range = b.b_range;
   b_movSpeed = b.b_movSpeed;
   avatar = b.avatar;
+  if (Drawable* look = object().get<Drawable>()) look->model = modelKindForUnitName(Name);
 }
 
 CB_COMPONENT(Stats, t) {

@@ -26,7 +26,7 @@ class Stats : public Component {
   int id = 0;          ///< Index of the unit type in the roster.
   bool isPlayer = false;  ///< The level comes from the player profile ("P" + id).
 
-  void onCreate() override { UpdateInfo(); }
+  void onCreate() override;
 
   /// Player types read their level from the profile; then the effective values are recomputed.
   void UpdateInfo();

@@ -19,7 +19,7 @@ ParticleSystem* makeEffect(test::TestEngine& te, const std::string& name = "Effe
 TEST(ParticleSystem, LoopingSystemPlaysUntilStoppedAndItsParticlesLiveOut) {
   test::TestEngine te;
   ParticleSystem* dust = makeEffect(te);
-  EXPECT_TRUE(dust->isPlaying()) << "plays on awake";
+  EXPECT_TRUE(dust->isPlaying()) << "plays on creation";
   te.run(1.f);
   EXPECT_NEAR(float(dust->particleCount()), 10.f, 1.f) << "20 per second, each living 0.5 s";
 
@@ -193,7 +193,7 @@ TEST(ParticleSystem, TheSameRunReleasesTheSameParticles) {
 TEST(ParticleSystem, PlayAndStopReachChildEmitters) {
   test::TestEngine te;
   ParticleSystem* root = makeEffect(te, "Explosion");
-  root->playOnAwake = false;
+  root->playOnCreate = false;
   root->stop();
   SceneObject* sparks = te.scene().createObject("Sparks", &root->object());
   auto* child = sparks->add<ParticleSystem>();

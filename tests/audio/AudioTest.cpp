@@ -227,10 +227,10 @@ TEST(AudioSource, SceneFilesDescribeClipsAndNameTheMixer) {
   r.te.load(R"({"objects": [
     {"name": "BGM", "components": [{"type": "AudioSource", "outputGroup": "Music", "loop": true,
        "clip": {"name": "theme", "waveform": "triangle", "notes": [[262, 0.5], [330, 0.5]]}}]},
-    {"name": "Button", "components": [{"type": "AudioSource", "playOnAwake": false, "clip": "menu click"}]}
+    {"name": "Button", "components": [{"type": "AudioSource", "playOnCreate": false, "clip": "menu click"}]}
   ]})");
   AudioSource* bgm = r.te.scene().find("BGM")->get<AudioSource>();
-  EXPECT_TRUE(bgm->isPlaying()) << "plays on awake";
+  EXPECT_TRUE(bgm->isPlaying()) << "plays on creation";
   EXPECT_NEAR(bgm->clip->length(), 1.f, 1e-4f);
   EXPECT_EQ(AudioClips::find("theme"), bgm->clip) << "a described clip joins the library";
   EXPECT_FALSE(r.te.scene().find("Button")->get<AudioSource>()->isPlaying());

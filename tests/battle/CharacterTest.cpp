@@ -334,7 +334,7 @@ class Wizard : public test::BattleField {
                                        {"newSkeletonsWaitTime", 2},
                                        {"spawnEffect", "@/W/Cast"}},
                          .agent = {{"speed", 0}}});
-    w["children"].push_back({{"name", "Cast"}, {"components", {{{"type", "ParticleSystem"}, {"playOnAwake", false}}}}});
+    w["children"].push_back({{"name", "Cast"}, {"components", {{{"type", "ParticleSystem"}, {"playOnCreate", false}}}}});
     std::vector<json> objects{w};
     if (enemyNear)
       objects.push_back(test::unit({.name = "Orc", .tag = "Enemy", .position = {3, 0, 10},
@@ -426,7 +426,7 @@ class MoveOrderField : public test::BattleField {
   }
   /// Presses and releases a mouse button over a point of the field.
   void click(int button, const glm::vec3& world) {
-    const glm::vec3 s = Camera::main()->worldToScreenPoint(world);
+    const glm::vec3 s = Camera::main()->worldToScreen(world);
     Input& in = Input::current();
     in.feedMouseMove({s.x, s.y});
     in.feedMouseButton(button, true);

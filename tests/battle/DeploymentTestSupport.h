@@ -172,13 +172,13 @@ struct DeploymentField : TestEngine {
 
   Input& input() { return engine.system<Input>(); }
   static glm::vec2 screenOf(const glm::vec3& world) {
-    const glm::vec3 s = Camera::main()->worldToScreenPoint(world);
+    const glm::vec3 s = Camera::main()->worldToScreen(world);
     return {s.x, s.y};
   }
   /// What the deployment's ray through a pixel meets.
   static RayHit rayAt(glm::vec2 pixel) {
     RayHit hit;
-    Physics::raycast(Camera::main()->screenPointToRay(pixel), hit);
+    Physics::raycast(Camera::main()->rayThroughScreen(pixel), hit);
     return hit;
   }
   void pointAt(glm::vec2 p) {

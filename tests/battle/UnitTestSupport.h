@@ -90,7 +90,7 @@ inline json unit(const UnitSpec& u) {
              {"transform", {{"position", {0, 2.5, 0}}}},
              {"children", {{{"name", "Healthbar"}, {"components", {{{"type", "Slider"}}}}}}}},
             {{"name", "selected object"}},
-            {{"name", "dust"}, {"components", {{{"type", "ParticleSystem"}, {"playOnAwake", false}}}}},
+            {{"name", "dust"}, {"components", {{{"type", "ParticleSystem"}, {"playOnCreate", false}}}}},
             {{"name", "Level"},
              {"active", false},
              {"children",

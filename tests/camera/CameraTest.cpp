@@ -42,10 +42,10 @@ TEST_P(CameraPoses, ScreenAndWorldPointsConvertBackAndForth) {
   for (const glm::vec3 screen : {glm::vec3(640, 360, 10), glm::vec3(0, 0, 5), glm::vec3(1280, 720, 50),
                                  glm::vec3(100, 650, 0.5f)}) {
     const glm::vec3 world = cam->screenToWorldPoint(screen);
-    expectNear(cam->worldToScreenPoint(world), screen, 1e-2f, "screen -> world -> screen");
+    expectNear(cam->worldToScreen(world), screen, 1e-2f, "screen -> world -> screen");
   }
   for (const glm::vec3 world : {glm::vec3(3, 1, 20), glm::vec3(-4, 2, 8), glm::vec3(0, -1, 30)}) {
-    const glm::vec3 screen = cam->worldToScreenPoint(world);
+    const glm::vec3 screen = cam->worldToScreen(world);
     if (screen.z <= 0) continue;  // behind this pose
     expectNear(cam->screenToWorldPoint(screen), world, 1e-3f, "world -> screen -> world");
   }
@@ -53,7 +53,7 @@ TEST_P(CameraPoses, ScreenAndWorldPointsConvertBackAndForth) {
 
 TEST_P(CameraPoses, RayThroughAPixelPassesThroughTheWorldPointShownThere) {
   const glm::vec3 world = cam->screenToWorldPoint({200, 500, 25});
-  const Ray ray = cam->screenPointToRay({200, 500});
+  const Ray ray = cam->rayThroughScreen({200, 500});
   EXPECT_NEAR(glm::length(ray.direction), 1.f, 1e-5f);
   const float along = glm::dot(world - ray.origin, ray.direction);
   expectNear(ray.at(along), world, 1e-3f, "ray misses the point shown at its pixel");
@@ -63,7 +63,7 @@ TEST_P(CameraPoses, RayThroughAPixelPassesThroughTheWorldPointShownThere) {
 }
 
 TEST_P(CameraPoses, RayThroughTheScreenCentreGoesAlongForward) {
-  const Ray ray = cam->screenPointToRay({Screen::width() / 2.f, Screen::height() / 2.f});
+  const Ray ray = cam->rayThroughScreen({Screen::width() / 2.f, Screen::height() / 2.f});
   expectNear(ray.direction, cam->transform().forward(), 1e-5f, "centre ray");
 }
 
@@ -90,11 +90,11 @@ INSTANTIATE_TEST_SUITE_P(Camera, CameraPoses,
 TEST(Camera, ScreenPointsFollowTheScreenOriginAtTheBottomLeft) {
   test::TestEngine te;
   Camera* cam = te.scene().createObject("Cam")->add<Camera>();
-  const glm::vec3 aboveRight = cam->worldToScreenPoint({1, 1, 10});
+  const glm::vec3 aboveRight = cam->worldToScreen({1, 1, 10});
   EXPECT_GT(aboveRight.x, 640.f) << "+X is right";
   EXPECT_GT(aboveRight.y, 360.f) << "+Y is up, and screen y grows upward";
   EXPECT_FLOAT_EQ(aboveRight.z, 10.f);
-  EXPECT_LT(cam->worldToScreenPoint({0, 0, -4}).z, 0.f) << "behind the camera";
+  EXPECT_LT(cam->worldToScreen({0, 0, -4}).z, 0.f) << "behind the camera";
   // The aspect follows the screen.
   Screen::setSize(800, 800);
   EXPECT_FLOAT_EQ(cam->aspect(), 1.f);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/core/Engine.h"
+#include "platform/core/Lifecycle.h"
 #include "platform/scene/Registry.h"
 #include "platform/time/Clock.h"
 #include "support/TestEngine.h"
@@ -17,11 +18,11 @@ void note(const std::string& s) {
 
 struct Recorder : Component {
   std::string id = "r";
-  void onCreate() override { note(id + ".awake"); }
+  void onCreate() override { note(id + ".onCreate"); }
   void onEnable() override { note(id + ".onEnable"); }
-  void onFirstFrame() override { note(id + ".start"); }
+  void onFirstFrame() override { note(id + ".onFirstFrame"); }
   void onPhysicsStep() override { note(id + ".onPhysicsStep"); }
-  void onFrame() override { note(id + ".update"); }
+  void onFrame() override { note(id + ".onFrame"); }
   void afterFrame() override { note(id + ".afterFrame"); }
   void onGuiPass() override { note(id + ".onGuiPass"); }
   void onDisable() override { note(id + ".onDisable"); }
@@ -48,11 +49,11 @@ struct Waiter : Component {
     co_await nextFrame();
     note("routine.nextFrame");
   }
-  void Delayed() { note("invoke"); }
+  void Delayed() { note("callLater"); }
 };
 CB_COMPONENT(Waiter, t) { t.method("Delayed", &Waiter::Delayed); }
 
-class Lifecycle : public ::testing::Test {
+class ComponentLifecycle : public ::testing::Test {
  protected:
   void SetUp() override { gLog = &log; }
   void TearDown() override { gLog = nullptr; }
@@ -60,18 +61,18 @@ class Lifecycle : public ::testing::Test {
   test::TestEngine te;
 };
 
-TEST_F(Lifecycle, HooksRunInFrameOrder) {
+TEST_F(ComponentLifecycle, HooksRunInFrameOrder) {
   SceneObject* o = te.scene().createObject("A");
   o->add<Recorder>()->id = "a";
   // The component woke as it was added.
-  EXPECT_EQ(log, (std::vector<std::string>{"r.awake", "r.onEnable"}));
+  EXPECT_EQ(log, (std::vector<std::string>{"r.onCreate", "r.onEnable"}));
   log.clear();
   // 0.02 s frames: exactly one physics step each.
   te.frames(1, 0.02f);
-  EXPECT_EQ(log, (std::vector<std::string>{"a.start", "a.onPhysicsStep", "a.update", "a.afterFrame", "a.onGuiPass"}));
+  EXPECT_EQ(log, (std::vector<std::string>{"a.onFirstFrame", "a.onPhysicsStep", "a.onFrame", "a.afterFrame", "a.onGuiPass"}));
 }
 
-TEST_F(Lifecycle, RoutinesAndDelayedCallsResumeAtTheirPhase) {
+TEST_F(ComponentLifecycle, RoutinesAndDelayedCallsResumeAtTheirPhase) {
   SceneObject* w = te.scene().createObject("W");
   w->add<Recorder>()->id = "w";
   w->add<Waiter>();
@@ -79,16 +80,16 @@ TEST_F(Lifecycle, RoutinesAndDelayedCallsResumeAtTheirPhase) {
   te.frames(3, 0.02f);
   const std::vector<std::string> expected = {
       // frame 1
-      "w.start", "routine.begin", "w.onPhysicsStep", "w.update", "invoke", "w.afterFrame", "routine.endOfFrame",
+      "w.onFirstFrame", "routine.begin", "w.onPhysicsStep", "w.onFrame", "callLater", "w.afterFrame", "routine.endOfFrame",
       "w.onGuiPass",
       // frame 2: the physics step comes before update
-      "w.onPhysicsStep", "routine.fixedStep", "w.update", "w.afterFrame", "w.onGuiPass",
+      "w.onPhysicsStep", "routine.fixedStep", "w.onFrame", "w.afterFrame", "w.onGuiPass",
       // frame 3
-      "w.onPhysicsStep", "w.update", "routine.nextFrame", "w.afterFrame", "w.onGuiPass"};
+      "w.onPhysicsStep", "w.onFrame", "routine.nextFrame", "w.afterFrame", "w.onGuiPass"};
   EXPECT_EQ(log, expected);
 }
 
-TEST_F(Lifecycle, StartRunsBeforeFirstUpdateOfObjectsCreatedDuringAFrame) {
+TEST_F(ComponentLifecycle, StartRunsBeforeFirstUpdateOfObjectsCreatedDuringAFrame) {
   struct Spawner : Component {
     bool done = false;
     void onFrame() override {
@@ -100,15 +101,15 @@ TEST_F(Lifecycle, StartRunsBeforeFirstUpdateOfObjectsCreatedDuringAFrame) {
   };
   te.scene().createObject("S")->add<Spawner>();
   te.frames(1);
-  EXPECT_EQ(log, (std::vector<std::string>{"r.awake", "r.onEnable"}));  // no update in its creation frame
+  EXPECT_EQ(log, (std::vector<std::string>{"r.onCreate", "r.onEnable"}));  // no update in its creation frame
   log.clear();
   te.frames(1);
   ASSERT_FALSE(log.empty());
-  EXPECT_EQ(log[0], "c.start");
-  EXPECT_NE(std::find(log.begin(), log.end(), "c.update"), log.end());
+  EXPECT_EQ(log[0], "c.onFirstFrame");
+  EXPECT_NE(std::find(log.begin(), log.end(), "c.onFrame"), log.end());
 }
 
-TEST_F(Lifecycle, InactiveObjectsSleepUntilActivated) {
+TEST_F(ComponentLifecycle, InactiveObjectsSleepUntilActivated) {
   SceneObject* parent = te.scene().createObject("P");
   SceneObject* child = te.scene().createObject("C", parent);
   parent->setActive(false);
@@ -116,7 +117,7 @@ TEST_F(Lifecycle, InactiveObjectsSleepUntilActivated) {
   te.frames(2);
   EXPECT_TRUE(log.empty()) << "a component on an inactive object must not wake";
   parent->setActive(true);
-  EXPECT_EQ(log, (std::vector<std::string>{"c.awake", "c.onEnable"}));
+  EXPECT_EQ(log, (std::vector<std::string>{"c.onCreate", "c.onEnable"}));
   log.clear();
   child->get<Recorder>()->setEnabled(false);
   EXPECT_EQ(log, (std::vector<std::string>{"c.onDisable"}));
@@ -124,7 +125,7 @@ TEST_F(Lifecycle, InactiveObjectsSleepUntilActivated) {
   EXPECT_EQ(log.size(), 1u) << "a disabled component gets no start or update";
 }
 
-TEST_F(Lifecycle, DestroyIsDeferredButSearchesAndRefsForgetAtOnce) {
+TEST_F(ComponentLifecycle, DestroyIsDeferredButSearchesAndRefsForgetAtOnce) {
   SceneObject* o = te.scene().createObject("Knight");
   o->setTag("Knight");
   o->add<Recorder>()->id = "k";
@@ -144,7 +145,7 @@ TEST_F(Lifecycle, DestroyIsDeferredButSearchesAndRefsForgetAtOnce) {
   EXPECT_EQ(te.scene().objectCount(), 0u);
 }
 
-TEST_F(Lifecycle, DelayedDestroyWaitsScaledTime) {
+TEST_F(ComponentLifecycle, DelayedDestroyWaitsScaledTime) {
   SceneObject* o = te.scene().createObject("Corpse");
   Ref<SceneObject> ref(o);
   te.scene().destroy(o, 0.5f);
@@ -154,7 +155,7 @@ TEST_F(Lifecycle, DelayedDestroyWaitsScaledTime) {
   EXPECT_FALSE(ref);
 }
 
-TEST_F(Lifecycle, TagSearchKeepsCreationOrderAcrossRetagging) {
+TEST_F(ComponentLifecycle, TagSearchKeepsCreationOrderAcrossRetagging) {
   std::vector<SceneObject*> objs;
   for (int i = 0; i < 5; ++i) objs.push_back(te.scene().createObject("u" + std::to_string(i)));
   for (SceneObject* o : objs) o->setTag("Enemy");
@@ -168,7 +169,7 @@ TEST_F(Lifecycle, TagSearchKeepsCreationOrderAcrossRetagging) {
   EXPECT_EQ(te.scene().findWithTag("Enemy"), objs[0]);
 }
 
-TEST_F(Lifecycle, FindByNameAndPath) {
+TEST_F(ComponentLifecycle, FindByNameAndPath) {
   SceneObject* canvas = te.scene().createObject("Canvas");
   SceneObject* panel = te.scene().createObject("Game panel", canvas);
   SceneObject* hidden = te.scene().createObject("Hidden", canvas);
@@ -182,7 +183,7 @@ TEST_F(Lifecycle, FindByNameAndPath) {
   EXPECT_EQ(panel->path(), "/Canvas/Game panel");
 }
 
-TEST_F(Lifecycle, ComponentSearchesInChildrenAndParents) {
+TEST_F(ComponentLifecycle, ComponentSearchesInChildrenAndParents) {
   SceneObject* root = te.scene().createObject("Root");
   SceneObject* mid = te.scene().createObject("Mid", root);
   SceneObject* leaf = te.scene().createObject("Leaf", mid);
@@ -195,7 +196,7 @@ TEST_F(Lifecycle, ComponentSearchesInChildrenAndParents) {
   EXPECT_EQ(root->getInChildren<Recorder>(true), r);
 }
 
-TEST_F(Lifecycle, ReparentingKeepsWorldPosition) {
+TEST_F(ComponentLifecycle, ReparentingKeepsWorldPosition) {
   SceneObject* a = te.scene().createObject("A");
   a->transform.setLocalPosition({10, 0, 0});
   a->transform.setLocalEulerAngles({0, 90, 0});
@@ -209,7 +210,7 @@ TEST_F(Lifecycle, ReparentingKeepsWorldPosition) {
   EXPECT_EQ(te.scene().roots().size(), 1u);
 }
 
-TEST_F(Lifecycle, SendMessageCallsRegisteredMethodsByName) {
+TEST_F(ComponentLifecycle, CallMethodCallsRegisteredMethodsByName) {
   SceneObject* o = te.scene().createObject("ADManager");
   o->add<Recorder>()->id = "ad";
   log.clear();
@@ -217,6 +218,17 @@ TEST_F(Lifecycle, SendMessageCallsRegisteredMethodsByName) {
   EXPECT_FALSE(o->callMethod("NoSuchMethod"));
   EXPECT_EQ(log, (std::vector<std::string>{"ad.Ping"}));
 }
+
+#ifndef NDEBUG
+// A transition out of order stops a debug build at once, naming the component and its object,
+// instead of letting a hook run twice or out of turn somewhere later.
+TEST(ComponentLifecycleChecks, AnOutOfOrderTransitionStopsWithWhatWentWrong) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  test::TestEngine te;
+  Component* c = te.scene().createObject("Box")->add<Recorder>();
+  EXPECT_DEATH(cb::Lifecycle::freeComponent(*c), "Recorder on '/Box': freed without being destroyed first");
+}
+#endif
 
 }  // namespace
 }  // namespace cb

@@ -73,7 +73,7 @@ struct Witness : Component {
     log->push_back(id + "." + hook + " self=" + (running() ? "1" : "0") +
                    " sibling=" + (sibling && sibling->running() ? "1" : "0"));
   }
-  void onCreate() override { note("awake"); }
+  void onCreate() override { note("onCreate"); }
   void onEnable() override { note("onEnable"); }
   void onDisable() override { note("onDisable"); }
 };
@@ -89,11 +89,11 @@ TEST(Running, HooksSeeTheObjectsStateAsItIsThen) {
   a->sibling = b, b->sibling = a;
   a->log = b->log = &log;
   // The object is active before the first hook runs, so a later sibling already counts as
-  // active and enabled in an earlier one's awake; on the way down neither counts any more.
+  // active and enabled in an earlier one's onCreate; on the way down neither counts any more.
   o->setActive(true);
   o->setActive(false);
   EXPECT_EQ(log, (std::vector<std::string>{
-                     "a.awake self=1 sibling=1", "a.onEnable self=1 sibling=1", "b.awake self=1 sibling=1",
+                     "a.onCreate self=1 sibling=1", "a.onEnable self=1 sibling=1", "b.onCreate self=1 sibling=1",
                      "b.onEnable self=1 sibling=1", "a.onDisable self=0 sibling=0", "b.onDisable self=0 sibling=0"}));
 }
 

@@ -74,7 +74,7 @@ TEST(SceneFile, BuildsObjectsFieldsAndReferences) {
   ASSERT_TRUE(h->panel);
   EXPECT_EQ(h->panel->name, "Game panel");
   EXPECT_FALSE(h->panel->isActive());
-  EXPECT_TRUE(h->awokeWithPanel) << "references are set before awake";
+  EXPECT_TRUE(h->awokeWithPanel) << "references are set before onCreate";
   ASSERT_TRUE(h->other);
   EXPECT_EQ(&h->other->object(), te.scene().find("Canvas"));
   ASSERT_EQ(h->spawns.size(), 2u);
@@ -85,7 +85,7 @@ TEST(SceneFile, BuildsObjectsFieldsAndReferences) {
   EXPECT_EQ(te.engine.scenes().activeBuildIndex(), 0);
 }
 
-TEST(SceneFile, TemplatesInstantiateWithOwnReferencesAndOverrides) {
+TEST(SceneFile, TemplateCopiesGetTheirOwnReferencesAndOverrides) {
   test::TestEngine te;
   const Template knight = Template::fromJson("templates/knight.json", nlohmann::json::parse(R"(
     {"name": "Knight", "tag": "Knight", "components": [{"type": "Holder", "lives": 2, "panel": "@/Knight/Body"}],
@@ -134,6 +134,12 @@ TEST(SceneFile, BrokenFilesAreRejectedWithFileAndPathAndChangeNothing) {
        "test.json: /objects/0/components/0/troops/0: unknown field 'typ'; did you mean 'type'?"},
       {R"({"objects": [{"name": "M", "components": [{"type": "Holder", "unit": "templates/none.json"}]}]})",
        "test.json: /objects/0/components/0/unit: templates/none.json: cannot open"},
+      {R"({"objects": [{"name": "M", "components": [{"type": "RectTransform"}]}]})",
+       "test.json: /objects/0/components/0/type: unknown component type 'RectTransform'; did you mean 'UiRect'? "
+       "('RectTransform' is its old name)"},
+      {R"({"objects": [{"name": "M", "components": [{"type": "UiRect", "sizeDelta": [1, 2]}]}]})",
+       "test.json: /objects/0/components/0: unknown field 'sizeDelta' of UiRect; did you mean 'sizeOffset'? "
+       "('sizeDelta' is its old name)"},
       {R"({"objects": [{"name": "M", "childs": []}]})",
        "test.json: /objects/0: unknown object key 'childs'; did you mean 'children'?"},
       {R"({"objects": [{"name": "M", "children": [{"name": "C", "transform": {"pos": [0,0,0]}}]}]})",

@@ -77,7 +77,7 @@ std::vector<glm::vec2> onScreen(const std::vector<glm::vec3>& world) {
   const Camera* camera = Camera::main();
   EXPECT_NE(camera, nullptr);
   std::vector<glm::vec2> out;
-  for (const glm::vec3& p : world) out.push_back(camera ? glm::vec2(camera->worldToScreenPoint(p)) : glm::vec2(0.f));
+  for (const glm::vec3& p : world) out.push_back(camera ? glm::vec2(camera->worldToScreen(p)) : glm::vec2(0.f));
   return out;
 }
 

@@ -27,7 +27,7 @@ struct Box {
   int x0, y0, x1, y1;
 };
 Box around(const Camera& cam, glm::vec3 at, float height) {
-  const glm::vec3 foot = cam.worldToScreenPoint(at), head = cam.worldToScreenPoint(at + glm::vec3(0.f, height, 0.f));
+  const glm::vec3 foot = cam.worldToScreen(at), head = cam.worldToScreen(at + glm::vec3(0.f, height, 0.f));
   const float h = float(Screen::height());
   const float half = std::max(8.f, (foot.y - head.y) * -0.45f);
   return {int(foot.x - half), int(h - head.y), int(foot.x + half), int(h - foot.y)};
@@ -74,7 +74,7 @@ TEST(WorldPicture, UnitsCastAShadowAndASelectedOneStandsInARing) {
   selected.dump("shadow-ring");
   const Camera& cam = *Camera::main();
   auto at = [&](glm::vec3 p) {
-    const glm::vec3 q = cam.worldToScreenPoint(p);
+    const glm::vec3 q = cam.worldToScreen(p);
     return glm::ivec2(int(q.x), s.engine.screenHeight() - int(q.y));
   };
   // Just in front of the feet, on the camera's side: the shadow darkens the grass.
@@ -105,7 +105,7 @@ TEST(WorldPicture, HealthBarShowsOnlyWhileTheHealthObjectIsActive) {
   const Picture shown = s.draw();
   shown.dump("health-bar");
   const Camera& cam = *Camera::main();
-  const glm::vec3 p = cam.worldToScreenPoint({0.f, 2.6f, 0.f});
+  const glm::vec3 p = cam.worldToScreen({0.f, 2.6f, 0.f});
   const int x = int(p.x), y = s.engine.screenHeight() - int(p.y);
   EXPECT_GT(shown.differing(hidden, x - 60, y - 8, x + 60, y + 8), 300);
   // A quarter full: along the bar, the warm fill takes the left quarter, the dark empty part the rest.
@@ -145,7 +145,7 @@ TEST(WorldPicture, LevelLabelShowsOverTheUnitAsOneLine) {
   with.dump("level-label");
   ASSERT_EQ(s.renderer->world().labels().size(), 1u);  // " 3" says nothing "等级 3" does not
   EXPECT_EQ(s.renderer->world().labels()[0].text, "等级 3");
-  const glm::vec3 p = Camera::main()->worldToScreenPoint({0.f, 3.1f, 0.f});
+  const glm::vec3 p = Camera::main()->worldToScreen({0.f, 3.1f, 0.f});
   const int x = int(p.x), y = s.engine.screenHeight() - int(p.y);
   EXPECT_GT(with.differing(without, x - 50, y - 15, x + 50, y + 15), 150);
   // White letters on the enemy's dark red pill.

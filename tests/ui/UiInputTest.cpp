@@ -14,8 +14,8 @@ namespace {
 
 using Log = std::vector<std::string>;
 
-struct Recorder : Component, IPointerEnterHandler, IPointerExitHandler, IPointerDownHandler, IPointerUpHandler,
-                  IPointerClickHandler {
+struct Recorder : Component, PointerListener {
+  unsigned hears() const override { return kEnter | kExit | kDown | kUp | kClick; }
   Log* log = nullptr;
   void note(const char* what) { log->push_back(object().name + " " + what); }
   void onPointerEnter(PointerEvent&) override { note("enter"); }
@@ -52,10 +52,10 @@ TEST(HitTesting, TheTopmostElementInDrawingOrderTakesThePointer) {
   image->color.a = 0.f;
   EXPECT_EQ(nameAt(ui, {160, 160}), "Front") << "an invisible graphic still takes the pointer";
   auto* group = front->add<CanvasGroup>();
-  group->blocksRaycasts = false;
+  group->blocksPointer = false;
   EXPECT_EQ(nameAt(ui, {160, 160}), "Badge") << "a group that does not block raycasts";
   group->interactable = false;
-  group->blocksRaycasts = true;
+  group->blocksPointer = true;
   EXPECT_EQ(nameAt(ui, {160, 160}), "Front") << "a group that is not interactable still covers";
   front->setActive(false);
   EXPECT_EQ(nameAt(ui, {160, 160}), "Badge") << "inactive";
@@ -80,11 +80,11 @@ TEST(HitTesting, NestedGroupsAndMasksDecideForEverythingUnderThem) {
   SceneObject* inner = ui.element("Inner", {100, 100, 300, 300}, panel);
   SceneObject* leaf = ui.element("Leaf", {50, 50, 100, 100}, inner);
   auto* outer = panel->add<CanvasGroup>();
-  outer->blocksRaycasts = false;
+  outer->blocksPointer = false;
   EXPECT_EQ(nameAt(ui, {200, 200}), "Ground") << "the outer group lets everything under it through";
-  leaf->add<CanvasGroup>()->ignoreParentGroups = true;
+  leaf->add<CanvasGroup>()->ignoresOuterGroups = true;
   EXPECT_EQ(nameAt(ui, {200, 200}), "Leaf") << "unless a group ignores its parents";
-  outer->blocksRaycasts = true;
+  outer->blocksPointer = true;
 
   // A mask clips what lies under it, not itself.
   inner->add<ClipRect>();
@@ -170,10 +170,10 @@ TEST(PointerEvents, ThePointerOrAFingerIsOverTheInterfaceOnlyAboveAnElementThatT
   EXPECT_TRUE(UiInput::pointerOverInterface());
   ui.pointAt({640, 400});
   EXPECT_FALSE(UiInput::pointerOverInterface()) << "over the battlefield";
-  panel->add<CanvasGroup>()->blocksRaycasts = false;
+  panel->add<CanvasGroup>()->blocksPointer = false;
   ui.pointAt({100, 100});
   EXPECT_FALSE(UiInput::pointerOverInterface()) << "a group that lets the pointer through";
-  panel->get<CanvasGroup>()->blocksRaycasts = true;
+  panel->get<CanvasGroup>()->blocksPointer = true;
 
   // A finger: over the interface from the frame it lands, for that finger only.
   ui.input().feedTouch(4, TouchAction::Down, {50, 50});

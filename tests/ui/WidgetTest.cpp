@@ -200,7 +200,7 @@ TEST(InputField, TypesIntoTheSelectedFieldWithinItsLimitAndEndsOnReturn) {
   ui.frames(1);
   ui.click({200, 120});
   EXPECT_TRUE(field->isFocused());
-  EXPECT_EQ(UiInput::currentSelectedSceneObject(), o);
+  EXPECT_EQ(UiInput::selectedElement(), o);
   ui.input().feedText("勇者ab");
   ui.input().feedText("cd");
   ui.frames(1);
@@ -226,7 +226,7 @@ TEST(InputField, TypesIntoTheSelectedFieldWithinItsLimitAndEndsOnReturn) {
   EXPECT_EQ(field->text, "勇者a!");
   ui.click({200, 120});
   ui.click({900, 600});
-  EXPECT_EQ(UiInput::currentSelectedSceneObject(), nullptr);
+  EXPECT_EQ(UiInput::selectedElement(), nullptr);
   EXPECT_EQ(ended.size(), 3u);
 }
 

@@ -20,7 +20,7 @@ void ParticleBurst::describe(StructFields<ParticleBurst>& f) {
 CB_COMPONENT(ParticleSystem, t) {
   t.field("duration", &ParticleSystem::duration).atLeast(0.001);
   t.field("loop", &ParticleSystem::loop);
-  t.field("playOnAwake", &ParticleSystem::playOnAwake);
+  t.field("playOnCreate", &ParticleSystem::playOnCreate);
   t.field("startLifetime", &ParticleSystem::startLifetime).atLeast(0.001);
   t.field("startSpeed", &ParticleSystem::startSpeed);
   t.field("startSize", &ParticleSystem::startSize).atLeast(0);
@@ -90,7 +90,7 @@ void ParticleSystem::seedIfNeeded() {
 
 void ParticleSystem::onEnable() {
   object().scene().engine().system<AnimationSystem>().add(*this);
-  if (playOnAwake) playSelf();
+  if (playOnCreate) playSelf();
 }
 
 void ParticleSystem::onDisable() {

@@ -13,7 +13,7 @@
 //   - a looping system emits until stopped; a non-looping one stops emitting
 //     after `duration` and stays isPlaying() until its last particle dies,
 //     that is for duration plus the particles' lifetime;
-//   - playOnAwake plays each time the system is enabled; disabling it stops
+//   - playOnCreate plays each time the system is enabled; disabling it stops
 //     and clears it.
 // play() and stop() reach the particle systems of child objects as well, so
 // an effect made of several emitters starts and stops as one.
@@ -72,7 +72,7 @@ class ParticleSystem : public Component {
   // Main settings.
   float duration = 5.f;  ///< Seconds of one emission cycle. [Limit: > 0]
   bool loop = true;
-  bool playOnAwake = true;
+  bool playOnCreate = true;
   float startLifetime = 5.f;  ///< Seconds each particle lives. [Limit: > 0]
   float startSpeed = 5.f;     ///< Units per second along the shape's direction.
   float startSize = 1.f;      ///< [Limit: >= 0]

@@ -23,7 +23,7 @@ void Audio::readInput() {
   // 2. Every voice moves on, ends or wraps, and gets its gain.
   for (AudioSource* s : sources_) s->advance(elapsed);
   // 3. The backend catches up.
-  backend_->update();
+  backend_->pump();
 }
 
 bool Audio::openDevice() {

@@ -28,7 +28,7 @@ class AudioBackend {
   /// finish, and forget the voice.
   virtual void release(VoiceId id) = 0;
   /// Once per frame, after the voices were brought up to date.
-  virtual void update() {}
+  virtual void pump() {}
 };
 
 }  // namespace cb

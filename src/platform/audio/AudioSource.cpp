@@ -18,7 +18,7 @@ CB_COMPONENT(AudioSource, t) {
   t.field("pitch", &AudioSource::pitch).range(0, 3);
   t.field("loop", &AudioSource::loop);
   t.field("mute", &AudioSource::mute);
-  t.field("playOnAwake", &AudioSource::playOnAwake);
+  t.field("playOnCreate", &AudioSource::playOnCreate);
   t.field("outputGroup", &AudioSource::outputGroup);
   t.method("Play", &AudioSource::Play);
   t.method("Stop", &AudioSource::Stop);
@@ -28,7 +28,7 @@ Audio* AudioSource::audio() const { return &object().scene().engine().system<Aud
 
 void AudioSource::onEnable() {
   audio()->add(*this);
-  if (playOnAwake && clip) play();
+  if (playOnCreate && clip) play();
 }
 
 void AudioSource::onDisable() {

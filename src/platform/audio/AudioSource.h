@@ -6,7 +6,7 @@
 //
 // isPlaying() covers the clip and the one-shots; time() is the clip's
 // position in seconds. A source stops when disabled or deactivated; with
-// playOnAwake it plays its clip each time it is enabled.
+// playOnCreate it plays its clip each time it is enabled.
 
 #include <optional>
 #include <string>
@@ -27,7 +27,7 @@ class AudioSource : public Component {
   float pitch = 1.f;   ///< Speed and frequency factor; applied on the device when a sound starts. [Limit: 0..3]
   bool loop = false;
   bool mute = false;
-  bool playOnAwake = true;
+  bool playOnCreate = true;
   std::string outputGroup = "Master";  ///< Mixer group ("Master", "Music", "SFX", ...).
 
   /// Plays the clip from the start (or from a time set while stopped); a

@@ -159,7 +159,7 @@ bool SdlMixerBackend::isSounding(VoiceId id) const {
          Mix_Playing(it->second.channel) != 0;
 }
 
-void SdlMixerBackend::update() {
+void SdlMixerBackend::pump() {
   // 1. A looping voice that started part-way through goes on looping the whole clip.
   for (auto& [id, v] : voices_) {
     if (!v.loopAfterPartial) continue;

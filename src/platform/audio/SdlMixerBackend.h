@@ -26,7 +26,7 @@ class SdlMixerBackend : public AudioBackend {
   void setGain(VoiceId id, float gain) override;
   void stop(VoiceId id) override;
   void release(VoiceId id) override;
-  void update() override;
+  void pump() override;
 
   int deviceFrequency() const { return frequency_; }
   /// Whether the voice holds a mixer channel that is sounding.

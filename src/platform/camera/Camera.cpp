@@ -51,7 +51,7 @@ float Camera::aspect() const { return float(Screen::width()) / float(Screen::hei
 
 float Camera::farPlane() const { return std::max(farClipPlane, nearClipPlane + 0.01f); }
 
-Ray Camera::screenPointToRay(const glm::vec2& pixels) const {
+Ray Camera::rayThroughScreen(const glm::vec2& pixels) const {
   const glm::vec2 ndc = toNdc(pixels.x, pixels.y);
   const float tanHalf = std::tan(glm::radians(fieldOfView) * 0.5f);
   // Direction in the camera's own axes, scaled so that its z is 1.
@@ -63,7 +63,7 @@ Ray Camera::screenPointToRay(const glm::vec2& pixels) const {
   return ray;
 }
 
-glm::vec3 Camera::worldToScreenPoint(const glm::vec3& world) const {
+glm::vec3 Camera::worldToScreen(const glm::vec3& world) const {
   const glm::vec3 local = glm::inverse(transform().rotation()) * (world - transform().position());
   const float tanHalf = std::tan(glm::radians(fieldOfView) * 0.5f);
   // A point in the camera's own plane has no screen position; nudge it off the plane.

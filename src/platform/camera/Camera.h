@@ -34,10 +34,10 @@ class Camera : public Component {
   float aspect() const;
 
   /// The ray from the near plane through a screen pixel (origin bottom left).
-  Ray screenPointToRay(const glm::vec2& pixels) const;
+  Ray rayThroughScreen(const glm::vec2& pixels) const;
   /// x, y: the pixel where a world point shows; z: its distance in front of
   /// the camera along the forward axis (negative behind it).
-  glm::vec3 worldToScreenPoint(const glm::vec3& world) const;
+  glm::vec3 worldToScreen(const glm::vec3& world) const;
   /// The world point at pixel (x, y) and distance z in front of the camera.
   glm::vec3 screenToWorldPoint(const glm::vec3& screen) const;
 

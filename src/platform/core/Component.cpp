@@ -3,6 +3,7 @@
 #include <typeindex>
 
 #include "platform/core/Engine.h"
+#include "platform/core/Lifecycle.h"
 #include "platform/core/SceneObject.h"
 #include "platform/scene/Registry.h"
 
@@ -14,15 +15,7 @@ void Component::setEnabled(bool on) {
   if (enabled_ == on) return;
   enabled_ = on;
   refreshRunning();
-  if (!object_ || !object_->activeInTree() || removed_) return;
-  if (on && !live_) {
-    live_ = true;
-    onEnable();
-    object_->scene().queueStart(*this);
-  } else if (!on && live_) {
-    live_ = false;
-    onDisable();
-  }
+  Lifecycle::enabledChanged(*this);
 }
 
 void Component::refreshRunning() {
@@ -30,7 +23,7 @@ void Component::refreshRunning() {
 }
 
 RoutineHandle Component::startRoutine(Routine routine) {
-  // Like the engine this mirrors, a routine cannot start on an inactive object.
+  // A routine belongs to a running object: one started on an inactive object would never be resumed.
   if (!object_ || !object_->activeInTree() || !alive()) return {};
   return object_->scene().engine().scheduler().start(*this, std::move(routine));
 }

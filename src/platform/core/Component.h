@@ -1,29 +1,28 @@
 #pragma once
 // Component: the base of all game behaviour attached to a SceneObject.
 //
-// Lifecycle, in the order the engine calls the hooks:
-//   awake      once, when the object is first active in the hierarchy (the
-//              component may still be disabled). For a scene file or template,
-//              after every object of the file exists and its references are set.
-//   onEnable   each time the component becomes enabled on an active object.
-//   start      once, before the component's first onPhysicsStep or update.
-//   onPhysicsStep  each physics step (Time::frameTime() is the fixed step then).
-//   update     each frame.
-//   afterFrame each frame, after every update, routine and delayed call.
+// Lifecycle, in the order the hooks run (Lifecycle.cpp carries out every transition):
+//   onCreate       once, when the object is first active in the tree (the component may still
+//                  be disabled). For a scene file or template, after every object of the file
+//                  exists and its references are set.
+//   onEnable       each time the component becomes enabled on an active object.
+//   onFirstFrame   once, before the component's first onPhysicsStep or onFrame.
+//   onPhysicsStep  each physics step (Time::frameTime() is the physics step then).
+//   onFrame        each frame.
+//   afterFrame     each frame, after every onFrame, routine and delayed call.
 //   onGuiPass      each interface pass.
-//   onTriggerEnter  when a trigger contact with another collider begins.
-//   onDisable  when the component stops being enabled and active (also before onDestroy).
-//   onDestroy  when the object (or the component) is freed at the end of the frame.
+//   onTriggerEnter when a trigger contact with another collider begins.
+//   onDisable      when the component stops being enabled and active (also before onDestroy).
+//   onDestroy      when the object (or the component) is freed at the end of the frame.
 // Only enabled components on active objects get the per-frame hooks.
-// A component that does not override one of onPhysicsStep, update, afterFrame
-// and onGuiPass runs the base version once, which marks it, and is left out of
-// that pass from then on (so thousands of objects that have no per-frame
-// work cost the frame nothing).
+// A component that does not override one of onPhysicsStep, onFrame, afterFrame and onGuiPass
+// runs the base version once, which marks it, and is left out of that pass from then on (so
+// thousands of objects that have no per-frame work cost the frame nothing).
 //
-// Routines and delayed calls belong to the component: deactivating or
-// destroying its object stops its routines; destroying it cancels its delayed
-// calls. Methods called by name (delayed calls, button bindings, messages)
-// are the ones registered for the component type (platform/scene/Registry.h).
+// Routines and delayed calls belong to the component: deactivating or destroying its object
+// stops its routines; destroying it cancels its delayed calls. Methods called by name (delayed
+// calls, button bindings, callMethod) are the ones registered for the component type
+// (platform/scene/Registry.h).
 
 #include <cstdint>
 #include <string>
@@ -81,6 +80,7 @@ class Component : public Object {
  private:
   friend class SceneObject;
   friend class Scene;
+  friend struct Lifecycle;
   // Per-frame hooks found not overridden (see above).
   static constexpr unsigned char kNoPhysicsStep = 1, kNoFrame = 2, kNoAfterFrame = 4, kNoGuiPass = 8, kNoHooks = 15;
   /// Re-reads running from its parts; called wherever one of them changes (enabled,
@@ -93,6 +93,7 @@ class Component : public Object {
   bool created_ = false;
   bool started_ = false;
   bool live_ = false;      // onEnable ran and onDisable has not
+  bool ended_ = false;     // onDestroy ran
   bool removed_ = false;   // destroyed on its own or with its object
   bool running_ = false;
   bool startQueued_ = false;

@@ -5,6 +5,7 @@
 #include <spdlog/spdlog.h>
 
 #include "platform/core/Engine.h"
+#include "platform/core/Lifecycle.h"
 #include "platform/scene/SceneLoader.h"
 #include "platform/scene/Template.h"
 
@@ -126,11 +127,7 @@ void Scene::flushDestroyed() {
     doomedComponents_.clear();
     for (Component* c : comps) {
       if (c->object_->destroyed_) continue;  // goes with its object below
-      if (c->live_) {
-        c->live_ = false;
-        c->onDisable();
-      }
-      if (c->created_) c->onDestroy();
+      Lifecycle::freeComponent(*c);
       auto& list = c->object_->components_;
       list.erase(std::remove_if(list.begin(), list.end(), [c](const auto& p) { return p.get() == c; }), list.end());
     }
@@ -145,15 +142,7 @@ void Scene::flushDestroyed() {
         for (SceneObject* c : subtree[i]->children_)
           if (!c->freed_) subtree.push_back(c);
       for (SceneObject* o : subtree) {
-        for (std::size_t i = 0; i < o->components_.size(); ++i) {
-          Component* c = o->components_[i].get();
-          if (c->live_) {
-            c->live_ = false;
-            c->onDisable();
-          }
-        }
-        for (std::size_t i = 0; i < o->components_.size(); ++i)
-          if (o->components_[i]->created_) o->components_[i]->onDestroy();
+        Lifecycle::freeObject(*o);
         engine_.notifyObjectFreed(*o);
         spatial_.objectFreed(*o);
         o->freed_ = true;
@@ -307,11 +296,7 @@ void Scene::runStarts() {
     for (auto& r : list) {
       Component* c = r.get();
       if (!c) continue;
-      c->startQueued_ = false;
-      if (c->started_ || !c->running()) continue;
-      c->started_ = true;
-      joining_.push_back(c);
-      c->onFirstFrame();
+      if (Lifecycle::firstFrame(*c)) joining_.push_back(c);
     }
   }
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/core/Engine.h"
+#include "platform/core/Lifecycle.h"
 #include "platform/core/Scene.h"
 #include "platform/scene/Registry.h"
 
@@ -31,32 +32,11 @@ void SceneObject::refreshActiveInTree(bool notify) {
   if (now != activeInTree_) {
     activeInTree_ = now;
     for (const auto& c : components_) c->refreshRunning();
-    if (spatialGroup_ >= 0) scene_.spatial().activationChanged(*this);
-    if (notify && now) {
-      // Hooks may add components, so walk by index.
-      for (std::size_t i = 0; i < components_.size() && activeInTree_; ++i) {
-        Component* c = components_[i].get();
-        if (c->removed_) continue;
-        if (!c->created_) {
-          c->created_ = true;
-          c->onCreate();
-        }
-        if (c->enabled_ && !c->live_ && activeInTree_) {
-          c->live_ = true;
-          c->onEnable();
-          scene_.queueStart(*c);
-        }
-      }
-    } else if (notify && !now) {
-      for (std::size_t i = 0; i < components_.size(); ++i) {
-        Component* c = components_[i].get();
-        if (c->live_) {
-          c->live_ = false;
-          c->onDisable();
-        }
-      }
-      scene_.engine().scheduler().stopAllOn(*this);
-    }
+    if (spatialSlot_ >= 0) scene_.spatial().activationChanged(*this);
+    if (notify && now)
+      Lifecycle::activated(*this);
+    else if (notify && !now)
+      Lifecycle::deactivated(*this);
   }
   const auto kids = children_;
   for (SceneObject* k : kids)
@@ -67,7 +47,7 @@ void SceneObject::setParent(SceneObject* p, bool keepWorldPosition) {
   if (p == parent_ || p == this || (p && p->isChildOf(*this))) return;
   const glm::vec3 pos = transform.position();
   const glm::quat rot = transform.rotation();
-  const glm::vec3 scale = transform.lossyScale();
+  const glm::vec3 scale = transform.worldScale();
   SceneObject* old = parent_;
   if (old) old->children_.erase(std::remove(old->children_.begin(), old->children_.end(), this), old->children_.end());
   parent_ = p;
@@ -76,18 +56,14 @@ void SceneObject::setParent(SceneObject* p, bool keepWorldPosition) {
   if (keepWorldPosition) {
     transform.setPosition(pos);
     transform.setRotation(rot);
-    const glm::vec3 ps = p ? p->transform.lossyScale() : glm::vec3(1.f);
+    const glm::vec3 ps = p ? p->transform.worldScale() : glm::vec3(1.f);
     transform.setLocalScale(scale / glm::max(ps, glm::vec3(1e-6f)));
   }
   refreshActiveInTree(true);
 }
 
 void SceneObject::moved(bool self) {
-  SpatialIndex& index = scene_.spatial();
-  if (self && spatialGroup_ >= 0) index.moved(*this);
-  // Descendants move along; only those with indexed objects below need telling.
-  if (trackedBelow_ > 0)
-    for (SceneObject* c : children_) c->moved(true);
+  if (spatialSlot_ >= 0) scene_.spatial().moved(*this, self);
 }
 
 SceneObject* SceneObject::root() {
@@ -131,15 +107,7 @@ Component* SceneObject::add(std::unique_ptr<Component> c) {
   raw->seq_ = scene_.nextComponentSeq_++;
   raw->refreshRunning();
   components_.push_back(std::move(c));
-  if (activeInTree_) {
-    raw->created_ = true;
-    raw->onCreate();
-    if (raw->enabled_ && activeInTree_ && !raw->removed_) {
-      raw->live_ = true;
-      raw->onEnable();
-      scene_.queueStart(*raw);
-    }
-  }
+  Lifecycle::added(*raw);
   return raw;
 }
 
@@ -159,7 +127,7 @@ bool SceneObject::callMethod(const std::string& method, const std::string& arg) 
 
 void SceneObject::markDestroyed() {
   destroyed_ = true;
-  if (spatialGroup_ >= 0) scene_.spatial().destroyed(*this);
+  if (spatialSlot_ >= 0) scene_.spatial().destroyed(*this);
   kill();
   for (auto& c : components_) {
     c->kill();

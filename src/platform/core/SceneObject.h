@@ -84,6 +84,7 @@ class SceneObject final : public Object {
 
  private:
   friend class Scene;
+  friend struct Lifecycle;
   friend class Component;
   friend class Transform;
   friend class SpatialIndex;
@@ -99,15 +100,9 @@ class SceneObject final : public Object {
   bool freed_ = false;  // hooks ran; memory goes at the end of the flush
   bool persistent_ = false;
   bool built_ = false;  // false while a scene file or template is still wiring it up
-  // The scene's spatial index: the indexed tag this object carries (-1: none), the group whose
-  // list of recent changes holds it and that list's epoch, and whether the index ever held it.
-  std::int32_t spatialGroup_ = -1;
-  std::int32_t pendingGroup_ = -1;
-  std::uint32_t pendingEpoch_ = 0;
-  std::uint32_t pendingStamp_ = 0;  // which of its entries in that list counts
-  std::int32_t spatialEntry_ = -1;  // its entry in its group's tree, -1 when none or void
-  std::int32_t trackedBelow_ = 0;   // descendants that carry an indexed tag
-  bool spatialHeld_ = false;
+  // Its record in the scene's spatial index (-1: none). Only objects with an indexed tag, or
+  // with such objects below them, have one; everything else the index knows of it lives there.
+  std::int32_t spatialSlot_ = -1;
   SceneObject* parent_ = nullptr;
   std::vector<SceneObject*> children_;
   std::vector<std::unique_ptr<Component>> components_;

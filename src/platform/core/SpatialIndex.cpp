@@ -27,6 +27,26 @@ float lowerBound(const glm::vec3& p, const glm::vec3& lo, const glm::vec3& hi) {
 
 // Bookkeeping -----------------------------------------------------------------
 
+const SpatialIndex::Slot SpatialIndex::kNoSlot{};
+
+SpatialIndex::Slot& SpatialIndex::slot(SceneObject& o) {
+  if (o.spatialSlot_ < 0) {
+    if (freeSlots_.empty()) {
+      o.spatialSlot_ = std::int32_t(slots_.size());
+      slots_.emplace_back();
+    } else {
+      o.spatialSlot_ = freeSlots_.back();
+      freeSlots_.pop_back();
+      slots_[std::size_t(o.spatialSlot_)] = Slot{};
+    }
+  }
+  return slots_[std::size_t(o.spatialSlot_)];
+}
+
+const SpatialIndex::Slot& SpatialIndex::slotOf(const SceneObject& o) const {
+  return o.spatialSlot_ < 0 ? kNoSlot : slots_[std::size_t(o.spatialSlot_)];
+}
+
 SpatialIndex::Group* SpatialIndex::group(std::string_view tag) {
   if (auto it = ids_.find(tag); it != ids_.end()) return &groups_[std::size_t(it->second)];
   const std::string key(tag);
@@ -41,37 +61,42 @@ SpatialIndex::Group* SpatialIndex::group(std::string_view tag) {
 }
 
 void SpatialIndex::setGroup(SceneObject& o, std::int32_t id) {
-  const bool was = o.spatialGroup_ >= 0, is = id >= 0;
-  o.spatialGroup_ = id;
+  if (id < 0 && o.spatialSlot_ < 0) return;
+  Slot& s = slot(o);
+  const bool was = s.group >= 0, is = id >= 0;
+  s.group = id;
   if (was != is)
-    for (SceneObject* a = o.parent_; a; a = a->parent_) a->trackedBelow_ += is ? 1 : -1;
+    for (SceneObject* a = o.parent_; a; a = a->parent_) slot(*a).trackedBelow += is ? 1 : -1;
 }
 
 void SpatialIndex::voidEntry(SceneObject& o) {
-  if (o.spatialEntry_ < 0) return;
-  Group& g = groups_[std::size_t(o.spatialGroup_)];
-  g.entries[std::size_t(o.spatialEntry_)].object = nullptr;
+  if (o.spatialSlot_ < 0) return;
+  Slot& s = slots_[std::size_t(o.spatialSlot_)];
+  if (s.entry < 0) return;
+  Group& g = groups_[std::size_t(s.group)];
+  g.entries[std::size_t(s.entry)].object = nullptr;
   ++g.voided;
-  o.spatialEntry_ = -1;
+  s.entry = -1;
 }
 
-bool SpatialIndex::pendingIn(const SceneObject& o, std::int32_t id, const Group& g) {
-  return o.pendingGroup_ == id && o.pendingEpoch_ == g.epoch;
+bool SpatialIndex::pendingIn(const Slot& s, std::int32_t id, const Group& g) {
+  return s.pendingGroup == id && s.pendingEpoch == g.epoch;
 }
 
-bool SpatialIndex::current(const Group::Listed& l, std::int32_t id, const Group& g) {
+bool SpatialIndex::current(const Group::Listed& l, std::int32_t id, const Group& g) const {
   const SceneObject& o = *l.object;
-  return o.spatialGroup_ == id && !o.destroyed_ && o.activeInTree_ && pendingIn(o, id, g) &&
-         o.pendingStamp_ == l.stamp;
+  const Slot& s = slotOf(o);
+  return s.group == id && !o.destroyed_ && o.activeInTree_ && pendingIn(s, id, g) && s.pendingStamp == l.stamp;
 }
 
 void SpatialIndex::markPending(std::int32_t id, Group& g, SceneObject& o) {
   voidEntry(o);
-  if (pendingIn(o, id, g)) return;
-  o.pendingGroup_ = id;
-  o.pendingEpoch_ = g.epoch;
-  o.spatialHeld_ = true;
-  g.pending.push_back({&o, ++o.pendingStamp_});
+  Slot& s = slot(o);
+  if (pendingIn(s, id, g)) return;
+  s.pendingGroup = id;
+  s.pendingEpoch = g.epoch;
+  s.held = true;
+  g.pending.push_back({&o, ++s.pendingStamp});
 }
 
 void SpatialIndex::tagIndexed(SceneObject& o) {
@@ -82,44 +107,53 @@ void SpatialIndex::tagIndexed(SceneObject& o) {
 }
 
 void SpatialIndex::tagUnindexed(SceneObject& o, const std::string&) {
-  if (o.spatialGroup_ < 0) return;
+  if (slotOf(o).group < 0) return;
   voidEntry(o);
   setGroup(o, -1);
 }
 
 void SpatialIndex::activationChanged(SceneObject& o) {
+  const std::int32_t id = slotOf(o).group;
+  if (id < 0) return;
   // The tree holds only active objects: one that wakes up is looked at through the list.
   if (o.activeInTree_)
-    markPending(o.spatialGroup_, groups_[std::size_t(o.spatialGroup_)], o);
+    markPending(id, groups_[std::size_t(id)], o);
   else
     voidEntry(o);
 }
 
 void SpatialIndex::destroyed(SceneObject& o) {
-  if (o.spatialGroup_ >= 0) voidEntry(o);
+  if (slotOf(o).group >= 0) voidEntry(o);
 }
 
-void SpatialIndex::moved(SceneObject& o) {
-  if (o.spatialGroup_ < 0) return;
-  markPending(o.spatialGroup_, groups_[std::size_t(o.spatialGroup_)], o);
+void SpatialIndex::moved(SceneObject& o, bool self) {
+  const Slot& s = slotOf(o);
+  if (self && s.group >= 0) markPending(s.group, groups_[std::size_t(s.group)], o);
+  // Descendants move along; only those with indexed objects below need telling.
+  if (slotOf(o).trackedBelow > 0)
+    for (SceneObject* c : o.children_) c->moved(true);
 }
 
 void SpatialIndex::parentChanged(SceneObject& o, SceneObject* oldParent) {
-  const std::int32_t amount = (o.spatialGroup_ >= 0 ? 1 : 0) + o.trackedBelow_;
+  const Slot& s = slotOf(o);
+  const std::int32_t amount = (s.group >= 0 ? 1 : 0) + s.trackedBelow;
   if (amount == 0) return;
-  for (SceneObject* a = oldParent; a; a = a->parent_) a->trackedBelow_ -= amount;
-  for (SceneObject* a = o.parent_; a; a = a->parent_) a->trackedBelow_ += amount;
+  for (SceneObject* a = oldParent; a; a = a->parent_) slot(*a).trackedBelow -= amount;
+  for (SceneObject* a = o.parent_; a; a = a->parent_) slot(*a).trackedBelow += amount;
   o.moved(true);
 }
 
 void SpatialIndex::objectFreed(SceneObject& o) {
-  if (o.spatialGroup_ >= 0) {
+  if (o.spatialSlot_ < 0) return;
+  if (slotOf(o).group >= 0) {
     voidEntry(o);
     setGroup(o, -1);
   }
   // A list may still point at it: rebuild from the scene's lists before the next query.
-  if (o.spatialHeld_)
+  if (slotOf(o).held)
     for (Group& g : groups_) g.dirty = true;
+  freeSlots_.push_back(o.spatialSlot_);
+  o.spatialSlot_ = -1;
 }
 
 // Tree ------------------------------------------------------------------------
@@ -135,7 +169,7 @@ void SpatialIndex::rebuild(Group& g) {
   ++g.epoch;  // every pending mark is void from now on
   g.pending.clear();
   for (const Entry& e : g.entries)
-    if (e.object) e.object->spatialEntry_ = -1;
+    if (e.object) slot(*e.object).entry = -1;
   g.entries.clear();
   g.nodes.clear();
   g.voided = 0;
@@ -146,7 +180,7 @@ void SpatialIndex::rebuild(Group& g) {
     g.entries.reserve(list->size());
     for (SceneObject* o : *list) {
       if (o->destroyed_ || !o->activeInTree_) continue;
-      o->spatialHeld_ = true;
+      slot(*o).held = true;
       g.entries.push_back({o->transform.position(), o, o->serial_});
     }
   }
@@ -154,7 +188,7 @@ void SpatialIndex::rebuild(Group& g) {
     g.nodes.reserve(2 * (g.entries.size() / kLeafSize + 1));
     buildNode(g, 0, std::uint32_t(g.entries.size()));
   }
-  for (std::size_t i = 0; i < g.entries.size(); ++i) g.entries[i].object->spatialEntry_ = std::int32_t(i);
+  for (std::size_t i = 0; i < g.entries.size(); ++i) slot(*g.entries[i].object).entry = std::int32_t(i);
 }
 
 std::int32_t SpatialIndex::buildNode(Group& g, std::uint32_t begin, std::uint32_t end) {

@@ -55,16 +55,29 @@ class SpatialIndex {
   // Called by the scene and by objects.
   void tagIndexed(SceneObject& object);                            // object got a tag (created or re-tagged)
   void tagUnindexed(SceneObject& object, const std::string& tag);  // object lost a tag
-  void moved(SceneObject& object);                                 // world position may have changed
+  /// The object's world position (`self`) or only its descendants' may have changed.
+  void moved(SceneObject& object, bool self);
   void activationChanged(SceneObject& object);                     // became active or inactive in the hierarchy
   void destroyed(SceneObject& object);                             // destroy() was called
   void parentChanged(SceneObject& object, SceneObject* oldParent);
   void objectFreed(SceneObject& object);
 
  private:
-  // A tree entry stays valid while its object is unchanged: the object knows its entry
-  // (SceneObject::spatialEntry_) and voids it (object = nullptr) when it moves, leaves the tag, goes
-  // inactive or is destroyed, so that searching the tree never touches the objects themselves.
+  // What the index keeps of one object, in its own table (the object holds only the slot's
+  // number): the indexed tag it carries, its tree entry, its place on a group's list of recent
+  // changes, and how many of its descendants carry an indexed tag.
+  struct Slot {
+    std::int32_t group = -1;          // the indexed tag's group, -1: none
+    std::int32_t entry = -1;          // its entry in its group's tree, -1 when none or void
+    std::int32_t pendingGroup = -1;   // the group whose list of recent changes holds it...
+    std::uint32_t pendingEpoch = 0;   // ...and that list's epoch
+    std::uint32_t pendingStamp = 0;   // which of its entries in that list counts
+    std::int32_t trackedBelow = 0;    // descendants that carry an indexed tag
+    bool held = false;                // a tree or a list ever held it
+  };
+  // A tree entry stays valid while its object is unchanged: the object's slot knows the entry
+  // and voids it (object = nullptr) when the object moves, leaves the tag, goes inactive or is
+  // destroyed, so that searching the tree never touches the objects themselves.
   struct Entry {
     glm::vec3 position;
     SceneObject* object;
@@ -89,6 +102,9 @@ class SpatialIndex {
     bool dirty = true;
   };
 
+  Slot& slot(SceneObject& o);                // gives the object a slot when it has none
+  static const Slot kNoSlot;
+  const Slot& slotOf(const SceneObject& o) const;  // kNoSlot when it has none
   Group* group(std::string_view tag);  // creates the group on first use
   void refresh(std::int32_t id, Group& g);
   void rebuild(Group& g);
@@ -96,10 +112,12 @@ class SpatialIndex {
   void voidEntry(SceneObject& o);
   std::int32_t buildNode(Group& g, std::uint32_t begin, std::uint32_t end);
   void markPending(std::int32_t id, Group& g, SceneObject& o);
-  static bool pendingIn(const SceneObject& o, std::int32_t id, const Group& g);
-  static bool current(const Group::Listed& l, std::int32_t id, const Group& g);
+  static bool pendingIn(const Slot& s, std::int32_t id, const Group& g);
+  bool current(const Group::Listed& l, std::int32_t id, const Group& g) const;
 
   Scene& scene_;
+  std::vector<Slot> slots_;
+  std::vector<std::int32_t> freeSlots_;
   std::vector<Group> groups_;
   /// Looked up by the caller's string_view: a search costs no string of its own.
   struct TagHash {

@@ -108,9 +108,9 @@ void Transform::setEulerAngles(const glm::vec3& d) { setRotation(fromEuler(d)); 
 glm::vec3 Transform::localEulerAngles() const { return toEuler(localRotation_); }
 void Transform::setLocalEulerAngles(const glm::vec3& d) { setLocalRotation(fromEuler(d)); }
 
-glm::vec3 Transform::lossyScale() const {
+glm::vec3 Transform::worldScale() const {
   const Transform* p = parentOf(*this);
-  return p ? p->lossyScale() * localScale_ : localScale_;
+  return p ? p->worldScale() * localScale_ : localScale_;
 }
 
 glm::vec3 Transform::transformPoint(const glm::vec3& local) const {

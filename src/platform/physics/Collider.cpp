@@ -46,7 +46,7 @@ glm::vec3 Collider::worldDimensions(const glm::vec3& worldScale) const {
 
 glm::vec3 Collider::worldCenter() const {
   const Transform& t = transform();
-  return t.position() + t.rotation() * (t.lossyScale() * center);
+  return t.position() + t.rotation() * (t.worldScale() * center);
 }
 
 Rigidbody* Collider::attachedRigidbody() const { return proxy_ ? proxy_->body : nullptr; }
@@ -63,7 +63,7 @@ void BoxCollider::worldBounds(glm::vec3& min, glm::vec3& max) const {
   const Transform& t = transform();
   const glm::quat r = t.rotation();
   const glm::vec3 c = worldCenter();
-  const glm::vec3 h = worldDimensions(t.lossyScale());
+  const glm::vec3 h = worldDimensions(t.worldScale());
   reset(min, max);
   for (int i = 0; i < 8; ++i)
     grow(min, max, c + r * glm::vec3(i & 1 ? h.x : -h.x, i & 2 ? h.y : -h.y, i & 4 ? h.z : -h.z));
@@ -71,7 +71,7 @@ void BoxCollider::worldBounds(glm::vec3& min, glm::vec3& max) const {
 
 void SphereCollider::worldBounds(glm::vec3& min, glm::vec3& max) const {
   const glm::vec3 c = worldCenter();
-  const float r = worldDimensions(transform().lossyScale()).x;
+  const float r = worldDimensions(transform().worldScale()).x;
   min = c - glm::vec3(r);
   max = c + glm::vec3(r);
 }
@@ -79,7 +79,7 @@ void SphereCollider::worldBounds(glm::vec3& min, glm::vec3& max) const {
 void CapsuleCollider::worldBounds(glm::vec3& min, glm::vec3& max) const {
   const Transform& t = transform();
   const glm::vec3 c = worldCenter();
-  const glm::vec3 d = worldDimensions(t.lossyScale());
+  const glm::vec3 d = worldDimensions(t.worldScale());
   const glm::vec3 axis = t.rotation() * glm::vec3(0.f, d.y, 0.f);
   min = glm::min(c - axis, c + axis) - glm::vec3(d.x);
   max = glm::max(c - axis, c + axis) + glm::vec3(d.x);

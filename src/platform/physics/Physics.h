@@ -2,7 +2,7 @@
 // Physics queries on the current engine's world (platform/physics/PhysicsWorld.h).
 //
 //   RayHit hit;
-//   if (Physics::raycast(camera.screenPointToRay(pointer), Physics::kInfinity, hit) &&
+//   if (Physics::raycast(camera.rayThroughScreen(pointer), Physics::kInfinity, hit) &&
 //       hit.object->hasTag("Battle ground")) place(hit.point);
 
 #include <limits>

@@ -316,7 +316,7 @@ void PhysicsWorld::build(PhysicsProxy& p) {
   p.trigger = p.collider && p.collider->isTrigger;
   // The shape first: a body's inertia comes from it.
   const Transform& t = p.object->transform;
-  const glm::vec3 scale = t.lossyScale();
+  const glm::vec3 scale = t.worldScale();
   if (p.collider) {
     p.center = p.collider->center;
     p.dims = p.collider->dimensions();
@@ -427,7 +427,7 @@ void PhysicsWorld::refresh(PhysicsProxy& p) {
 
 void PhysicsWorld::place(PhysicsProxy& p, const glm::mat4& m, bool moved) {
   const Transform& t = p.object->transform;
-  const glm::vec3 scale = t.lossyScale();
+  const glm::vec3 scale = t.worldScale();
   const glm::quat rotation = glm::normalize(t.rotation());
   p.matrix = m;
   if (p.collider) {

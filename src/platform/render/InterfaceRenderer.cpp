@@ -136,7 +136,7 @@ void InterfaceRenderer::collect(SceneObject& o, const UiFrame& frame, float alph
   for (const auto& c : o.components()) {
     if (!c->alive() || !c->enabled()) continue;
     if (auto* g = dynamic_cast<CanvasGroup*>(c.get())) {
-      alpha = g->ignoreParentGroups ? g->alpha : alpha * g->alpha;
+      alpha = g->ignoresOuterGroups ? g->alpha : alpha * g->alpha;
     } else if (dynamic_cast<ClipRect*>(c.get())) {
       const DrawRect mine = toDrawRect(frame.screenRect(), screenHeight);
       innerClip = innerClipped ? intersect(innerClip, mine) : mine;

@@ -1,8 +1,8 @@
 #pragma once
 // Chooses what the renderer draws for an object, where the object itself does
-// not say it clearly enough. Without one, a unit's model follows its display
-// name (Stats.Name: "Archer" draws a bowman), a castle draws as a castle, and
-// a plain box collider draws as a stone block.
+// not say it clearly enough. Without one, a unit draws the model its Drawable
+// names, a castle draws as a castle, and a plain box collider draws as a stone
+// block.
 //
 // In scene files: {"type": "ModelLook", "model": "lancer"}; the models are the
 // unit kinds ("swordsman", "archer", "wizard", "lancer", "heavy", "spearman",

@@ -18,10 +18,6 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <spdlog/spdlog.h>
 
-#include "battle/Archer.h"
-#include "battle/Castle.h"
-#include "battle/Character.h"
-#include "battle/Stats.h"
 #include "platform/anim/Animator.h"
 #include "platform/anim/ParticleSystem.h"
 #include "platform/camera/Camera.h"
@@ -29,6 +25,7 @@
 #include "platform/core/Scene.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Rigidbody.h"
+#include "platform/render/Drawable.h"
 #include "platform/render/GpuMesh.h"
 #include "platform/render/Light.h"
 #include "platform/render/ModelLook.h"
@@ -40,12 +37,6 @@
 #include "platform/ui/Text.h"
 
 namespace cb {
-
-int sideOfTag(const std::string& tag) {
-  if (tag == "Knight" || tag == "Player Castle" || tag == "Player 1 unit" || tag == "Player 1 castle") return 1;
-  if (tag == "Enemy" || tag == "Enemy Castle" || tag == "Player 2 unit" || tag == "Player 2 castle") return -1;
-  return 0;
-}
 
 namespace {
 
@@ -60,19 +51,8 @@ constexpr float kWorldTextPerFontUnit = 0.035f;  // a world text of font size 12
 constexpr int kMaxLights = 8;
 constexpr float kFarPixels = 48.f;  // units drawn shorter than this on screen get the plainer model
 
+int sideNumber(DrawSide side) { return side == DrawSide::Player ? 1 : side == DrawSide::Enemy ? -1 : 0; }
 glm::vec3 sideColor(int side) { return side > 0 ? kPlayerColor : side < 0 ? kEnemyColor : kNeutralColor; }
-
-bool contains(const std::string& haystack, std::initializer_list<const char*> needles) {
-  for (const char* n : needles)
-    if (haystack.find(n) != std::string::npos) return true;
-  return false;
-}
-
-std::string lower(const std::string& s) {
-  std::string out = s;
-  for (char& c : out) c = char(std::tolower(static_cast<unsigned char>(c)));
-  return out;
-}
 
 /// Frustum planes (a, b, c, d; inside where ax + by + cz + d >= 0) from a view-projection matrix.
 std::array<glm::vec4, 6> frustumPlanes(const glm::mat4& m) {
@@ -169,8 +149,7 @@ struct GpuResources {
 
 struct WorldRenderer::UnitEntry {
   SceneObject* object = nullptr;
-  Stats* stats = nullptr;
-  Character* character = nullptr;
+  Drawable* drawable = nullptr;  // unset for a unit drawn by its ModelLook alone
   ModelLook* look = nullptr;
   Animator* animator = nullptr;
   SceneObject* health = nullptr;
@@ -320,12 +299,8 @@ void WorldRenderer::renderIcons() {
 void WorldRenderer::walk(SceneObject& o, Frame& f, WalkContext ctx) {
   if (o.destroyed() || !o.activeInTree()) return;
 
-  Stats* stats = nullptr;
+  Drawable* drawable = nullptr;
   ModelLook* look = nullptr;
-  Castle* castle = nullptr;
-  Destruction* ruin = nullptr;
-  Arrow* arrow = nullptr;
-  Character* character = nullptr;
   Animator* animator = nullptr;
   Slider* slider = nullptr;
   BoxCollider* box = nullptr;
@@ -338,18 +313,10 @@ void WorldRenderer::walk(SceneObject& o, Frame& f, WalkContext ctx) {
         canvases_.push_back(canvas);
         return;  // the interface pass draws it
       }
-    } else if (auto* s = dynamic_cast<Stats*>(comp)) {
-      stats = s;
+    } else if (auto* d = dynamic_cast<Drawable*>(comp)) {
+      if (!drawable) drawable = d;
     } else if (auto* l = dynamic_cast<ModelLook*>(comp)) {
       look = l;
-    } else if (auto* ca = dynamic_cast<Castle*>(comp)) {
-      castle = ca;
-    } else if (auto* d = dynamic_cast<Destruction*>(comp)) {
-      ruin = d;
-    } else if (auto* a = dynamic_cast<Arrow*>(comp)) {
-      arrow = a;
-    } else if (auto* ch = dynamic_cast<Character*>(comp)) {
-      character = ch;
     } else if (auto* an = dynamic_cast<Animator*>(comp)) {
       if (an->enabled() && !animator) animator = an;
     } else if (auto* ps = dynamic_cast<ParticleSystem*>(comp)) {
@@ -361,7 +328,7 @@ void WorldRenderer::walk(SceneObject& o, Frame& f, WalkContext ctx) {
     } else if (auto* t = dynamic_cast<Text*>(comp)) {
       if (t->enabled() && ctx.unit >= 0 && !t->text.empty())
         f.units[std::size_t(ctx.unit)].texts.push_back({o.transform.position(), t, o.parent() ? o.parent()->serial() : 0,
-                                                        float(t->fontSize) * kWorldTextPerFontUnit * o.transform.lossyScale().y});
+                                                        float(t->fontSize) * kWorldTextPerFontUnit * o.transform.worldScale().y});
     } else if (auto* b = dynamic_cast<BoxCollider*>(comp)) {
       if (b->enabled() && !box) box = b;
     } else if (auto* rb = dynamic_cast<Rigidbody*>(comp)) {
@@ -369,14 +336,16 @@ void WorldRenderer::walk(SceneObject& o, Frame& f, WalkContext ctx) {
     }
   }
   const bool hidden = look && look->model.model == LookModel::None;
+  const DrawShape shape = drawable ? drawable->shape : DrawShape::Unit;
+  const bool castle = drawable && shape == DrawShape::Castle, ruin = drawable && shape == DrawShape::Ruin;
 
   // 1. What the object is.
-  const bool isUnit = ctx.unit < 0 && (stats || (look && look->model.model == LookModel::Unit));
+  const bool isUnit =
+      ctx.unit < 0 && ((drawable && shape == DrawShape::Unit) || (look && look->model.model == LookModel::Unit));
   if (isUnit) {
     UnitEntry& u = f.units.emplace_back();
     u.object = &o;
-    u.stats = stats;
-    u.character = character;
+    u.drawable = drawable && shape == DrawShape::Unit ? drawable : nullptr;
     u.look = hidden ? nullptr : look;
     u.animator = animator;
     u.showModel = !hidden;
@@ -395,31 +364,31 @@ void WorldRenderer::walk(SceneObject& o, Frame& f, WalkContext ctx) {
     const std::uint64_t serial = o.serial();
     glm::vec3 size = kDefaultCastle, base = o.transform.position();
     if (box) {
-      size = glm::abs(box->dimensions() * o.transform.lossyScale());
+      size = glm::abs(box->dimensions() * o.transform.worldScale());
       base = box->worldCenter() - o.transform.rotation() * glm::vec3(0.f, size.y * 0.5f, 0.f);
     } else if (ruin) {
       if (auto it = memory_.find(serial); it != memory_.end() && it->second.castleSize != glm::vec3(0.f))
         size = it->second.castleSize;
     }
-    int side = sideOfTag(o.tag());
+    int side = sideNumber(drawable->side);
     Memory& m = memory_[serial];
     if (side != 0)
       m.side = side;
     else
       side = m.side;
     if (castle) {
-      if (SceneObject* fr = castle->fracture.get()) {
+      if (SceneObject* fr = drawable->ruin.get()) {
         Memory& fm = memory_[fr->serial()];
         fm.castleSize = size;
         fm.side = side;
       }
     }
-    if (!hidden) f.castles.push_back({size, base, o.transform.rotation(), side, castle == nullptr});
-  } else if (arrow) {
+    if (!hidden) f.castles.push_back({size, base, o.transform.rotation(), side, ruin});
+  } else if (drawable && shape == DrawShape::Arrow) {
     glm::vec3 dir = body ? body->velocity() : glm::vec3(0.f);
     if (glm::dot(dir, dir) < 0.25f) dir = o.transform.forward();
     f.arrows.push_back({orientAlong(o.transform.position(), dir), glm::vec4(1.f), glm::vec4(0.f)});
-  } else if (o.tag() == "Battle ground" && box) {
+  } else if (drawable && shape == DrawShape::Ground && box) {
     glm::vec3 lo, hi;
     box->worldBounds(lo, hi);
     f.grounds.push_back({o.serial(), lo, hi});
@@ -433,7 +402,7 @@ void WorldRenderer::walk(SceneObject& o, Frame& f, WalkContext ctx) {
     const glm::vec4 tint = look->color.a > 0.f ? look->color : glm::vec4(1.f);
     (look->model.model == LookModel::Rock ? f.rocks : f.trees).push_back({m, tint, glm::vec4(0.f)});
   } else if (box && !box->isTrigger && !ctx.inCastle && !hidden) {
-    const glm::vec3 size = glm::abs(box->dimensions() * o.transform.lossyScale()) * (look ? look->scale : 1.f);
+    const glm::vec3 size = glm::abs(box->dimensions() * o.transform.worldScale()) * (look ? look->scale : 1.f);
     const glm::mat4 m = glm::translate(glm::mat4(1.f), box->worldCenter()) * glm::mat4_cast(o.transform.rotation()) *
                         glm::scale(glm::mat4(1.f), size);
     const glm::vec4 tint = look && look->color.a > 0.f ? look->color : glm::vec4(kSceneryStone, 1.f);
@@ -452,12 +421,12 @@ void WorldRenderer::buildUnit(UnitEntry& u, Frame& f) {
   Memory& mem = memory_[o.serial()];
 
   // 1. The model.
-  const ModelKind kind = u.look ? u.look->model.unit : modelKindForUnitName(u.stats ? u.stats->Name : std::string());
+  const ModelKind kind = u.look ? u.look->model.unit : u.drawable ? u.drawable->model : ModelKind::Swordsman;
   const UnitModel& model = gpu_->models[0][std::size_t(kind)];
   const float scale = u.look ? u.look->scale : 1.f;
   glm::mat4 world = o.transform.localToWorld() * glm::scale(glm::mat4(1.f), glm::vec3(scale));
   const glm::vec3 position(world[3]);
-  const float height = model.height * scale * o.transform.lossyScale().y;
+  const float height = model.height * scale * o.transform.worldScale().y;
 
   // 2. Movement since the last frame drives the stride.
   UnitPose pose;
@@ -478,20 +447,15 @@ void WorldRenderer::buildUnit(UnitEntry& u, Frame& f) {
   pose.walkCycle = mem.walkCycle;
   pose.moving = mem.movingFor > 0.f;
 
-  // 3. The side, remembered for the dead.
-  int side = sideOfTag(o.tag());
-  if (side != 0) {
-    mem.side = side;
-  } else if (mem.side != 0) {
-    side = mem.side;
-  } else if (u.stats) {
-    side = u.stats->isPlayer ? 1 : (u.character ? (u.character->attackTag == "Enemy" ? 1 : -1) : 0);
-  }
-  bool dead = u.character ? u.character->dead : (o.tag() == "Untagged" && mem.side != 0);
+  // 3. The side and the state, as the unit's Drawable gives them.
+  const Drawable* look = u.drawable;
+  const int side = look ? sideNumber(look->side) : 0;
+  bool dead = look && look->dead;
 
   // 4. The action, from the animator's state where it says, else from the unit.
-  std::string state = u.animator ? lower(u.animator->currentStateName()) : std::string();
-  if (contains(state, {"die", "death", "dead"})) {
+  const UnitAction shown =
+      u.animator && look && look->poseOfState ? look->poseOfState(u.animator->currentStateName()) : UnitAction::Idle;
+  if (shown == UnitAction::Dead) {
     dead = true;
     pose.death = std::clamp(u.animator->normalizedTime(), 0.f, 1.f);
   } else if (dead) {
@@ -501,12 +465,12 @@ void WorldRenderer::buildUnit(UnitEntry& u, Frame& f) {
   if (dead) {
     pose.action = UnitAction::Dead;
     pose.moving = false;
-  } else if (contains(state, {"attack", "shoot", "strike", "fight"})) {
+  } else if (shown == UnitAction::Attack) {
     pose.action = UnitAction::Attack;
     pose.actionTime = u.animator->normalizedTime();
-  } else if (contains(state, {"spawn", "cast", "summon"}) || (u.character && u.character->wizardSpawns)) {
+  } else if (shown == UnitAction::Cast || (look && look->casting)) {
     pose.action = UnitAction::Cast;
-  } else if (contains(state, {"walk", "run", "move"})) {
+  } else if (shown == UnitAction::Walk) {
     pose.moving = true;
   }
   if (pose.moving && pose.action == UnitAction::Idle) pose.action = UnitAction::Walk;
@@ -529,7 +493,7 @@ void WorldRenderer::buildUnit(UnitEntry& u, Frame& f) {
       lists[i].push_back({base * posePart(model, model.parts[i], pose), tint, glm::vec4(0.f)});
 
   // 7. Shadow and selection ring on the ground.
-  const float radius = model.radius * scale * std::max(o.transform.lossyScale().x, o.transform.lossyScale().z);
+  const float radius = model.radius * scale * std::max(o.transform.worldScale().x, o.transform.worldScale().z);
   const glm::vec3 foot{position.x, position.y + relief + 0.03f, position.z};
   const glm::mat4 flat = glm::translate(glm::mat4(1.f), foot);
   if (u.showModel)

@@ -7,24 +7,23 @@
 // points (labels()), since text is drawn with the interface's font.
 //
 // What is drawn is read from the scene each frame, by one walk over the
-// active objects; nothing needs registering:
-//   unit        an object with Stats (or a ModelLook naming a unit kind),
-//               outside interface canvases; its model from the ModelLook or
-//               its Stats.Name. Its children supply the animator, the
-//               "Health" bar (a Slider under it, drawn while "Health" is
-//               active), the "selected object" ring and the level texts.
-//   side        tag "Knight"/"Player Castle"/"Player 1 ..." is the player's
-//               blue, "Enemy"/"Enemy Castle"/"Player 2 ..." the enemy's red;
-//               a dead unit keeps the side it had.
-//   castle      an object with Castle, filling its BoxCollider (or a default
-//               size); ruins: an object with Destruction, the size of the
-//               castle it came from, drawn where its transform is (so it sinks).
-//   ground      an object tagged "Battle ground" with a BoxCollider.
+// active objects; nothing needs registering. The game says what an object is
+// through its Drawable (Drawable.h):
+//   unit        a Drawable "unit" (or a ModelLook naming a unit kind), outside
+//               interface canvases; its model from the ModelLook or the
+//               Drawable. Its children supply the animator, the "Health" bar
+//               (a Slider under it, drawn while "Health" is active), the
+//               "selected object" ring and the level texts.
+//   side        the Drawable's side: the player's blue, the enemy's red.
+//   castle      a Drawable "castle", filling its BoxCollider (or a default
+//               size); ruins: a Drawable "ruin", the size of the castle that
+//               named it, drawn where its transform is (so it sinks).
+//   ground      a Drawable "ground" with a BoxCollider.
 //   scenery     any other solid BoxCollider outside units and castles; a
 //               ModelLook may choose a rock or tree, or "none"; a ModelLook
 //               "box" on an object without a collider draws a box its own
 //               size, see-through when its colour is (an area marker).
-//   arrows      objects with Arrow; particles: every playing ParticleSystem;
+//   arrows      a Drawable "arrow"; particles: every playing ParticleSystem;
 //   lights      the first directional Light is the sun; point and spot lights
 //               (up to 8, the nearest to the camera) light what they reach.
 // Root canvases found on the way are listed for the interface pass; their
@@ -47,11 +46,9 @@ namespace cb {
 
 class Animator;
 class Canvas;
-class Character;
 class SceneObject;
 class Scene;
 class Slider;
-class Stats;
 struct GpuResources;
 
 /// Text to show over a world point, in screen pixels (origin bottom left).
@@ -75,9 +72,6 @@ struct RenderStats {
 inline constexpr glm::vec3 kPlayerColor{0.20f, 0.42f, 0.95f};
 inline constexpr glm::vec3 kEnemyColor{0.88f, 0.20f, 0.15f};
 inline constexpr glm::vec3 kNeutralColor{0.62f, 0.62f, 0.60f};
-
-/// Which side a tag belongs to: 1 the player, -1 the enemy, 0 neither.
-int sideOfTag(const std::string& tag);
 
 class WorldRenderer {
  public:

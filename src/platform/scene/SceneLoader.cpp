@@ -1,6 +1,8 @@
 #include "platform/scene/SceneLoader.h"
 
 #include <algorithm>
+#include <string_view>
+#include <utility>
 
 #include "platform/core/Engine.h"
 #include "platform/core/SceneObject.h"
@@ -320,7 +322,21 @@ void FieldCodec<glm::quat>::read(glm::quat& q, const json& j, LoadContext& ctx, 
   q = Transform::fromEuler(e);
 }
 
+namespace {
+/// Component types and fields that scene files knew under an earlier name: an old file gets
+/// pointed at the new one instead of at whatever name happens to be closest.
+constexpr std::pair<std::string_view, std::string_view> kRenamed[] = {
+    {"RectTransform", "UiRect"},     {"RectMask2D", "ClipRect"},         {"ScrollRect", "ScrollView"},
+    {"CameraBrain", "CameraDirector"}, {"BlendListCamera", "ShotList"},   {"anchoredPosition", "offset"},
+    {"sizeDelta", "sizeOffset"},     {"raycastTarget", "takesPointer"},  {"targetGraphic", "tintTarget"},
+    {"playOnAwake", "playOnCreate"}, {"blocksRaycasts", "blocksPointer"}, {"ignoreParentGroups", "ignoresOuterGroups"},
+};
+}  // namespace
+
 std::string suggestName(const std::string& wrong, const std::vector<std::string>& known) {
+  for (const auto& [old, now] : kRenamed)
+    if (wrong == old && std::find(known.begin(), known.end(), now) != known.end())
+      return "; did you mean '" + std::string(now) + "'? ('" + wrong + "' is its old name)";
   auto distance = [](const std::string& a, const std::string& b) {
     std::vector<std::size_t> prev(b.size() + 1), cur(b.size() + 1);
     for (std::size_t j = 0; j <= b.size(); ++j) prev[j] = j;

@@ -34,7 +34,7 @@ class Template;
 struct SceneLoader {
   /// Builds every object of a scene JSON, unactivated; the caller activates them with activate().
   static std::vector<SceneObject*> build(Scene& scene, const nlohmann::json& file, const std::string& label);
-  /// Wakes built roots (awake, onEnable) in file order.
+  /// Wakes built roots (onCreate, onEnable) in file order.
   static void activate(Scene& scene, const std::vector<SceneObject*>& roots);
   /// Builds and activates a scene JSON in one go.
   static std::vector<SceneObject*> load(Scene& scene, const nlohmann::json& file, const std::string& label);

@@ -8,8 +8,9 @@
 
 namespace cb {
 
-class Button : public Control, public IPointerClickHandler {
+class Button : public Control {
  public:
+  unsigned hears() const override { return Control::hears() | kClick; }
   UiEvent<> onClick;
 
   void onPointerClick(PointerEvent& e) override;

@@ -8,8 +8,8 @@ namespace cb {
 CB_COMPONENT(CanvasGroup, t) {
   t.field("alpha", &CanvasGroup::alpha).range(0, 1);
   t.field("interactable", &CanvasGroup::interactable);
-  t.field("blocksRaycasts", &CanvasGroup::blocksRaycasts);
-  t.field("ignoreParentGroups", &CanvasGroup::ignoreParentGroups);
+  t.field("blocksPointer", &CanvasGroup::blocksPointer);
+  t.field("ignoresOuterGroups", &CanvasGroup::ignoresOuterGroups);
 }
 
 namespace {
@@ -21,7 +21,7 @@ void eachGroup(const SceneObject& object, F&& visit) {
     for (CanvasGroup* g : o->getAll<CanvasGroup>()) {
       if (!g->enabled()) continue;
       visit(*g);
-      if (g->ignoreParentGroups) return;
+      if (g->ignoresOuterGroups) return;
     }
 }
 
@@ -41,7 +41,7 @@ bool CanvasGroup::interactableAt(const SceneObject& object) {
 
 bool CanvasGroup::blocksRaycastsAt(const SceneObject& object) {
   bool ok = true;
-  eachGroup(object, [&ok](const CanvasGroup& g) { ok = ok && g.blocksRaycasts; });
+  eachGroup(object, [&ok](const CanvasGroup& g) { ok = ok && g.blocksPointer; });
   return ok;
 }
 

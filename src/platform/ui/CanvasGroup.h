@@ -14,8 +14,8 @@ class CanvasGroup : public Component {
  public:
   float alpha = 1.f;              ///< Multiplies the drawn alpha. [Limit: 0..1]
   bool interactable = true;       ///< false: controls under it ignore the pointer.
-  bool blocksRaycasts = true;     ///< false: the pointer passes through to what lies beneath.
-  bool ignoreParentGroups = false;
+  bool blocksPointer = true;     ///< false: the pointer passes through to what lies beneath.
+  bool ignoresOuterGroups = false;
 
   /// The alpha the groups over `object` give it (1 with none).
   static float alphaAt(const SceneObject& object);

@@ -30,14 +30,9 @@ struct StateColors {
 
 enum class SelectionState { Normal, Highlighted, Pressed, Selected, Disabled };
 
-class Control : public Component,
-                   public IPointerEnterHandler,
-                   public IPointerExitHandler,
-                   public IPointerDownHandler,
-                   public IPointerUpHandler,
-                   public ISelectHandler,
-                   public IDeselectHandler {
+class Control : public Component, public PointerListener {
  public:
+  unsigned hears() const override { return kEnter | kExit | kDown | kUp | kSelect | kDeselect; }
   bool interactable = true;
   Ref<Visual> tintTarget;  ///< The graphic tinted by state; may be unset.
   StateColors colors;

@@ -28,8 +28,9 @@ CB_COMPONENT(Dropdown, t) {
 namespace {
 
 // One option of the open list.
-class DropdownItem : public Component, public IPointerClickHandler {
+class DropdownItem : public Component, public PointerListener {
  public:
+  unsigned hears() const override { return kClick; }
   Ref<Dropdown> owner;
   int index = 0;
   void onPointerClick(PointerEvent& e) override {
@@ -41,8 +42,9 @@ class DropdownItem : public Component, public IPointerClickHandler {
 };
 
 // Closes the list on a click outside it.
-class DropdownBlocker : public Component, public IPointerClickHandler {
+class DropdownBlocker : public Component, public PointerListener {
  public:
+  unsigned hears() const override { return kClick; }
   Ref<Dropdown> owner;
   void onPointerClick(PointerEvent&) override {
     if (Dropdown* d = owner.get()) d->hide();

@@ -23,8 +23,9 @@ struct DropdownOption {
   static void describe(StructFields<DropdownOption>& f);
 };
 
-class Dropdown : public Control, public IPointerClickHandler {
+class Dropdown : public Control {
  public:
+  unsigned hears() const override { return Control::hears() | kClick; }
   std::vector<DropdownOption> options;
   int value = 0;                ///< Index of the chosen option.
   Ref<Text> captionText;        ///< Shows the chosen option's text; optional.

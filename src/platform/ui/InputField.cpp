@@ -78,7 +78,7 @@ void InputField::endEdit() {
   onEndEdit.fire(text);
 }
 
-void InputField::onUpdateSelected() {
+void InputField::onSelectedFrame() {
   if (!focused_) return;
   if (Input::keyPressed(Key::Escape)) {
     set(original_, true);

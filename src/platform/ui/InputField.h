@@ -14,8 +14,9 @@
 
 namespace cb {
 
-class InputField : public Control, public IUpdateSelectedHandler {
+class InputField : public Control {
  public:
+  unsigned hears() const override { return Control::hears() | kSelectedFrame; }
   std::string text;            ///< UTF-8.
   int characterLimit = 0;      ///< Characters (not bytes); 0: no limit. [Limit: >= 0]
   bool readOnly = false;
@@ -32,7 +33,7 @@ class InputField : public Control, public IUpdateSelectedHandler {
   void onFirstFrame() override;
   void onSelect() override;
   void onDeselect() override;
-  void onUpdateSelected() override;
+  void onSelectedFrame() override;
 
  private:
   void set(std::string t, bool notify);

@@ -1,16 +1,16 @@
 #pragma once
-// What the event system tells a component about a pointer (the mouse or one
-// finger), and the handler interfaces a component implements to hear it.
+// What the interface input tells a component about a pointer (the mouse or one
+// finger), and the listener interface a component implements to hear it.
 //
-// A handler is a component that also derives from one of the interfaces
-// below; only enabled components on active objects hear events.
+// A listener is a component that also derives from PointerListener (below);
+// only enabled components on active objects hear events.
 //   enter, exit   go to every object whose rectangle the pointer entered or
 //                 left: the element hit and each object above it
 //   down, click, up, drag, scroll
 //                 go to the nearest object, from the element hit upward, that
-//                 has a handler for them. A click follows a press and a
+//                 has a listener for them. A click follows a press and a
 //                 release over the same object, unless a drag took over.
-//   select, deselect, updateSelected
+//   select, deselect, selected frame
 //                 go to the selected element (a pressed control becomes it).
 
 #include <vector>
@@ -32,71 +32,54 @@ struct PointerEvent {
   glm::vec2 delta{0.f};             ///< Movement this frame, pixels.
   glm::vec2 pressPosition{0.f};     ///< Where the current press began.
   glm::vec2 scrollDelta{0.f};       ///< Wheel lines this frame.
-  Ref<SceneObject> pointerEnter;     ///< The element under the pointer.
-  Ref<SceneObject> pointerPress;     ///< The object that took the current press.
-  Ref<SceneObject> rawPointerPress;  ///< The element the press hit.
-  Ref<SceneObject> pointerDrag;      ///< The object that takes drags from this press.
+  Ref<SceneObject> over;     ///< The element under the pointer.
+  Ref<SceneObject> pressTarget;     ///< The object that took the current press.
+  Ref<SceneObject> pressHit;  ///< The element the press hit.
+  Ref<SceneObject> dragTarget;      ///< The object that takes drags from this press.
   std::vector<Ref<SceneObject>> hovered;  ///< Objects the pointer is inside (the element and those above).
-  bool eligibleForClick = false;
+  bool mayClick = false;
   bool dragging = false;
-  bool useDragThreshold = true;     ///< A drag starts only past the event system's threshold.
+  bool waitForDragDistance = true;     ///< A drag starts only past the event system's threshold.
   int clickCount = 0;               ///< 2 for a double click.
   double clickTime = 0;             ///< Real seconds of the last press.
 };
 
-struct IPointerEnterHandler {
-  virtual ~IPointerEnterHandler() = default;
-  virtual void onPointerEnter(PointerEvent& e) = 0;
-};
-struct IPointerExitHandler {
-  virtual ~IPointerExitHandler() = default;
-  virtual void onPointerExit(PointerEvent& e) = 0;
-};
-struct IPointerDownHandler {
-  virtual ~IPointerDownHandler() = default;
-  virtual void onPointerDown(PointerEvent& e) = 0;
-};
-struct IPointerUpHandler {
-  virtual ~IPointerUpHandler() = default;
-  virtual void onPointerUp(PointerEvent& e) = 0;
-};
-struct IPointerClickHandler {
-  virtual ~IPointerClickHandler() = default;
-  virtual void onPointerClick(PointerEvent& e) = 0;
-};
-/// Told when a press lands on its drag handler, before any drag; may turn off the threshold.
-struct IInitializePotentialDragHandler {
-  virtual ~IInitializePotentialDragHandler() = default;
-  virtual void onInitializePotentialDrag(PointerEvent& e) = 0;
-};
-struct IBeginDragHandler {
-  virtual ~IBeginDragHandler() = default;
-  virtual void onBeginDrag(PointerEvent& e) = 0;
-};
-struct IDragHandler {
-  virtual ~IDragHandler() = default;
-  virtual void onDrag(PointerEvent& e) = 0;
-};
-struct IEndDragHandler {
-  virtual ~IEndDragHandler() = default;
-  virtual void onEndDrag(PointerEvent& e) = 0;
-};
-struct IScrollHandler {
-  virtual ~IScrollHandler() = default;
-  virtual void onScroll(PointerEvent& e) = 0;
-};
-struct ISelectHandler {
-  virtual ~ISelectHandler() = default;
-  virtual void onSelect() = 0;
-};
-struct IDeselectHandler {
-  virtual ~IDeselectHandler() = default;
-  virtual void onDeselect() = 0;
-};
-/// Told once a frame while its object is the selected element.
-struct IUpdateSelectedHandler {
-  virtual ~IUpdateSelectedHandler() = default;
-  virtual void onUpdateSelected() = 0;
+/// A component that hears the pointer also derives from PointerListener and says which of its
+/// events it hears (a bit set of `PointerListener::Hears`); only those reach it, and the routing
+/// above ("the nearest object that has a handler") counts only listeners that hear the event.
+struct PointerListener {
+  enum Hears : unsigned {
+    kEnter = 1u << 0,
+    kExit = 1u << 1,
+    kDown = 1u << 2,
+    kUp = 1u << 3,
+    kClick = 1u << 4,
+    kDragPress = 1u << 5,  ///< a press landed on its drag listener, before any drag
+    kDragStart = 1u << 6,
+    kDrag = 1u << 7,
+    kDragEnd = 1u << 8,
+    kScroll = 1u << 9,
+    kSelect = 1u << 10,
+    kDeselect = 1u << 11,
+    kSelectedFrame = 1u << 12,  ///< once a frame while its object is the selected element
+  };
+  virtual ~PointerListener() = default;
+  virtual unsigned hears() const = 0;
+
+  virtual void onPointerEnter(PointerEvent& /*e*/) {}
+  virtual void onPointerExit(PointerEvent& /*e*/) {}
+  virtual void onPointerDown(PointerEvent& /*e*/) {}
+  virtual void onPointerUp(PointerEvent& /*e*/) {}
+  virtual void onPointerClick(PointerEvent& /*e*/) {}
+  /// May turn off the drag distance (`waitForDragDistance`) for this press.
+  virtual void onDragPress(PointerEvent& /*e*/) {}
+  virtual void onDragStart(PointerEvent& /*e*/) {}
+  virtual void onDrag(PointerEvent& /*e*/) {}
+  virtual void onDragEnd(PointerEvent& /*e*/) {}
+  virtual void onScroll(PointerEvent& /*e*/) {}
+  virtual void onSelect() {}
+  virtual void onDeselect() {}
+  virtual void onSelectedFrame() {}
 };
 
 }  // namespace cb

@@ -107,7 +107,7 @@ void ScrollView::onDisable() {
   dragging_ = false;
 }
 
-void ScrollView::onBeginDrag(PointerEvent& e) {
+void ScrollView::onDragStart(PointerEvent& e) {
   if (e.button != 0 || !content) return;
   dragging_ = true;
   pointerStart_ = e.pressPosition;  // the content follows the pointer from where it went down
@@ -136,7 +136,7 @@ void ScrollView::onDrag(PointerEvent& e) {
   changed(before);
 }
 
-void ScrollView::onEndDrag(PointerEvent&) { dragging_ = false; }
+void ScrollView::onDragEnd(PointerEvent&) { dragging_ = false; }
 
 void ScrollView::onScroll(PointerEvent& e) {
   Areas a;

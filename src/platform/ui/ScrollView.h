@@ -17,8 +17,9 @@
 
 namespace cb {
 
-class ScrollView : public Component, public IBeginDragHandler, public IDragHandler, public IEndDragHandler, public IScrollHandler {
+class ScrollView : public Component, public PointerListener {
  public:
+  unsigned hears() const override { return kDragStart | kDrag | kDragEnd | kScroll; }
   Ref<UiRect> content;
   Ref<UiRect> viewport;  ///< The visible area; unset: the scroll view's own rectangle.
   bool horizontal = true;
@@ -39,9 +40,9 @@ class ScrollView : public Component, public IBeginDragHandler, public IDragHandl
 
   void onEnable() override;
   void onDisable() override;
-  void onBeginDrag(PointerEvent& e) override;
+  void onDragStart(PointerEvent& e) override;
   void onDrag(PointerEvent& e) override;
-  void onEndDrag(PointerEvent& e) override;
+  void onDragEnd(PointerEvent& e) override;
   void onScroll(PointerEvent& e) override;
 
  private:

@@ -76,6 +76,6 @@ void Scrollbar::onDrag(PointerEvent& e) {
   if (e.button == 0 && isInteractable()) setFromPointer(e);
 }
 
-void Scrollbar::onInitializePotentialDrag(PointerEvent& e) { e.useDragThreshold = false; }
+void Scrollbar::onDragPress(PointerEvent& e) { e.waitForDragDistance = false; }
 
 }  // namespace cb

@@ -9,8 +9,9 @@
 
 namespace cb {
 
-class Scrollbar : public Control, public IDragHandler, public IInitializePotentialDragHandler {
+class Scrollbar : public Control {
  public:
+  unsigned hears() const override { return Control::hears() | kDrag | kDragPress; }
   float value = 0.f;  ///< [Limit: 0..1]
   float size = 0.2f;  ///< Handle length as a fraction of the track. [Limit: 0..1]
   int numberOfSteps = 0;  ///< 0: continuous; n > 1: the value snaps to n positions. [Limit: >= 0]
@@ -24,7 +25,7 @@ class Scrollbar : public Control, public IDragHandler, public IInitializePotenti
   void onEnable() override;
   void onPointerDown(PointerEvent& e) override;
   void onDrag(PointerEvent& e) override;
-  void onInitializePotentialDrag(PointerEvent& e) override;
+  void onDragPress(PointerEvent& e) override;
 
  private:
   float clampValue(float v) const;

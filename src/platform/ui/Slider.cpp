@@ -87,6 +87,6 @@ void Slider::onDrag(PointerEvent& e) {
   if (e.button == 0 && isInteractable()) setFromPointer(e);
 }
 
-void Slider::onInitializePotentialDrag(PointerEvent& e) { e.useDragThreshold = false; }
+void Slider::onDragPress(PointerEvent& e) { e.waitForDragDistance = false; }
 
 }  // namespace cb

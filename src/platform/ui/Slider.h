@@ -11,8 +11,9 @@
 
 namespace cb {
 
-class Slider : public Control, public IDragHandler, public IInitializePotentialDragHandler {
+class Slider : public Control {
  public:
+  unsigned hears() const override { return Control::hears() | kDrag | kDragPress; }
   float value = 0.f;  ///< [Limit: minValue..maxValue]
   float minValue = 0.f;
   float maxValue = 1.f;
@@ -31,7 +32,7 @@ class Slider : public Control, public IDragHandler, public IInitializePotentialD
   void onEnable() override;
   void onPointerDown(PointerEvent& e) override;
   void onDrag(PointerEvent& e) override;
-  void onInitializePotentialDrag(PointerEvent& e) override;
+  void onDragPress(PointerEvent& e) override;
 
  private:
   float clampValue(float v) const;

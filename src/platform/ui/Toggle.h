@@ -11,8 +11,9 @@ namespace cb {
 
 class ToggleGroup;
 
-class Toggle : public Control, public IPointerClickHandler {
+class Toggle : public Control {
  public:
+  unsigned hears() const override { return Control::hears() | kClick; }
   bool isOn = false;
   Ref<ToggleGroup> group;  ///< Optional.
   Ref<Visual> graphic;    ///< Shown while on; optional.

@@ -16,37 +16,42 @@ namespace cb {
 
 namespace {
 
-// The live, enabled handlers of H on one object.
-template <class H>
-std::vector<Ref<Component>> handlersOn(SceneObject* o) {
+/// The listener part of a component that hears `kind`, or nullptr.
+PointerListener* listenerFor(Component* c, unsigned kind) {
+  auto* l = dynamic_cast<PointerListener*>(c);
+  return l && (l->hears() & kind) ? l : nullptr;
+}
+
+// The live, enabled listeners on one object that hear `kind`.
+std::vector<Ref<Component>> listenersOn(SceneObject* o, unsigned kind) {
   std::vector<Ref<Component>> out;
   if (!o || !o->alive()) return out;
   for (const auto& c : o->components())
-    if (dynamic_cast<H*>(c.get()) && c->running()) out.emplace_back(c.get());
+    if (listenerFor(c.get(), kind) && c->running()) out.emplace_back(c.get());
   return out;
 }
 
-template <class H>
-SceneObject* handlerAbove(SceneObject* o) {
+SceneObject* handlerAbove(unsigned kind, SceneObject* o) {
   for (; o; o = o->parent())
-    if (!handlersOn<H>(o).empty()) return o;
+    if (!listenersOn(o, kind).empty()) return o;
   return nullptr;
 }
 
-/// Calls every handler of H on `o`; false when it has none.
-template <class H, class F>
-bool execute(SceneObject* o, F&& call) {
-  const auto handlers = handlersOn<H>(o);
-  for (const Ref<Component>& h : handlers)
-    if (Component* c = h.get(); c && c->running()) call(*dynamic_cast<H*>(c));
-  return !handlers.empty();
+/// Tells every listener on `o` that hears `kind`; false when it has none. A listener that
+/// stops running during the calls is skipped.
+template <class F>
+bool execute(unsigned kind, SceneObject* o, F&& call) {
+  const auto listeners = listenersOn(o, kind);
+  for (const Ref<Component>& l : listeners)
+    if (Component* c = l.get(); c && c->running()) call(*listenerFor(c, kind));
+  return !listeners.empty();
 }
 
-/// Calls the handlers of H on the nearest object from `o` upward that has one; returns that object.
-template <class H, class F>
-SceneObject* executeAbove(SceneObject* o, F&& call) {
-  SceneObject* h = handlerAbove<H>(o);
-  if (h) execute<H>(h, call);
+/// Tells the listeners on the nearest object from `o` upward that hears `kind`; returns that object.
+template <class F>
+SceneObject* executeAbove(unsigned kind, SceneObject* o, F&& call) {
+  SceneObject* h = handlerAbove(kind, o);
+  if (h) execute(kind, h, call);
   return h;
 }
 
@@ -72,7 +77,7 @@ bool UiInput::pointerOverInterface(int fingerId) {
   return it != es.fingerOver_.end() && bool(it->second);
 }
 
-SceneObject* UiInput::currentSelectedSceneObject() { return current().selected_.get(); }
+SceneObject* UiInput::selectedElement() { return current().selected_.get(); }
 
 void UiInput::selectElement(SceneObject* object) { current().setSelected(object); }
 
@@ -113,7 +118,7 @@ void UiInput::visit(SceneObject& o, const UiFrame& frame, bool blocks, const Rec
   for (const auto& c : o.components()) {
     if (!c->alive() || !c->enabled()) continue;
     if (auto* g = dynamic_cast<CanvasGroup*>(c.get()))
-      blocks = g->ignoreParentGroups ? g->blocksRaycasts : blocks && g->blocksRaycasts;
+      blocks = g->ignoresOuterGroups ? g->blocksPointer : blocks && g->blocksPointer;
     else if (dynamic_cast<ClipRect*>(c.get())) {
       innerClip = innerClipped ? intersect(innerClip, frame.screenRect()) : frame.screenRect();
       innerClipped = true;
@@ -182,7 +187,7 @@ void UiInput::readInput() {
   if (input.mousePresent() && input.touches().empty()) processMouse(input);
 
   // 5. The selected element's turn.
-  if (SceneObject* s = selected_.get()) execute<IUpdateSelectedHandler>(s, [](IUpdateSelectedHandler& h) { h.onUpdateSelected(); });
+  if (SceneObject* s = selected_.get()) execute(PointerListener::kSelectedFrame, s, [](PointerListener& h) { h.onSelectedFrame(); });
 }
 
 void UiInput::processTouch(const Touch& t) {
@@ -229,81 +234,81 @@ void UiInput::processMouse(const Input& input) {
   // 3. Dragging.
   if (Input::mouseHeld(0)) drag(p);
   // 4. The wheel.
-  if (p.scrollDelta != glm::vec2(0.f)) executeAbove<IScrollHandler>(target, [&p](IScrollHandler& h) { h.onScroll(p); });
+  if (p.scrollDelta != glm::vec2(0.f)) executeAbove(PointerListener::kScroll, target, [&p](PointerListener& h) { h.onScroll(p); });
 }
 
 void UiInput::press(PointerEvent& p, SceneObject* target) {
-  p.eligibleForClick = true;
+  p.mayClick = true;
   p.dragging = false;
-  p.useDragThreshold = true;
+  p.waitForDragDistance = true;
   p.pressPosition = p.position;
-  p.rawPointerPress = Ref<SceneObject>(target);
+  p.pressHit = Ref<SceneObject>(target);
 
   // Pressing anything but the selected element deselects it.
-  if (handlerAbove<ISelectHandler>(target) != selected_.get()) setSelected(nullptr);
+  if (handlerAbove(PointerListener::kSelect, target) != selected_.get()) setSelected(nullptr);
 
-  SceneObject* pressed = executeAbove<IPointerDownHandler>(target, [&p](IPointerDownHandler& h) { h.onPointerDown(p); });
-  if (!pressed) pressed = handlerAbove<IPointerClickHandler>(target);
+  SceneObject* pressed = executeAbove(PointerListener::kDown, target, [&p](PointerListener& h) { h.onPointerDown(p); });
+  if (!pressed) pressed = handlerAbove(PointerListener::kClick, target);
   const double now = engine_.clock().realTime;
-  if (pressed && pressed == p.pointerPress.get() && now - p.clickTime < doubleClickTime)
+  if (pressed && pressed == p.pressTarget.get() && now - p.clickTime < doubleClickTime)
     ++p.clickCount;
   else
     p.clickCount = 1;
   p.clickTime = now;
-  p.pointerPress = Ref<SceneObject>(pressed);
+  p.pressTarget = Ref<SceneObject>(pressed);
 
-  p.pointerDrag = Ref<SceneObject>(handlerAbove<IDragHandler>(target));
-  if (SceneObject* d = p.pointerDrag.get())
-    execute<IInitializePotentialDragHandler>(d, [&p](IInitializePotentialDragHandler& h) { h.onInitializePotentialDrag(p); });
+  p.dragTarget = Ref<SceneObject>(handlerAbove(PointerListener::kDrag, target));
+  if (SceneObject* d = p.dragTarget.get())
+    execute(PointerListener::kDragPress, d, [&p](PointerListener& h) { h.onDragPress(p); });
 }
 
 void UiInput::release(PointerEvent& p, SceneObject* target, bool allowClick) {
-  SceneObject* pressed = p.pointerPress.get();
-  if (pressed) execute<IPointerUpHandler>(pressed, [&p](IPointerUpHandler& h) { h.onPointerUp(p); });
+  SceneObject* pressed = p.pressTarget.get();
+  if (pressed) execute(PointerListener::kUp, pressed, [&p](PointerListener& h) { h.onPointerUp(p); });
   // A click needs the press and the release on the same object.
-  SceneObject* clickHandler = handlerAbove<IPointerClickHandler>(target);
-  if (allowClick && pressed && p.pointerPress.get() == clickHandler && p.eligibleForClick)
-    execute<IPointerClickHandler>(clickHandler, [&p](IPointerClickHandler& h) { h.onPointerClick(p); });
-  if (SceneObject* d = p.pointerDrag.get(); d && p.dragging)
-    execute<IEndDragHandler>(d, [&p](IEndDragHandler& h) { h.onEndDrag(p); });
-  p.eligibleForClick = false;
-  p.pointerPress.reset();
-  p.rawPointerPress.reset();
-  p.pointerDrag.reset();
+  SceneObject* clickHandler = handlerAbove(PointerListener::kClick, target);
+  if (allowClick && pressed && p.pressTarget.get() == clickHandler && p.mayClick)
+    execute(PointerListener::kClick, clickHandler, [&p](PointerListener& h) { h.onPointerClick(p); });
+  if (SceneObject* d = p.dragTarget.get(); d && p.dragging)
+    execute(PointerListener::kDragEnd, d, [&p](PointerListener& h) { h.onDragEnd(p); });
+  p.mayClick = false;
+  p.pressTarget.reset();
+  p.pressHit.reset();
+  p.dragTarget.reset();
   p.dragging = false;
 }
 
 void UiInput::drag(PointerEvent& p) {
-  SceneObject* d = p.pointerDrag.get();
+  SceneObject* d = p.dragTarget.get();
   if (!d || p.delta == glm::vec2(0.f)) return;
-  if (!p.dragging && (!p.useDragThreshold || glm::distance(p.position, p.pressPosition) >= dragThreshold)) {
-    execute<IBeginDragHandler>(d, [&p](IBeginDragHandler& h) { h.onBeginDrag(p); });
+  if (!p.dragging && (!p.waitForDragDistance || glm::distance(p.position, p.pressPosition) >= dragThreshold)) {
+    execute(PointerListener::kDragStart, d, [&p](PointerListener& h) { h.onDragStart(p); });
     p.dragging = true;
   }
   if (!p.dragging) return;
   // A drag that another object takes ends the press: no click follows.
-  if (SceneObject* pressed = p.pointerPress.get(); pressed && pressed != d) {
-    execute<IPointerUpHandler>(pressed, [&p](IPointerUpHandler& h) { h.onPointerUp(p); });
-    p.eligibleForClick = false;
-    p.pointerPress.reset();
-    p.rawPointerPress.reset();
+  if (SceneObject* pressed = p.pressTarget.get(); pressed && pressed != d) {
+    execute(PointerListener::kUp, pressed, [&p](PointerListener& h) { h.onPointerUp(p); });
+    p.mayClick = false;
+    p.pressTarget.reset();
+    p.pressHit.reset();
   }
-  if (SceneObject* still = p.pointerDrag.get()) execute<IDragHandler>(still, [&p](IDragHandler& h) { h.onDrag(p); });
+  if (SceneObject* still = p.dragTarget.get()) execute(PointerListener::kDrag, still, [&p](PointerListener& h) { h.onDrag(p); });
 }
 
 void UiInput::enterAndExit(PointerEvent& p, SceneObject* target) {
   std::erase_if(p.hovered, [](const Ref<SceneObject>& o) { return !o; });
-  SceneObject* old = p.pointerEnter.get();
+  SceneObject* old = p.over.get();
   if (!target || !old) {
     // Leave everything, then enter the whole chain of the new element.
     const auto left = p.hovered;
     p.hovered.clear();
     for (const Ref<SceneObject>& o : left)
-      execute<IPointerExitHandler>(o.get(), [&p](IPointerExitHandler& h) { h.onPointerExit(p); });
-    p.pointerEnter = Ref<SceneObject>(target);
+      execute(PointerListener::kExit, o.get(), [&p](PointerListener& h) { h.onPointerExit(p); });
+    p.over = Ref<SceneObject>(target);
     for (SceneObject* o = target; o; o = o->parent()) {
       p.hovered.emplace_back(o);
-      execute<IPointerEnterHandler>(o, [&p](IPointerEnterHandler& h) { h.onPointerEnter(p); });
+      execute(PointerListener::kEnter, o, [&p](PointerListener& h) { h.onPointerEnter(p); });
     }
     return;
   }
@@ -314,14 +319,14 @@ void UiInput::enterAndExit(PointerEvent& p, SceneObject* target) {
     if (target == a || target->isChildOf(*a)) common = a;
   for (SceneObject* o = old; o && o != common; o = o->parent()) {
     std::erase_if(p.hovered, [o](const Ref<SceneObject>& h) { return h.get() == o; });
-    execute<IPointerExitHandler>(o, [&p](IPointerExitHandler& h) { h.onPointerExit(p); });
+    execute(PointerListener::kExit, o, [&p](PointerListener& h) { h.onPointerExit(p); });
   }
-  p.pointerEnter = Ref<SceneObject>(target);
+  p.over = Ref<SceneObject>(target);
   std::vector<SceneObject*> entering;
   for (SceneObject* o = target; o && o != common; o = o->parent()) entering.push_back(o);
   for (SceneObject* o : entering) {
     p.hovered.emplace_back(o);
-    execute<IPointerEnterHandler>(o, [&p](IPointerEnterHandler& h) { h.onPointerEnter(p); });
+    execute(PointerListener::kEnter, o, [&p](PointerListener& h) { h.onPointerEnter(p); });
   }
 }
 
@@ -336,8 +341,8 @@ void UiInput::setSelected(SceneObject* object) {
   selecting_ = true;
   SceneObject* old = selected_.get();
   selected_ = Ref<SceneObject>(object);
-  if (old) execute<IDeselectHandler>(old, [](IDeselectHandler& h) { h.onDeselect(); });
-  if (object) execute<ISelectHandler>(object, [](ISelectHandler& h) { h.onSelect(); });
+  if (old) execute(PointerListener::kDeselect, old, [](PointerListener& h) { h.onDeselect(); });
+  if (object) execute(PointerListener::kSelect, object, [](PointerListener& h) { h.onSelect(); });
   selecting_ = false;
 }
 

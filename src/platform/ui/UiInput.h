@@ -48,7 +48,7 @@ class UiInput final : public Subsystem {
   static bool pointerOverInterface();
   /// That finger is down (or lifted this frame) over an element.
   static bool pointerOverInterface(int fingerId);
-  static SceneObject* currentSelectedSceneObject();
+  static SceneObject* selectedElement();
   /// Deselects the current element and selects `object` (nullptr: none).
   static void selectElement(SceneObject* object);
 
