@@ -108,7 +108,7 @@ void Native_Selfad::iv() {
   spdlog::debug("{}", btnstr);
   // 3. Ask the SDK; with adverts off the answer (none) comes at once.
   if (!ADManager::_instance) {
-    spdlog::warn("Native_Selfad on {}: no ad manager; no advert is requested", object().path());
+    spdlog::debug("Native_Selfad on {}: no ad manager in this run; no advert is requested", object().path());
     return;
   }
   ADManager::_instance->showNativeImageId(
