@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-  build-essential cmake ninja-build pkg-config
+  build-essential cmake ninja-build pkg-config python3
   libsdl2-dev libsdl2-mixer-dev libgl-dev libimgui-dev libbullet-dev librecast-dev
   libenet-dev libsqlite3-dev nlohmann-json3-dev libspdlog-dev libcli11-dev libglm-dev
   libstb-dev libcurl4-openssl-dev libwebp-dev fonts-wqy-microhei

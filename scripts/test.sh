@@ -1,11 +1,17 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the debug configuration with AddressSanitizer
-# and UndefinedBehaviorSanitizer, and runs every test through CTest.
+# Installs what is missing, checks that the generated content matches its scripts, builds the
+# debug configuration with AddressSanitizer and UndefinedBehaviorSanitizer (warnings are errors
+# on CI), and runs every test through CTest.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 jobs=$(nproc)
-cmake --preset debug >/dev/null
+# Content written by the scripts must be what the scripts write.
+python3 scripts/make_battle_content.py --check
+python3 scripts/make_menu_panels.py --check
+werror=OFF
+if [ -n "${CI:-}" ]; then werror=ON; fi
+cmake --preset debug -DCB_WERROR="$werror" >/dev/null
 cmake --build build/debug -j"$jobs"
 # The fuzz targets, about a minute each (FUZZ_SECONDS to change it); before the suite, so that
 # CTest's summary closes the run.

@@ -158,7 +158,7 @@ class ADManager : public Component {
 
   ChannelBridge& bridge() const;
   void call(const std::string& method, const std::vector<JavaArg>& args = {});
-  bool insertGapOpen();  // steps 3 and 4 of the interstitial gates, with their logs
+  bool insertGapOpen();  // adverts on and the interstitial gap over (then a new gap starts); logs why not
   ADCallback* videoReceiver() const;
   void toast(const char* domestic, const char* otherwise);
   void findPlaceholders();

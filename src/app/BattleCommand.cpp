@@ -30,6 +30,8 @@
 #include "battle/CharacterManager.h"
 #include "battle/DeployBot.h"
 #include "battle/Manager.h"
+#include "battle/Tags.h"
+#include "frontend/SceneTable.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/input/Input.h"
@@ -51,7 +53,6 @@ constexpr int kExitOk = 0;
 constexpr int kExitFailure = 1;
 constexpr int kExitBadArguments = 2;
 
-constexpr int kBattleScene = 3;
 constexpr float kFrameSeconds = 1.f / 60.f;
 
 // Limits of the phases that wait on the game, in frames, so that a broken scene ends the run
@@ -285,10 +286,10 @@ void BattleRun::report() const {
     return fmt::format("{} units ({:.0f} health, centre x {:.1f} z {:.1f}), castles {:.0f}", units, health, centre.x,
                        centre.z, castles);
   };
-  spdlog::debug("battle: fight {:.1f} s: player {}; enemy {}", manager_->t, side("Knight", "Player Castle"),
-                side("Enemy", "Enemy Castle"));
+  spdlog::debug("battle: fight {:.1f} s: player {}; enemy {}", manager_->t,
+                side(tags::kPlayerUnit, tags::kPlayerCastle), side(tags::kEnemyUnit, tags::kEnemyCastle));
   if (!spdlog::should_log(spdlog::level::trace)) return;
-  for (const char* tag : {"Knight", "Enemy"})
+  for (const char* tag : {tags::kPlayerUnit, tags::kEnemyUnit})
     scene.forEachWithTag(tag, [](SceneObject* o) {
       const Character* c = o->get<Character>();
       if (!c) return;

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "battle/Character.h"
+#include "battle/Tags.h"
 #include "platform/anim/Animator.h"
 #include "platform/core/Engine.h"
 #include "platform/physics/Collider.h"
@@ -76,8 +77,8 @@ void Arrow::onFirstFrame() { object().scene().destroy(&object(), 5.f); }
 void Arrow::onTriggerEnter(Collider& other) {
   SceneObject& o = other.object();
   // Arrows carry no damage: they vanish on the first unit (of either side) or the ground.
-  const bool unit = o.hasTag("Enemy") || o.hasTag("Knight");
-  if ((unit && &o != arrowOwner.get()) || (!unit && o.hasTag("Battle ground")))
+  const bool unit = o.hasTag(tags::kEnemyUnit) || o.hasTag(tags::kPlayerUnit);
+  if ((unit && &o != arrowOwner.get()) || (!unit && o.hasTag(tags::kBattleGround)))
     object().scene().destroy(&object());
 }
 

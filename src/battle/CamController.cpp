@@ -73,7 +73,7 @@ void CamController::onFirstFrame() {
 }
 
 void CamController::onFrame() {
-  const bool mobile = present("Mobile", mobile_);
+  const bool mobile = findTouchPanel(object().scene(), &mobile_) != nullptr;
   const bool mobileMultiplayer = present("Mobile multiplayer", mobileMultiplayer_);
   if (!mobile && !mobileMultiplayer) {
     desktopCamera();

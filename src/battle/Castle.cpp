@@ -1,6 +1,10 @@
 #include "battle/Castle.h"
 
+<<<<<<< HEAD
 #include "battle/BattleLooks.h"
+=======
+#include "battle/Tags.h"
+>>>>>>> vocab
 #include "platform/core/Engine.h"
 #include "platform/scene/Registry.h"
 
@@ -16,7 +20,7 @@ void Castle::onFrame() {
   if (lives > 0) return;
   lives = 0;
   // Untagged, it counts neither for the units' castle choice nor for the strength sums.
-  object().setTag("Untagged");
+  object().setTag(tags::kUntagged);
   if (fracture) {
     fracture->setActive(true);
     fracture->setParent(nullptr);  // keeps its place in the world

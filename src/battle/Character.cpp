@@ -17,6 +17,8 @@
 #include "battle/Manager.h"
 #include "battle/Mobile.h"
 #include "battle/Stats.h"
+#include "battle/Tags.h"
+#include "battle/TouchControls.h"
 #include "platform/anim/Animator.h"
 #include "platform/anim/ParticleSystem.h"
 #include "platform/camera/Camera.h"
@@ -155,7 +157,7 @@ void Character::unitLogic() {
   }
 
   // 3. Selection ring of own units.
-  if (object().hasTag("Knight") && selectedObject) selectedObject->setActive(selected);
+  if (object().hasTag(tags::kPlayerUnit) && selectedObject) selectedObject->setActive(selected);
 
   // 4. Current target.
   findCurrentTarget();
@@ -242,7 +244,7 @@ void Character::die() {
   CharacterManager::gold += addGold;
 
   // 3. Kill counters.
-  if (object().hasTag("Enemy")) {
+  if (object().hasTag(tags::kEnemyUnit)) {
     if (mstats) {
       ProfileStore& store = scene.engine().profile();
       keys::killed(mstats->id).add(store, 1);
@@ -263,7 +265,7 @@ void Character::die() {
 
   // 5. No longer a unit: searches by tag skip it from now on.
   scene.destroy(static_cast<Component*>(this));
-  object().setTag("Untagged");
+  object().setTag(tags::kUntagged);
   if (agent) agent->setEnabled(false);
 
   // 6. Every body stays on the field except a dragon's.
@@ -273,7 +275,7 @@ void Character::die() {
 void Character::moveOrders() {
   if (!selected) return;
   Scene& scene = object().scene();
-  const bool touchPanel = scene.find("Mobile") != nullptr;
+  const bool touchPanel = findTouchPanel(scene) != nullptr;
   const bool ordered = touchPanel ? (Input::mousePressed(0) && Mobile::selectionModeMove)
                                   : Input::mousePressed(1);
   if (!ordered) return;
@@ -281,7 +283,7 @@ void Character::moveOrders() {
   if (!cam) return;
   RayHit hit;
   if (!Physics::raycast(cam->rayThroughScreen(Input::mousePosition()), hit) || !hit.object ||
-      !hit.object->hasTag("Battle ground"))
+      !hit.object->hasTag(tags::kBattleGround))
     return;
   if (agent) {
     agent->resume();

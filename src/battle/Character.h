@@ -10,6 +10,7 @@
 
 #include <glm/glm.hpp>
 
+#include "battle/Tags.h"
 #include "platform/core/Component.h"
 #include "platform/scene/Template.h"
 
@@ -36,8 +37,8 @@ class Character : public Component {
   float minAttackDistance = 10;   ///< An enemy unit nearer than this is chased.
   float castleStoppingDistance = 2;  ///< The agent's stopping distance (reach at units) and base reach at castles.
   int addGold = 0;                ///< Battle gold credited when this unit dies.
-  std::string attackTag = "Enemy";
-  std::string attackCastleTag = "Enemy Castle";
+  std::string attackTag = tags::kEnemyUnit;
+  std::string attackCastleTag = tags::kEnemyCastle;
   Template dieParticles;
   bool selected = false;
   Ref<SceneObject> currentTarget;

@@ -21,6 +21,8 @@
 #include "battle/Manager.h"
 #include "battle/Mobile.h"
 #include "battle/Stats.h"
+#include "battle/Tags.h"
+#include "battle/TouchControls.h"
 #include "platform/camera/Camera.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Screen.h"
@@ -48,8 +50,6 @@ namespace {
 const glm::vec4 kRed{1.f, 0.f, 0.f, 1.f};
 const glm::vec4 kWhite{1.f};
 constexpr float kBombMarkerHeight = 75.f;  // the spot light shines down on the aimed circle from here
-
-bool mobilePresent(const Scene& scene) { return scene.find("Mobile") != nullptr; }
 
 }  // namespace
 
@@ -164,7 +164,7 @@ void CharacterManager::placeBomb() { isPlacingBomb = true; }
 void CharacterManager::selectCharacters() {
   selectionMode = !selectionMode;
   Scene& scene = object().scene();
-  SceneObject* mobile = scene.find("Mobile");
+  SceneObject* mobile = findTouchPanel(scene);
   Image* buttonImage = selectButton ? selectButton->get<Image>() : nullptr;
   if (selectionMode) {
     if (buttonImage) buttonImage->color = kRed;
@@ -219,7 +219,7 @@ void CharacterManager::onFrame() {
     if (gold < chosen->troopCosts && !overInterface) startRoutine(goldWarningRoutine());
 
     // 3.3 Taking a placed own unit back, for its full price.
-    if (hitObject->hasTag("Knight")) {
+    if (hitObject->hasTag(tags::kPlayerUnit)) {
       const Stats* s = hitObject->get<Stats>();
       if (const Troop* own = s ? troop(s->id) : nullptr) {
         gold += own->troopCosts;
@@ -231,14 +231,14 @@ void CharacterManager::onFrame() {
     }
 
     // 3.4 Placing the chosen type.
-    if (hitObject->hasTag("Battle ground") && !selectionMode && !isPlacingBomb && !pointerOverInterfaceForPlacing() &&
-        gold >= chosen->troopCosts)
+    if (hitObject->hasTag(tags::kBattleGround) && !selectionMode && !isPlacingBomb &&
+        !pointerOverInterfaceForPlacing() && gold >= chosen->troopCosts)
       place(*chosen, hit);
 
     // 3.5 Throwing the bomb.
     if (isPlacingBomb && !overInterface) {
       throwBomb(hit.point);
-    } else if (hitObject->hasTag("Battle ground") && isPlacingBomb && overInterface) {
+    } else if (hitObject->hasTag(tags::kBattleGround) && isPlacingBomb && overInterface) {
       // 3.6 A tap on the interface over the field calls the bomb off.
       isPlacingBomb = false;
       if (bombRange) bombRange->setActive(false);
@@ -254,7 +254,7 @@ void CharacterManager::onFrame() {
 
   // 5. A box selection starts with a press in selection mode (unless taps give move orders).
   if (Input::mousePressed(0) && selectionMode && !isPlacingBomb &&
-      (!mobilePresent(scene) || !Mobile::selectionModeMove)) {
+      (!findTouchPanel(scene) || !Mobile::selectionModeMove)) {
     mouseDownPos = Input::mousePosition();
     visible = isDown = true;
   }
@@ -267,7 +267,7 @@ void CharacterManager::onFrame() {
 
   // 7. The player's units as they stand now.
   knights.clear();
-  scene.forEachWithTag("Knight", [this](SceneObject* o) { knights.emplace_back(o); });
+  scene.forEachWithTag(tags::kPlayerUnit, [this](SceneObject* o) { knights.emplace_back(o); });
 
   // 8. Holding "x" clears the selection.
   if (Input::keyHeld(Key::X))
@@ -325,7 +325,7 @@ void CharacterManager::throwBomb(const glm::vec3& point) {
   if (bombRange) bombRange->setActive(false);
   // BombRange is the circle's diameter; the victims die in their next fighting frame.
   const float reach = BombRange * 0.5f;
-  scene.forEachWithTag("Enemy", [&](SceneObject* o) {
+  scene.forEachWithTag(tags::kEnemyUnit, [&](SceneObject* o) {
     if (glm::distance(o->transform.position(), point) <= reach)
       if (auto* c = o->get<Character>()) c->lives = 0;
   });

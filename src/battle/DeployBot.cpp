@@ -7,6 +7,7 @@
 #include <spdlog/spdlog.h>
 
 #include "battle/CharacterManager.h"
+#include "battle/Tags.h"
 #include "platform/camera/Camera.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Screen.h"
@@ -40,7 +41,7 @@ bool groundBounds(const Scene& scene, glm::vec3& lo, glm::vec3& hi) {
   bool any = false;
   lo = glm::vec3(std::numeric_limits<float>::max());
   hi = glm::vec3(std::numeric_limits<float>::lowest());
-  scene.forEachWithTag("Battle ground", [&](SceneObject* o) {
+  scene.forEachWithTag(tags::kBattleGround, [&](SceneObject* o) {
     for (Collider* c : o->getAll<Collider>()) {
       if (!c->enabled()) continue;
       glm::vec3 a, b;
@@ -243,7 +244,7 @@ bool DeployBot::clickable(const glm::vec3& point, glm::vec2& screen) const {
   // The place itself is bare ground (no castle, no unit standing there).
   RayHit down;
   const Ray probe{{point.x, groundTop_ + kProbeHeight, point.z}, {0.f, -1.f, 0.f}};
-  if (!Physics::raycast(probe, down) || !down.object || !down.object->hasTag("Battle ground")) return false;
+  if (!Physics::raycast(probe, down) || !down.object || !down.object->hasTag(tags::kBattleGround)) return false;
   // It shows on screen, away from the edges and from every interface element.
   const glm::vec3 s = cam->worldToScreen(down.point);
   if (s.z <= 0.f || s.x < 1.f || s.y < 1.f || s.x > float(Screen::width()) - 1.f || s.y > float(Screen::height()) - 1.f)
@@ -253,7 +254,7 @@ bool DeployBot::clickable(const glm::vec3& point, glm::vec2& screen) const {
   // And the camera's ray through that pixel meets the ground first, as the deployment's will.
   RayHit seen;
   return Physics::raycast(cam->rayThroughScreen(screen), seen) && seen.object &&
-         seen.object->hasTag("Battle ground");
+         seen.object->hasTag(tags::kBattleGround);
 }
 
 void DeployBot::placeOne(CharacterManager& cm) {

@@ -1,5 +1,6 @@
 #include "battle/EnemySpawner.h"
 
+#include "battle/Tags.h"
 #include "platform/core/Engine.h"
 #include "platform/scene/Registry.h"
 
@@ -8,7 +9,7 @@ namespace cb {
 void EnemySpawner::onCreate() {
   enemyParent = object().scene().createObject("Enemies");
   spawnObjects.clear();
-  for (SceneObject* o : object().scene().findAllWithTag("Enemy spawn position")) spawnObjects.emplace_back(o);
+  for (SceneObject* o : object().scene().findAllWithTag(tags::kEnemySpawnPosition)) spawnObjects.emplace_back(o);
 }
 
 void EnemySpawner::onFirstFrame() {

@@ -18,7 +18,9 @@
 #include "battle/CharacterManager.h"
 #include "battle/GameCharacters.h"
 #include "battle/Stats.h"
+#include "battle/Tags.h"
 #include "frontend/BGM.h"
+#include "frontend/SceneTable.h"
 #include "frontend/Settings.h"
 #include "platform/camera/VirtualCamera.h"
 #include "platform/core/Engine.h"
@@ -48,8 +50,6 @@ Ref<SceneObject> Manager::StartMenu;
 
 namespace {
 
-constexpr int kMainMenuScene = 1;
-constexpr int kBattleScene = 3;
 /// The strength bars treat 500 health per side as full.
 constexpr float kFullCastleStrength = 500.f;
 /// Stars of a won battle: one per living player unit, at most three.
@@ -96,12 +96,12 @@ void Manager::onFirstFrame() {
   if (auto* l = level.get<Level>()) killEnemies = l->TargetKills;
 
   // 4. Starting gold: the price of the level's own enemy army (waves that come later do not count).
-  //    The deployment sets gold = startGold on its own first frame, and the two first frames run in
-  //    an order the engine does not promise. The enemy army's price is the one that holds: it is
+  //    The deployment sets gold = startGold on its own first frame, and either of the two first
+  //    frames may run before the other. The enemy army's price is the one that holds: it is
   //    handed to the deployment as its startGold too, so whichever first frame runs last, both
   //    write the same number.
   int armyPrice = 0;
-  scene.forEachWithTag("Enemy", [&](SceneObject* e) {
+  scene.forEachWithTag(tags::kEnemyUnit, [&](SceneObject* e) {
     if (auto* s = e->get<Stats>()) armyPrice += s->price;
   });
   CharacterManager::gold = armyPrice;
@@ -111,17 +111,17 @@ void Manager::onFirstFrame() {
   xpreward = levelXpReward(id);
   coinsreward = levelCoinsReward(id);
 
-  // 6.
+  // 6. Time at normal speed.
   Time::setTimeScale(1.f);
 
-  // 7.
+  // 7. The battle screen's control panel, by name.
   if (SceneObject* o = scene.find("Game panel")) GamePanel = o;
 
   // 8. A fresh battle state.
   enemiesKilled = playersKilled = 0;
   gameOver = victory = canStart = false;
 
-  // 9.
+  // 9. The castle strengths once.
   GetCastleStrength();
 
   // 10. The mission panel, with the level's targets when the mission is not about the castles.
@@ -134,7 +134,7 @@ void Manager::onFirstFrame() {
     setText(text, mission_);
   }
 
-  // 11.
+  // 11. The opening sequence.
   startRoutine(opening());
 }
 
@@ -142,19 +142,19 @@ void Manager::onFirstFrame() {
 
 void Manager::GetCastleStrength() {
   Scene& scene = object().scene();
-  // 1.
+  // 1. Both strengths start from nothing.
   playerCastleStrength = enemyCastleStrength = 0;
   // 2. Only standing castles count: a fallen one has lost its tag.
-  scene.forEachWithTag("Enemy Castle", [&](SceneObject* o) {
+  scene.forEachWithTag(tags::kEnemyCastle, [&](SceneObject* o) {
     if (auto* c = o->get<Castle>(); c && c->lives > 0) enemyCastleStrength += c->lives;
   });
   if (enemyHealthBar) enemyHealthBar->setFillAmount(enemyCastleStrength / kFullCastleStrength);
-  // 3.
-  scene.forEachWithTag("Player Castle", [&](SceneObject* o) {
+  // 3. The same for the player's castles.
+  scene.forEachWithTag(tags::kPlayerCastle, [&](SceneObject* o) {
     if (auto* c = o->get<Castle>(); c && c->lives > 0) playerCastleStrength += c->lives;
   });
   if (playerHealthBar) playerHealthBar->setFillAmount(playerCastleStrength / kFullCastleStrength);
-  // 4.
+  // 4. A side without castle strength has lost.
   if (playerCastleStrength <= 0) gameOver = true;
   if (enemyCastleStrength <= 0) victory = true;
 }
@@ -203,8 +203,8 @@ void Manager::onFrame() {
   // 6. Army balance: the player's share of all living units. With nobody on the field the sides are
   //    even, so the bar stands in the middle.
   int k = 0, e = 0;
-  scene.forEachWithTag("Knight", [&](SceneObject*) { ++k; });
-  scene.forEachWithTag("Enemy", [&](SceneObject*) { ++e; });
+  scene.forEachWithTag(tags::kPlayerUnit, [&](SceneObject*) { ++k; });
+  scene.forEachWithTag(tags::kEnemyUnit, [&](SceneObject*) { ++e; });
   if (playerCastleStrengthBar)
     if (auto* bar = playerCastleStrengthBar->get<Image>())
       bar->setFillAmount(k + e == 0 ? 0.5f : float(k) / float(k + e));
@@ -217,7 +217,7 @@ void Manager::onFrame() {
     if (CharacterManager* cm = deployment()) setActive(cm->characterList, false);
   }
 
-  // 8.
+  // 8. The kill counters on screen.
   setText(enemiesKilledText, std::to_string(enemiesKilled));
   setText(playersKilledText, std::to_string(playersKilled));
 }
@@ -317,7 +317,7 @@ Routine Manager::opening() {
   setActive(blendlist, true);
   setActive(CamJoystick, false);
   co_await wait(1.75f);
-  // 2.
+  // 2. The fade lifts.
   setActive(_FadeBox, false);
   co_await wait(5.25f);
   // 3. Into the deployment: the deployment view, the camera stick, the unit list and the tutorial.
@@ -338,7 +338,7 @@ Routine Manager::opening() {
 Routine Manager::defeatSequence() {
   const int id = LevelManager::LevelId;
   ProfileStore& profile = store();
-  // 1.
+  // 1. A moment before the end screen.
   co_await wait(1.f);
   // 2. The consolation credit, and one star for having fought the level.
   keys::coins(keys::CoinsReader::BattleEnd).add(profile, kDefeatCoins);
@@ -380,7 +380,7 @@ int Manager::drawRewardCard() const {
 Routine Manager::victorySequence() {
   const int id = LevelManager::LevelId;
   ProfileStore& profile = store();
-  // 1.
+  // 1. The victory music.
   winning = true;
   if (BGM::instance) BGM::instance->playVictoryMusic();
 
@@ -393,7 +393,7 @@ Routine Manager::victorySequence() {
   profile.save();
   if (keys::ulevels(keys::UnlockedLevelsReader::BattleEnd).raiseTo(profile, id + 2)) profile.save();
 
-  // 3.
+  // 3. The victory screen in place of the battle controls.
   setActive(GamePanel, false);
   setActive(VictoryMenu, true);
 
@@ -417,11 +417,11 @@ Routine Manager::victorySequence() {
   // 5. Stars: one per living player unit, at most three.
   setActive(RewardsPanel, true);
   int living = 0;
-  object().scene().forEachWithTag("Knight", [&](SceneObject*) { ++living; });
+  object().scene().forEachWithTag(tags::kPlayerUnit, [&](SceneObject*) { ++living; });
   starsvalue = std::clamp(living, 0, kMaxStars);
   if (keys::levelStars(id).raiseTo(profile, starsvalue)) profile.save();
 
-  // 6.
+  // 6. The stars, one by one.
   for (int i = 0; i < starsvalue; ++i) {
     co_await wait(0.5f);
     if (std::size_t(i) < trophies.size()) setActive(trophies[std::size_t(i)], true);

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "ads/ADManager.h"
+#include "battle/Tags.h"
 #include "platform/camera/VirtualCamera.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/Random.h"
@@ -66,8 +67,8 @@ void PauseCamera::cut() {
 
     // 3. A subject: a side with units (either, when both have some), then one of its units.
     const Scene& scene = object().scene();
-    const std::vector<SceneObject*> knights = scene.findAllWithTag("Knight");
-    const std::vector<SceneObject*> enemies = scene.findAllWithTag("Enemy");
+    const std::vector<SceneObject*> knights = scene.findAllWithTag(tags::kPlayerUnit);
+    const std::vector<SceneObject*> enemies = scene.findAllWithTag(tags::kEnemyUnit);
     const std::vector<SceneObject*>* side = nullptr;
     if (!knights.empty() && !enemies.empty())
       side = Random::range(0, 2) == 0 ? &knights : &enemies;

@@ -13,6 +13,8 @@
 #include "battle/Character.h"
 #include "battle/CharacterManager.h"
 #include "battle/Manager.h"
+#include "battle/Tags.h"
+#include "frontend/SceneTable.h"
 #include "platform/core/Engine.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/Random.h"
@@ -27,7 +29,6 @@ namespace cb {
 
 namespace {
 
-constexpr int kBattleScene = 3;
 /// The opening (fly-over, fade, deployment view) takes about 7 s; a scene that never opens the
 /// deployment is broken.
 constexpr int kOpeningFrames = 60 * 60;
@@ -214,7 +215,7 @@ bool ScaleBattle::decided() const { return Manager::victory || Manager::gameOver
 
 bool ScaleBattle::anyoneHurt() const {
   bool hurt = false;
-  for (const char* tag : {"Knight", "Enemy"})
+  for (const char* tag : {tags::kPlayerUnit, tags::kEnemyUnit})
     engine_.scene().forEachWithTag(tag, [&hurt](SceneObject* o) {
       if (const Character* c = o->get<Character>(); c && c->st && c->lives < c->startLives) hurt = true;
     });
@@ -241,12 +242,12 @@ void ScaleBattle::runFor(float seconds) {
 ScaleBattle::Standing ScaleBattle::standing() const {
   Standing s;
   const Scene& scene = engine_.scene();
-  scene.forEachWithTag("Knight", [&s](SceneObject* o) { s.playerUnits += fighting(o); });
-  scene.forEachWithTag("Enemy", [&s](SceneObject* o) { s.enemyUnits += fighting(o); });
-  scene.forEachWithTag("Player Castle", [&s](SceneObject* o) {
+  scene.forEachWithTag(tags::kPlayerUnit, [&s](SceneObject* o) { s.playerUnits += fighting(o); });
+  scene.forEachWithTag(tags::kEnemyUnit, [&s](SceneObject* o) { s.enemyUnits += fighting(o); });
+  scene.forEachWithTag(tags::kPlayerCastle, [&s](SceneObject* o) {
     if (const Castle* c = o->get<Castle>(); c && c->lives > 0) s.playerCastleLives += c->lives;
   });
-  scene.forEachWithTag("Enemy Castle", [&s](SceneObject* o) {
+  scene.forEachWithTag(tags::kEnemyCastle, [&s](SceneObject* o) {
     if (const Castle* c = o->get<Castle>(); c && c->lives > 0) s.enemyCastleLives += c->lives;
   });
   s.enemiesKilled = Manager::enemiesKilled;
@@ -268,7 +269,7 @@ std::string ScaleBattle::Standing::describe() const {
 
 int ScaleBattle::searchAllTargets(Scene& scene) {
   int found = 0;
-  for (const char* tag : {"Knight", "Enemy"})
+  for (const char* tag : {tags::kPlayerUnit, tags::kEnemyUnit})
     for (SceneObject* o : scene.findAllWithTag(tag)) {
       const Character* c = o->get<Character>();
       if (!c || c->dead) continue;

@@ -2,6 +2,7 @@
 
 #include <spdlog/spdlog.h>
 
+#include "frontend/SceneTable.h"
 #include "platform/core/SceneObject.h"
 #include "platform/input/Input.h"
 #include "platform/scene/FieldCodec.h"
@@ -11,6 +12,14 @@
 namespace cb {
 
 bool TouchControls::requested = false;
+
+SceneObject* findTouchPanel(const Scene& scene, Ref<SceneObject>* last) {
+  constexpr const char* kPanelName = "Mobile";
+  if (!last) return scene.find(kPanelName);
+  if (SceneObject* o = last->get(); o && !o->destroyed() && o->activeInTree() && o->name == kPanelName) return o;
+  *last = scene.find(kPanelName);
+  return last->get();
+}
 
 TouchControls::TouchControls(Engine& engine) : engine_(engine) { engine.system<Input>(); }
 
@@ -22,7 +31,7 @@ void TouchControls::readInput() {
   if (!touchMode() || templateBroken_ || panel_) return;
   if (engine_.scenes().activeBuildIndex() != kBattleScene) return;
   Scene& scene = engine_.scene();
-  if (scene.find("Mobile")) return;  // the scene brings its own panel
+  if (findTouchPanel(scene)) return;  // the scene brings its own panel
 
   try {
     panel_ = scene.createFrom(Template::load(kPanelTemplate));

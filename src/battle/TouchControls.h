@@ -16,12 +16,17 @@
 
 namespace cb {
 
+class Scene;
+
+/// The touch-mode test: the scene's touch panel, an active object named "Mobile", or nullptr.
+/// A caller that asks every frame passes `last`: a panel found before that is still live, active
+/// and so named is answered without a search (and `last` holds the answer afterwards).
+SceneObject* findTouchPanel(const Scene& scene, Ref<SceneObject>* last = nullptr);
+
 class TouchControls final : public Subsystem {
  public:
   /// Set before the run to start in touch mode (the --touch option).
   static bool requested;
-  /// The build index of the battle scene.
-  static constexpr int kBattleScene = 3;
   /// The panel, an object named "Mobile" with its own canvas, under assets/.
   static constexpr const char* kPanelTemplate = "templates/ui/mobile.json";
 

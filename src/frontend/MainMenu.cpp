@@ -1,11 +1,12 @@
 #include "frontend/MainMenu.h"
 
-#include <algorithm>
 #include <string>
 
 #include <spdlog/spdlog.h>
 
 #include "frontend/BGM.h"
+#include "frontend/LoadingBar.h"
+#include "frontend/SceneTable.h"
 #include "platform/core/Engine.h"
 #include "platform/core/SceneObject.h"
 #include "platform/device/Browser.h"
@@ -18,8 +19,6 @@
 namespace cb {
 
 namespace {
-// A scene load reports 0 to 0.9 until the scene activates; the bar shows that as 0 to 1.
-constexpr float kLoadedProgress = 0.9f;
 constexpr float kBarDelaySeconds = 0.2f;
 }  // namespace
 
@@ -69,20 +68,16 @@ void MainMenu::MoreGames() {
 }
 
 Routine MainMenu::LoadNewScene(int sceneToLoad) {
-  // 1. The loading panel with an empty bar; the scene replaces this one as soon as it is loaded.
-  if (Loading) Loading->setActive(true);
-  if (sliderBar) sliderBar->setFillAmount(0.f);
-  load_ = SceneManager::loadSceneAsync(sceneToLoad);
-  // 2.
-  co_await wait(kBarDelaySeconds);
-  // 3. The bar follows the load.
-  while (!load_->isDone()) {
-    const float progress = load_->progress();
-    if (sliderBar) sliderBar->setFillAmount(std::clamp(progress / kLoadedProgress, 0.f, 1.f));
-    spdlog::debug("{}", progress);
-    co_await nextFrame();
-  }
-  // 4. Done without leaving: the load failed (logged). The menu stays usable.
+  // The loading panel with an empty bar that, after a short pause, follows the load; the scene
+  // replaces this one as soon as it is loaded.
+  LoadingBar bar;
+  bar.panel = Loading;
+  bar.bar = sliderBar;
+  bar.onPhysicsStep = false;
+  bar.followLoad = true;
+  bar.followDelaySeconds = kBarDelaySeconds;
+  co_await loadWithBar(std::move(bar), sceneToLoad, load_);
+  // Done without leaving: the load failed (logged). The menu stays usable.
   if (load_->failed()) {
     spdlog::error("main menu: scene {} could not be loaded; staying in the main menu", sceneToLoad);
     if (Loading) Loading->setActive(false);

@@ -18,9 +18,6 @@ class Text;
 
 class MainMenu : public Component {
  public:
-  /// Build indices the menu leaves to.
-  static constexpr int kLevelSelectionScene = 2;
-  static constexpr int kCharacterScene = 4;
   /// Seconds after the menu's first frame before the daily-reward panel opens.
   static constexpr float kRewardDelaySeconds = 0.5f;
 

@@ -4,11 +4,13 @@
 
 #include <spdlog/spdlog.h>
 
+#include "frontend/LoadingBar.h"
+#include "frontend/SceneTable.h"
 #include "platform/core/SceneObject.h"
-#include "platform/core/Random.h"
 #include "platform/scene/Registry.h"
 #include "platform/scene/SceneManager.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/Optional.h"
 #include "platform/ui/Text.h"
 
 namespace cb {
@@ -31,39 +33,19 @@ Routine Splash::waitandLoad() {
 }
 
 Routine Splash::LoadNewScene(int sceneNum) {
+  // From a physics step: the bar creeps in 1 % steps to a random point, the menu is asked for,
+  // and the bar runs on at a faster pace; the menu replaces this scene as soon as it is loaded.
+  LoadingBar bar;
+  bar.panel = Loading;
+  bar.bar = sliderBar;
+  bar.creepMin = kLoadTargetMin;
+  bar.creepMax = kLoadTargetMax;
+  bar.slowStepSeconds = kSlowStepSeconds;
+  bar.fastStepSeconds = kFastStepSeconds;
   // The bar counts in whole percent, so the label never shows a fraction.
-  int percent = 0;
-  const auto show = [&] {
-    if (sliderBar) sliderBar->setFillAmount(float(percent) / 100.f);
-  };
-  const auto label = [&] {
-    if (loadingProgressText) loadingProgressText->text = std::to_string(percent) + "%";
-  };
-
-  // 1. Begin on a physics step.
-  co_await fixedStep();
-  // 2. The loading panel with an empty bar and a random point to reach first.
-  if (Loading) Loading->setActive(true);
-  show();
-  loadTarget_ = Random::range(kLoadTargetMin, kLoadTargetMax);
-  // 3. Up to that point in 1 % steps.
-  while (float(percent) / 100.f < loadTarget_) {
-    label();
-    ++percent;
-    show();
-    co_await wait(kSlowStepSeconds);
-  }
-  // 4. Load the menu; it replaces this scene as soon as it is loaded.
-  load_ = SceneManager::loadSceneAsync(sceneNum);
-  // 5. The rest of the bar at a faster pace, whatever the load's progress.
-  while (percent < 100) {
-    label();
-    ++percent;
-    show();
-    co_await wait(kFastStepSeconds);
-  }
-  // 6. Still here with a full bar: a slow load, or one that failed (already logged).
-  co_await until([this] { return load_->isDone(); });
+  bar.onStep = [this](int percent) { setText(loadingProgressText, std::to_string(percent) + "%"); };
+  co_await loadWithBar(std::move(bar), sceneNum, load_, &loadTarget_);
+  // Still here with a full bar: a slow load, or one that failed (already logged).
   if (load_->failed()) spdlog::error("start-up: the main menu (scene {}) could not be loaded", sceneNum);
 }
 

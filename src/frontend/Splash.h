@@ -16,8 +16,6 @@ class Text;
 
 class Splash : public Component {
  public:
-  static constexpr int kMainMenuScene = 1;
-
   float waitTime = 0.f;     ///< Seconds before loading starts. [Limit: >= 0]
   Ref<Image> sliderBar;     ///< The loading bar (fill 0..1).
   Ref<SceneObject> Loading;  ///< The loading panel, inactive until loading begins.

@@ -9,6 +9,7 @@
 #include "ads/ADManager.h"
 #include "battle/Stats.h"
 #include "frontend/BGM.h"
+#include "frontend/SceneTable.h"
 #include "platform/core/Engine.h"
 #include "platform/core/SceneObject.h"
 #include "platform/scene/Registry.h"

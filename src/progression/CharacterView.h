@@ -19,9 +19,6 @@ class Text;
 
 class CharacterView : public Component {
  public:
-  /// Build index of the main menu, where the back button leads.
-  static constexpr int kMainMenuScene = 1;
-
   std::vector<Ref<Card>> cards;  ///< One per roster entry, in roster order: card k shows unit type k.
   Ref<Image> AvatarImg;
   Ref<Text> CardNameText;

@@ -79,13 +79,13 @@ Routine ExperienceManager::FillBar() {
   float fill = 0.f;
   if (xpFillBar) xpFillBar->setFillAmount(fill);
   setOutline(xpFillBar ? &xpFillBar->object() : nullptr, true);
-  // 2.
+  // 2. The bar fills toward the player's share of the level.
   while (fill < target) {
     fill += 0.01f;
     if (xpFillBar) xpFillBar->setFillAmount(fill);
     co_await endOfFrame();
   }
-  // 3.
+  // 3. A short hold, then the outline goes.
   co_await wait(0.2f);
   setOutline(xpFillBar ? &xpFillBar->object() : nullptr, false);
   // 4. One level per bar run; the surplus carries over and the next run (started by ChekXp)
@@ -126,7 +126,7 @@ Routine ExperienceManager::FillSlider() {
   const float sliderMax =
       xpSlider ? xpSlider->maxValue : float(std::max<std::size_t>(LvlBtns.size(), 1) * kSliderPerLevel);
 
-  // 2.
+  // 2. The walk along the track, one step per frame.
   while (v < target) {
     if (!stepSlider()) {
       // The track ends before the player's level: the slider cannot move on, and there is no
@@ -168,11 +168,11 @@ Routine ExperienceManager::FillSlider() {
         co_await wait(0.5f);
       }
     }
-    // 2.4
+    // 2.4 A short pause before the next level mark.
     co_await wait(0.05f);
   }
 
-  // 3.
+  // 3. How many unit types the walk has unlocked.
   if (GameCharacters::instance)
     setText(CardsUnlockedText, std::to_string(unlocked) + " / " + std::to_string(GameCharacters::instance->count()));
   else

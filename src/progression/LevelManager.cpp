@@ -7,9 +7,10 @@
 
 #include "ads/ADManager.h"
 #include "frontend/BGM.h"
+#include "frontend/LoadingBar.h"
+#include "frontend/SceneTable.h"
 #include "platform/core/Engine.h"
 #include "platform/core/SceneObject.h"
-#include "platform/core/Random.h"
 #include "platform/scene/Registry.h"
 #include "platform/scene/SceneManager.h"
 #include "platform/ui/Image.h"
@@ -151,31 +152,22 @@ void LevelManager::showLoadingStep(int percent, bool withHint) {
 }
 
 Routine LevelManager::WaitandLoad(int sceneToLoad) {
-  // 1. On a physics step: the loading panel with an empty bar.
-  co_await fixedStep();
-  if (loading) loading->setActive(true);
-  int percent = 0;
-  if (sliderBar) sliderBar->setFillAmount(0.f);
-  if (sceneToLoad > 1) {
-    // 2. The battle: the bar creeps to a random point with the hints before the load starts.
-    loadTarget_ = Random::range(kLoadTargetMin, kLoadTargetMax);
-    while (fillOf(percent) < loadTarget_) {
-      showLoadingStep(percent, true);
-      ++percent;
-      if (sliderBar) sliderBar->setFillAmount(fillOf(percent));
-      co_await wait(kSlowStepSeconds);
-    }
+  // From a physics step. The battle: the bar creeps to a random point with the hints before the
+  // load starts. Then the rest of the bar at a fast pace; the new scene replaces this one as soon
+  // as it is loaded.
+  const bool battle = sceneToLoad > kMainMenuScene;
+  LoadingBar bar;
+  bar.panel = loading;
+  bar.bar = sliderBar;
+  if (battle) {
+    bar.creepMin = kLoadTargetMin;
+    bar.creepMax = kLoadTargetMax;
   }
-  load_ = SceneManager::loadSceneAsync(sceneToLoad);
-  // 3. The rest of the bar at a fast pace; the new scene replaces this one as soon as it is loaded.
-  while (percent < 100) {
-    showLoadingStep(percent, sceneToLoad > 1);
-    ++percent;
-    if (sliderBar) sliderBar->setFillAmount(fillOf(percent));
-    co_await wait(kFastStepSeconds);
-  }
+  bar.slowStepSeconds = kSlowStepSeconds;
+  bar.fastStepSeconds = kFastStepSeconds;
+  bar.onStep = [this, battle](int percent) { showLoadingStep(percent, battle); };
+  co_await loadWithBar(std::move(bar), sceneToLoad, load_, &loadTarget_);
   // Still here: the load is slow or failed. A failed load leaves the screen usable again.
-  co_await until([this] { return load_->isDone(); });
   if (load_->failed()) {
     spdlog::error("level selection: scene {} could not be loaded; staying on level selection", sceneToLoad);
     if (loading) loading->setActive(false);

@@ -25,9 +25,6 @@ class Text;
 
 class LevelManager : public Component {
  public:
-  /// Build indices this screen leaves to.
-  static constexpr int kMainMenuScene = 1;
-  static constexpr int kBattleScene = 3;
   /// The outline of the chosen level's button.
   static constexpr glm::vec4 kYellow{1.f, 0.92f, 0.016f, 1.f};
 

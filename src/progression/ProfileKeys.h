@@ -7,7 +7,7 @@
 // Game code reaches an entry through the helper named after it, e.g.
 //   keys::levelStars(i).raiseTo(store, stars);  store.save();
 //   int coins = keys::coins(keys::CoinsReader::LevelSelection).read(store);
-// The helpers do not save; every writer saves right after its writes, as its screen's rules say.
+// The helpers do not save; every writer saves right after its writes.
 //
 // Names: n is a unit type id (its index in the roster), i a 0-based level index, s a deck slot
 // index and a an achievement id; all are non-negative.

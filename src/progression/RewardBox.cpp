@@ -115,12 +115,12 @@ Routine RewardBox::GiveCash() {
   const int before = coins.read(store());
   setText(TotalCashText, std::to_string(before));
   co_await wait(0.1f);
-  // 2.
+  // 2. The counter appears.
   showText(cardsFoundText, true);
   co_await wait(0.1f);
-  // 3.
+  // 3. The counter runs up to the reward.
   co_await countUp(Cashtogive, false);
-  // 4.
+  // 4. The reward itself, highlighted.
   setActive(highlightCash, true);
   setText(TotalCashText, "+" + std::to_string(Cashtogive));
   co_await wait(1.2f);
@@ -131,26 +131,26 @@ Routine RewardBox::GiveCash() {
   coins.add(store(), Cashtogive);
   store().save();
   co_await wait(0.1f);
-  // 6.
+  // 6. OK, or watch a video to double the reward.
   setActive(OkBtn, true);
   setActive(DoubleBtn, true);
 }
 
 Routine RewardBox::GiveXP() {
   setActive(XpCard, true);
-  // 1.
+  // 1. The counter hidden at first.
   showText(cardsFoundText, false);
   co_await wait(0.1f);
-  // 2.
+  // 2. The counter appears.
   showText(cardsFoundText, true);
   co_await wait(0.1f);
-  // 3.
+  // 3. The counter runs up to the reward.
   co_await countUp(Cashtogive, false);
-  // 4.
+  // 4. Credited onto the experience as it stands now.
   keys::xp().add(store(), Cashtogive);
   store().save();
   co_await wait(0.1f);
-  // 5.
+  // 5. OK, or watch a video to double the reward.
   setActive(OkBtn, true);
   setActive(DoubleBtn, true);
 }
@@ -168,12 +168,12 @@ Routine RewardBox::UnlockCards() {
   // 1. A card of a locked unit type unlocks it.
   setActive(CharacterCard, true);
   if (keys::uCard(cardId).read(profile) != keys::kFlagSet) keys::uCard(cardId).write(profile, keys::kFlagSet);
-  // 2.
+  // 2. The unit type's picture.
   if (AvatarImg && type) AvatarImg->sprite = type->avatar;
-  // 3.
+  // 3. The cards added to those collected.
   keys::cardsFound(cardId).add(profile, numCards);
   profile.save();
-  // 4.
+  // 4. The card display.
   co_await fillBar();
 }
 
@@ -181,7 +181,7 @@ Routine RewardBox::fillBar() {
   ProfileStore& profile = store();
   const GameCharacters* roster = GameCharacters::instance;
   const Stats* type = roster ? roster->templateStats(cardId) : nullptr;
-  // 1.
+  // 1. A fresh display, hint and counter hidden.
   setActive(Hint, false);
   showText(cardsFoundText, false);
   float fill = 0.f;
@@ -199,10 +199,10 @@ Routine RewardBox::fillBar() {
       CardsNeeded > 0 ? std::clamp(float(collected) / float(CardsNeeded), 0.f, 1.f) : 1.f;
   if (collected >= CardsNeeded) setActive(Hint, true);
   co_await wait(0.5f);
-  // 3.
+  // 3. The counter runs up to the cards of this reward.
   showText(cardsFoundText, true);
   co_await countUp(numCards, true);
-  // 4.
+  // 4. The bar fills toward the target.
   while (fill < target) {
     fill += 0.02f;
     if (FillBar) FillBar->setFillAmount(fill);

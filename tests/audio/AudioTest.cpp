@@ -20,7 +20,7 @@ namespace cb {
 namespace {
 
 AudioClipPtr tone(const std::string& name, float seconds) {
-  AudioSynthSpec s;
+  SynthRecipe s;
   s.name = name;
   s.seconds = seconds;
   return synthesize(s);
@@ -207,7 +207,7 @@ TEST(AudioClip, SamplesAreCheckedAndConverted) {
   EXPECT_THROW(AudioClip::fromSamples("x", 2, std::vector<float>(3)), std::invalid_argument);
   EXPECT_THROW(AudioClip::fromSamples("x", 1, std::vector<float>{0.f, std::nanf("")}), std::invalid_argument);
 
-  AudioSynthSpec tune;
+  SynthRecipe tune;
   tune.name = "tune";
   tune.notes = {{440.f, 0.25f}, {0.f, 0.25f}};
   tune.channels = 2;

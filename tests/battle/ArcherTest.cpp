@@ -14,7 +14,7 @@ namespace cb {
 namespace {
 
 using test::json;
-using test::UnitSpec;
+using test::TestUnit;
 
 /// A light arrow that flies straight (no gravity, no drag), so one physics step shows the throw.
 Template arrowTemplate() {

@@ -21,6 +21,7 @@
 #include "battle/PauseCamera.h"
 #include "battle/SimpleRotation.h"
 #include "battle/TouchControls.h"
+#include "frontend/SceneTable.h"
 #include "platform/camera/Camera.h"
 #include "platform/camera/VirtualCamera.h"
 #include "platform/core/SceneObject.h"
@@ -302,7 +303,7 @@ class TouchPanel : public CameraRig {
     te.engine.system<UiInput>();
     te.engine.system<TouchControls>();
   }
-  void battle(const char* scene = kBattle) { te.load(scene, TouchControls::kBattleScene); }
+  void battle(const char* scene = kBattle) { te.load(scene, kBattleScene); }
   int panels() {
     int n = 0;
     for (SceneObject* r : te.engine.scene().roots())

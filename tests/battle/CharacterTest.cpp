@@ -25,7 +25,7 @@ namespace cb {
 namespace {
 
 using test::json;
-using test::UnitSpec;
+using test::TestUnit;
 
 // ---- The target rule --------------------------------------------------------------------------
 

@@ -46,7 +46,7 @@ inline json merged(json base, const json& over) {
   return base;
 }
 
-struct UnitSpec {
+struct TestUnit {
   std::string name;
   std::string tag = "Knight";  ///< "Knight" or "Enemy"
   glm::vec3 position{0.f};
@@ -59,7 +59,7 @@ struct UnitSpec {
 
 /// A unit as the templates build one: record, behaviour, agent, shape, kinematic body, animator,
 /// and the children "Health" > "Healthbar", "selected object", "dust" and a level label.
-inline json unit(const UnitSpec& u) {
+inline json unit(const TestUnit& u) {
   const bool player = u.tag == "Knight";
   const std::string at = "@/" + u.name + "/";
   json character = merged({{"type", "Character"},

@@ -43,7 +43,7 @@ TEST(Browser, OpensOnlyHttpAndHttpsAddresses) {
     const char* url;
     bool opens;
   } cases[] = {
-      {"https://play.google.com/store/apps/developer?id=Castle+Battle", true},
+      {"https://castlebattle.example/more-games", true},
       {"http://example.com", true},
       {"HTTPS://Example.com/Games#top", true},
       {"file:///etc/passwd", false},

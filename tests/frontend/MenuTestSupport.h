@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "frontend/BGM.h"
+#include "frontend/SceneTable.h"
 #include "platform/core/SceneObject.h"
 #include "platform/input/Input.h"
 #include "platform/scene/SceneManager.h"
@@ -20,12 +21,12 @@
 
 namespace cb::test {
 
-// Build indices of the scene table.
-inline constexpr int kStartupScene = 0;
-inline constexpr int kMainMenuScene = 1;
-inline constexpr int kLevelSelectionScene = 2;
-inline constexpr int kBattleScene = 3;
-inline constexpr int kCharacterScene = 4;
+// Build indices of the scene table, as the menu tests name them.
+using cb::kBattleScene;
+using cb::kCharacterScene;
+using cb::kLevelSelectionScene;
+using cb::kMainMenuScene;
+using cb::kStartupScene;
 
 struct MenuScenes : TestEngine {
   explicit MenuScenes(unsigned seed = 1) : TestEngine(seed) {

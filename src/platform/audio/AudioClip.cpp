@@ -79,8 +79,8 @@ void FieldCodec<AudioClipPtr>::read(AudioClipPtr& v, const nlohmann::json& j, Lo
     return;
   }
   if (!j.is_object()) ctx.fail(p, std::string("expected a clip name or a sound description, got ") + jsonKindName(j));
-  AudioSynthSpec recipe;
-  FieldCodec<AudioSynthSpec>::read(recipe, j, ctx, p);
+  SynthRecipe recipe;
+  FieldCodec<SynthRecipe>::read(recipe, j, ctx, p);
   try {
     v = synthesize(recipe);
   } catch (const std::invalid_argument& e) {

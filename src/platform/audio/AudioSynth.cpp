@@ -10,17 +10,17 @@
 
 namespace cb {
 
-void AudioSynthSpec::describe(StructFields<AudioSynthSpec>& f) {
-  f.field("name", &AudioSynthSpec::name);
-  f.field("waveform", &AudioSynthSpec::waveform);
-  f.field("frequency", &AudioSynthSpec::frequency);
-  f.field("sweepTo", &AudioSynthSpec::sweepTo);
-  f.field("seconds", &AudioSynthSpec::seconds);
-  f.field("notes", &AudioSynthSpec::notes);
-  f.field("volume", &AudioSynthSpec::volume);
-  f.field("attack", &AudioSynthSpec::attack);
-  f.field("release", &AudioSynthSpec::release);
-  f.field("channels", &AudioSynthSpec::channels);
+void SynthRecipe::describe(StructFields<SynthRecipe>& f) {
+  f.field("name", &SynthRecipe::name);
+  f.field("waveform", &SynthRecipe::waveform);
+  f.field("frequency", &SynthRecipe::frequency);
+  f.field("sweepTo", &SynthRecipe::sweepTo);
+  f.field("seconds", &SynthRecipe::seconds);
+  f.field("notes", &SynthRecipe::notes);
+  f.field("volume", &SynthRecipe::volume);
+  f.field("attack", &SynthRecipe::attack);
+  f.field("release", &SynthRecipe::release);
+  f.field("channels", &SynthRecipe::channels);
 }
 
 namespace {
@@ -45,7 +45,7 @@ Wave waveOf(const std::string& name) {
 
 }  // namespace
 
-AudioClipPtr synthesize(const AudioSynthSpec& recipe) {
+AudioClipPtr synthesize(const SynthRecipe& recipe) {
   // 1. Check the description.
   if (recipe.name.empty()) bad("name", "a synthesised clip needs a name");
   const Wave wave = waveOf(recipe.waveform);

@@ -21,7 +21,7 @@
 
 namespace cb {
 
-struct AudioSynthSpec {
+struct SynthRecipe {
   std::string name;
   std::string waveform = "sine";  ///< "sine", "square", "triangle", "saw" or "noise".
   float frequency = 440.f;        ///< Hz. [Limit: 0..20000]
@@ -33,10 +33,10 @@ struct AudioSynthSpec {
   float release = 0.02f;          ///< Seconds. [Limit: >= 0]
   int channels = 1;               ///< 1 or 2 (the same signal on both).
 
-  static void describe(StructFields<AudioSynthSpec>& f);
+  static void describe(StructFields<SynthRecipe>& f);
 };
 
 /// Renders a description; throws std::invalid_argument naming the field at fault.
-AudioClipPtr synthesize(const AudioSynthSpec& recipe);
+AudioClipPtr synthesize(const SynthRecipe& recipe);
 
 }  // namespace cb

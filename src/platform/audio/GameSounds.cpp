@@ -15,8 +15,8 @@ constexpr float C4 = 261.63f, D4 = 293.66f, E4 = 329.63f, F4 = 349.23f, G4 = 392
 constexpr float C5 = 523.25f, D5 = 587.33f, E5 = 659.25f, G5 = 783.99f, C6 = 1046.50f;
 constexpr float kBeat = 0.5f;  // 120 beats a minute
 
-AudioSynthSpec voice(std::string name, std::string waveform, std::vector<glm::vec2> notes, float volume) {
-  AudioSynthSpec s;
+SynthRecipe voice(std::string name, std::string waveform, std::vector<glm::vec2> notes, float volume) {
+  SynthRecipe s;
   s.name = std::move(name);
   s.waveform = std::move(waveform);
   s.notes = std::move(notes);
@@ -27,9 +27,9 @@ AudioSynthSpec voice(std::string name, std::string waveform, std::vector<glm::ve
 }
 
 /// Sums voices sample by sample into one mono clip.
-AudioClipPtr mix(const std::string& name, const std::vector<AudioSynthSpec>& voices) {
+AudioClipPtr mix(const std::string& name, const std::vector<SynthRecipe>& voices) {
   std::vector<float> out;
-  for (const AudioSynthSpec& v : voices) {
+  for (const SynthRecipe& v : voices) {
     const AudioClipPtr c = synthesize(v);
     if (out.size() < c->samples().size()) out.resize(c->samples().size(), 0.f);
     for (std::size_t i = 0; i < c->samples().size(); ++i) out[i] += c->samples()[i];
@@ -68,7 +68,7 @@ AudioClipPtr defeat() {
 }
 
 AudioClipPtr tone(std::string name, std::string waveform, float hz, float sweepTo, float seconds, float volume) {
-  AudioSynthSpec s;
+  SynthRecipe s;
   s.name = std::move(name);
   s.waveform = std::move(waveform);
   s.frequency = hz;

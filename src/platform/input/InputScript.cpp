@@ -17,14 +17,14 @@ using nlohmann::json;
 
 namespace {
 
-struct ActionSpec {
+struct ActionKind {
   const char* name;
   std::vector<const char*> options;
 };
 
 // The action keys and the options each one takes.
-const std::vector<ActionSpec>& actionSpecs() {
-  static const std::vector<ActionSpec> specs = {
+const std::vector<ActionKind>& actionKinds() {
+  static const std::vector<ActionKind> kinds = {
       {"key", {"frames"}},     {"keyDown", {}},          {"keyUp", {}},
       {"mouseMove", {}},       {"mouseDown", {"button"}}, {"mouseUp", {"button"}},
       {"click", {"button", "frames"}}, {"clickOn", {"button", "frames"}},
@@ -33,12 +33,12 @@ const std::vector<ActionSpec>& actionSpecs() {
       {"drag", {"finger", "frames"}}, {"pinch", {"finger", "frames"}},
       {"type", {}},            {"quit", {}},
   };
-  return specs;
+  return kinds;
 }
 
 std::vector<std::string> actionNames() {
   std::vector<std::string> out;
-  for (const ActionSpec& s : actionSpecs()) out.emplace_back(s.name);
+  for (const ActionKind& s : actionKinds()) out.emplace_back(s.name);
   return out;
 }
 
@@ -89,8 +89,8 @@ InputScript::Event InputScript::parseEvent(const json& j, const std::string& pat
   }
 
   // The one action.
-  const ActionSpec* action = nullptr;
-  for (const ActionSpec& s : actionSpecs())
+  const ActionKind* action = nullptr;
+  for (const ActionKind& s : actionKinds())
     if (j.contains(s.name)) {
       if (action) fail(path, std::string("has two actions, '") + action->name + "' and '" + s.name + "'; give each its own event");
       action = &s;

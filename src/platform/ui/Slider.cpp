@@ -10,14 +10,14 @@ namespace cb {
 
 CB_COMPONENT(Slider, t) {
   detail::describeControl(t);
-  t.field("value", &Slider::value);
+  t.field("value", static_cast<float Slider::*>(&Slider::value));
   t.field("minValue", &Slider::minValue);
   t.field("maxValue", &Slider::maxValue);
   t.field("wholeNumbers", &Slider::wholeNumbers);
-  t.field("direction", &Slider::direction);
+  t.field("direction", static_cast<SliderDirection Slider::*>(&Slider::direction));
   t.field("fillRect", &Slider::fillRect);
   t.field("handleRect", &Slider::handleRect);
-  t.field("onValueChanged", &Slider::onValueChanged);
+  t.field("onValueChanged", static_cast<UiEvent<float> Slider::*>(&Slider::onValueChanged));
 }
 
 float Slider::clampValue(float v) const {
@@ -27,17 +27,6 @@ float Slider::clampValue(float v) const {
   return wholeNumbers ? std::round(v) : v;
 }
 
-void Slider::set(float v, bool notify) {
-  v = clampValue(v);
-  if (v == value) return;
-  value = v;
-  updateVisuals();
-  if (notify) onValueChanged.fire(value);
-}
-
-void Slider::setValue(float v) { set(v, true); }
-void Slider::setValueWithoutNotify(float v) { set(v, false); }
-
 float Slider::normalizedValue() const {
   if (maxValue == minValue) return 0.f;
   return std::clamp((value - minValue) / (maxValue - minValue), 0.f, 1.f);
@@ -45,48 +34,22 @@ float Slider::normalizedValue() const {
 
 void Slider::setNormalizedValue(float n) { setValue(minValue + (maxValue - minValue) * std::clamp(n, 0.f, 1.f)); }
 
-void Slider::onEnable() {
-  value = clampValue(value);  // a scene file may give a value outside the range
-  updateVisuals();
-}
-
 void Slider::updateVisuals() {
   const float n = normalizedValue();
-  const bool reversed = direction == SliderDirection::RightToLeft || direction == SliderDirection::TopToBottom;
-  const int axis = direction == SliderDirection::LeftToRight || direction == SliderDirection::RightToLeft ? 0 : 1;
+  const bool back = reversed();
+  const int a = axis();
   if (UiRect* fill = fillRect.get()) {
-    fill->anchorMin[axis] = reversed ? 1.f - n : 0.f;
-    fill->anchorMax[axis] = reversed ? 1.f : n;
+    fill->anchorMin[a] = back ? 1.f - n : 0.f;
+    fill->anchorMax[a] = back ? 1.f : n;
   }
-  if (UiRect* handle = handleRect.get()) handle->anchorMin[axis] = handle->anchorMax[axis] = reversed ? 1.f - n : n;
+  if (UiRect* handle = handleRect.get()) handle->anchorMin[a] = handle->anchorMax[a] = back ? 1.f - n : n;
 }
 
-void Slider::setFromPointer(const PointerEvent& e) {
-  // The track is the handle's parent, else the fill's, else the slider itself.
-  const SceneObject* track = &object();
-  if (UiRect* h = handleRect.get(); h && h->object().parent())
-    track = h->object().parent();
-  else if (UiRect* f = fillRect.get(); f && f->object().parent())
-    track = f->object().parent();
-  const auto r = screenRectOf(*track);
-  if (!r) return;
-  const bool horizontal = direction == SliderDirection::LeftToRight || direction == SliderDirection::RightToLeft;
-  const float len = horizontal ? r->width : r->height;
-  if (len <= 0.f) return;
-  float n = horizontal ? (e.position.x - r->x) / len : (e.position.y - r->y) / len;
-  if (direction == SliderDirection::RightToLeft || direction == SliderDirection::TopToBottom) n = 1.f - n;
-  setNormalizedValue(n);
+const SceneObject& Slider::track() const {
+  // The handle's parent, else the fill's, else the slider itself.
+  if (UiRect* h = handleRect.get(); h && h->object().parent()) return *h->object().parent();
+  if (UiRect* f = fillRect.get(); f && f->object().parent()) return *f->object().parent();
+  return object();
 }
-
-void Slider::onPointerDown(PointerEvent& e) {
-  Control::onPointerDown(e);
-  if (e.button == 0 && isInteractable()) setFromPointer(e);
-}
-
-void Slider::onDrag(PointerEvent& e) {
-  if (e.button == 0 && isInteractable()) setFromPointer(e);
-}
-
-void Slider::onDragPress(PointerEvent& e) { e.waitForDragDistance = false; }
 
 }  // namespace cb
