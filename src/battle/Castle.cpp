@@ -1,10 +1,7 @@
 #include "battle/Castle.h"
 
-<<<<<<< HEAD
 #include "battle/BattleLooks.h"
-=======
 #include "battle/Tags.h"
->>>>>>> vocab
 #include "platform/core/Engine.h"
 #include "platform/scene/Registry.h"
 
