@@ -7,9 +7,9 @@ packages=(
   build-essential cmake ninja-build pkg-config python3
   libsdl2-dev libsdl2-mixer-dev libgl-dev libimgui-dev libbullet-dev librecast-dev
   libenet-dev libsqlite3-dev nlohmann-json3-dev libspdlog-dev libcli11-dev libglm-dev
-  libstb-dev libcurl4-openssl-dev fonts-wqy-microhei
+  libstb-dev libcurl4-openssl-dev libwebp-dev fonts-wqy-microhei
   xvfb xauth libgl1-mesa-dri
-  libgtest-dev libgmock-dev libbenchmark-dev
+  libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
   clang libclang-rt-dev
 )
 

@@ -1,7 +1,7 @@
 // castlebattle: the game, its headless runner and its tools.
 //
 //   castlebattle [--headless] [--frames N] [--seed S] [--scene INDEX] [--profile PATH] [--input FILE]
-//                [--level N] [--fullscreen] [--touch] [--screenshot FILE]
+//                [--level N] [--fullscreen] [--touch] [--screenshot FILE] [--ad-demo]
 //   castlebattle profile ...      profile tools (castlebattle profile --help)
 //   castlebattle battle ...       one campaign level fought headless (castlebattle battle --help)
 //   castlebattle link ...         checks that two machines can play together (castlebattle link --help)
@@ -22,11 +22,14 @@
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/input/InputScript.h"
+#include "platform/scene/Assets.h"
 #include "platform/scene/SceneManager.h"
 #include "platform/store/ProfileStore.h"
 #include "progression/LevelManager.h"
 
 namespace {
+
+constexpr const char* kAdDemoScene = "scenes/addemo.json";
 
 struct Options {
   bool headless = false;
@@ -41,6 +44,7 @@ struct Options {
   bool fullscreen = false;
   bool touch = false;
   std::string screenshot;
+  bool adDemo = false;
 };
 
 int runGame(const Options& o) {
@@ -85,7 +89,17 @@ int runGame(const Options& o) {
   }
   // Headless, nobody would see a screen stuck on a scene that could not be loaded.
   engine.scenes().quitOnLoadFailure = !desktop;
-  if (!engine.scenes().loadNow(o.scene)) return 1;
+  if (o.adDemo) {
+    // The channel SDK's test panel is a scene of its own, outside the scene table.
+    try {
+      engine.scenes().loadJsonNow(cb::Assets::readJson(kAdDemoScene), kAdDemoScene);
+    } catch (const std::exception& e) {
+      std::cerr << "castlebattle: --ad-demo: " << e.what() << "\n";
+      return 1;
+    }
+  } else if (!engine.scenes().loadNow(o.scene)) {
+    return 1;
+  }
   if (!o.input.empty()) {
     try {
       cb::loadInputScript(engine, o.input);
@@ -136,6 +150,7 @@ int main(int argc, char** argv) {
   app.add_option("--level", o.level, "Campaign level (0-based) the battle scene starts at")->check(CLI::Range(0, 1 << 20));
   app.add_flag("--fullscreen", o.fullscreen, "Open the window full screen");
   app.add_flag("--touch", o.touch, "Play with the touch controls from the start");
+  app.add_flag("--ad-demo", o.adDemo, "Open the channel SDK's test panel (one button per advert call) instead of the game");
   app.add_option("--screenshot", o.screenshot,
                  "Write a PNG of the window after --frames N frames, then end (the game runs on a fixed 1/60 s clock)");
   try {

@@ -150,11 +150,21 @@ TEST_F(Simulator, AdvertsAreOverlaysThePlayerCloses) {
   te.frames(1);
   EXPECT_EQ(entered, 1);
 
-  // Native images get the configured content.
+  // Native images get the configured content, with the simulator's picture server filled in, and a
+  // frame that marks the advert's rectangle (top-left origin in, bottom-left on screen).
   std::optional<std::string> content;
-  ad.showNativeImageId([&](const std::optional<std::string>& s) { content = s; }, "0", "0;0;10;10", std::nullopt, 1);
+  ad.showNativeImageId([&](const std::optional<std::string>& s) { content = s; }, "0", "100;20;300;200", std::nullopt, 1);
   te.frames(1);
-  EXPECT_EQ(content, "clickBnText,Install;logo,;img,;icon,");
+  ASSERT_TRUE(content);
+  EXPECT_EQ(content->rfind("clickBnText,Install;logo,http://127.0.0.1:", 0), 0u) << *content;
+  EXPECT_NE(content->find("/native_main.webp.short.webp;"), std::string::npos) << *content;
+  const SimulatedOverlay* frame = sim().find(Kind::NativeFrame);
+  ASSERT_NE(frame, nullptr);
+  EXPECT_EQ(frame->rect.x, 100.f);
+  EXPECT_EQ(frame->rect.y, float(te.engine.screenHeight()) - 220.f);
+  EXPECT_FALSE(frame->closeButton);
+  ad.nativeImageBtnClicked();
+  EXPECT_EQ(sim().find(Kind::NativeFrame), nullptr) << "a tap on the advert takes the frame away";
 }
 
 TEST_F(Simulator, WrongClassOrArgumentsAreLoggedAndDropped) {

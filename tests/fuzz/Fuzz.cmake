@@ -36,7 +36,7 @@ if(CB_BUILD_FUZZ)
       BUILD_COMMAND ${CMAKE_COMMAND} --build ${CB_FUZZ_DIR} --parallel ${CB_FUZZ_JOBS}
       BUILD_ALWAYS ON
       INSTALL_COMMAND "")
-    foreach(name profile_import input_script scene_file)
+    foreach(name profile_import input_script scene_file native_content)
       # New inputs found go to the build folder's corpus; the seeds in the source stay as they are.
       file(MAKE_DIRECTORY ${CB_FUZZ_DIR}/corpus-${name})
       add_test(NAME fuzz_${name}

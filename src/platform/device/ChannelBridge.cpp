@@ -87,6 +87,10 @@ void ChannelBridge::deliver(const Callback& c) {
                  c.method, receiver->path());
 }
 
+void ChannelBridge::sceneLoaded() {
+  if (sdk_) sdk_->sceneChanged();
+}
+
 void ChannelBridge::frameEnded() {
   if (sdk_) sdk_->tick(engine_.clock().realFrameTime);
 }

@@ -57,6 +57,7 @@ class ChannelBridge final : public Subsystem, public ChannelCallbacks {
   int order() const override { return -50; }
   void readInput() override;   // delivers the queued callbacks
   void frameEnded() override;  // ticks the SDK on real time
+  void sceneLoaded() override;
 
  private:
   struct Callback {

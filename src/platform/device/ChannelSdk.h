@@ -57,6 +57,8 @@ class ChannelSdk {
   virtual int callActivityInt(const std::string& method) = 0;
   /// Once per frame on the main loop, after the frame's work, with the frame's real seconds.
   virtual void tick(float realSeconds) {}
+  /// After a scene load.
+  virtual void sceneChanged() {}
 
  protected:
   ChannelCallbacks* callbacks = nullptr;

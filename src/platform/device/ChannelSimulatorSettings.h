@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/core/Component.h"
+#include "platform/device/DesktopChannelSimulator.h"
 
 namespace cb {
 
@@ -19,7 +20,8 @@ class ChannelSimulatorSettings : public Component {
   float videoSeconds = 5;          ///< Real seconds a rewarded video runs. [Limit: > 0]
   bool headlessPlaysVideos = false;  ///< Headless, play videos in real time instead of completing them at once.
   float toastSeconds = 2.5f;       ///< [Limit: > 0]
-  std::string nativeContent = "clickBnText,Install;logo,;img,;icon,";  ///< Empty: no native advert.
+  /// Empty: no native advert. "{pictures}" stands for the simulator's picture server.
+  std::string nativeContent = DesktopChannelSimulator::kDefaultNativeContent;
 
   void onCreate() override;
 };

@@ -1,12 +1,18 @@
 #include "platform/device/DesktopChannelSimulator.h"
 
 #include <algorithm>
+#include <charconv>
+#include <fstream>
+#include <iterator>
 #include <map>
 
 #include <spdlog/spdlog.h>
+#include <webp/encode.h>
 
 #include "platform/core/Engine.h"
 #include "platform/core/Screen.h"
+#include "platform/device/Picture.h"
+#include "platform/scene/Assets.h"
 
 namespace cb {
 
@@ -114,11 +120,14 @@ void DesktopChannelSimulator::callStatic(const std::string& javaClass, const std
                                "Watch to the end for the reward");
     v.progressBar = Rect{s.x * 0.1f, s.y * 0.08f, s.x * 0.8f, std::max(8.f, s.y * 0.02f)};
   } else if (method == "showNativeImage_self" || method == "showNativeImage_selfId") {
+    if (SimulatedOverlay* f = findMutable(Kind::NativeFrame)) remove(f->id);
+    if (method == "showNativeImage_selfId") frameNativeAdvert(args[1]);
     if (settings_.nativeContent.empty())
       send("onRetrurnBtnStr");
     else
-      send("onRetrurnBtnStr", settings_.nativeContent);
+      send("onRetrurnBtnStr", nativeContent());
   } else if (method == "nativeImageBtnClicked_self") {
+    if (SimulatedOverlay* f = findMutable(Kind::NativeFrame)) remove(f->id);
     spdlog::info("channel simulator: native advert tapped");
   } else if (method == "showNative") {
     // x, y from the top-left corner in pixels; size in percent of the screen width.
@@ -173,8 +182,65 @@ int DesktopChannelSimulator::callActivityInt(const std::string& method) {
   return answer;
 }
 
+void DesktopChannelSimulator::sceneChanged() {
+  if (SimulatedOverlay* f = findMutable(SimulatedOverlay::Kind::NativeFrame)) remove(f->id);
+}
+
+std::string DesktopChannelSimulator::nativeContent() {
+  static const std::string kToken = "{pictures}";
+  std::string content = settings_.nativeContent;
+  if (content.find(kToken) == std::string::npos) return content;
+  if (!pictures_) {
+    pictures_ = std::make_unique<LoopbackFileServer>();
+    // The logo as it is packaged; the main picture re-encoded as WebP, as advert servers hand them out.
+    std::string error;
+    const auto logoFile = Assets::root() / "ads/simulated/native_logo.png";
+    std::ifstream in(logoFile, std::ios::binary);
+    if (in)
+      pictures_->add("/native_logo.png", {"image/png", std::string(std::istreambuf_iterator<char>(in), {})});
+    else
+      spdlog::warn("channel simulator: cannot read {}; the simulated advert has no logo", logoFile.string());
+    if (auto main = Picture::load(Assets::root() / "ads/simulated/native_main.png", error)) {
+      std::uint8_t* webp = nullptr;
+      const std::size_t n = WebPEncodeRGBA(main->rgba.data(), main->width, main->height, main->width * 4, 85.f, &webp);
+      if (n) pictures_->add("/native_main.webp", {"image/webp", std::string(reinterpret_cast<char*>(webp), n)});
+      WebPFree(webp);
+    } else {
+      spdlog::warn("channel simulator: {}; the simulated advert has no main picture", error);
+    }
+    pictures_->start();
+  }
+  const std::string base = pictures_->baseUrl();
+  for (std::size_t at = content.find(kToken); at != std::string::npos; at = content.find(kToken, at + base.size()))
+    content.replace(at, kToken.size(), base);
+  return content;
+}
+
+void DesktopChannelSimulator::frameNativeAdvert(const JavaArg& adstr) {
+  // "x;y;width;height", screen pixels from the top-left corner.
+  const std::string text = stringArg(adstr);
+  float v[4] = {};
+  std::size_t start = 0;
+  for (int i = 0; i < 4; ++i) {
+    const std::size_t end = i < 3 ? text.find(';', start) : text.size();
+    if (end == std::string::npos || start > text.size()) return;
+    const char* first = text.data() + start;
+    const auto r = std::from_chars(first, text.data() + end, v[i]);
+    if (r.ec != std::errc() || r.ptr != text.data() + end) {
+      spdlog::debug("channel simulator: native advert rectangle '{}' is not x;y;width;height", text);
+      return;
+    }
+    start = end + 1;
+  }
+  if (v[2] <= 0 || v[3] <= 0) return;
+  const glm::vec2 s = screenSize();
+  open(SimulatedOverlay::Kind::NativeFrame, {v[0], s.y - v[1] - v[3], v[2], v[3]}, "SIMULATED AD: native, drawn by the game",
+       {}, false);
+}
+
 void DesktopChannelSimulator::tick(float realSeconds) {
   using Kind = SimulatedOverlay::Kind;
+  if (pictures_) pictures_->poll();
   // Walk a copy of the ids: finishing a video or a toast removes its overlay.
   std::vector<int> ids;
   for (const SimulatedOverlay& o : overlays_) ids.push_back(o.id);
@@ -237,7 +303,8 @@ bool DesktopChannelSimulator::click(int id) {
 
 bool DesktopChannelSimulator::tap(glm::vec2 p) {
   for (auto it = overlays_.rbegin(); it != overlays_.rend(); ++it) {
-    if (it->kind == SimulatedOverlay::Kind::Toast) continue;  // toasts do not take taps
+    if (it->kind == SimulatedOverlay::Kind::Toast || it->kind == SimulatedOverlay::Kind::NativeFrame)
+      continue;  // toasts and frames do not take taps
     if (it->closeButton && it->closeButton->contains(p)) return close(it->id);
     if (it->rect.contains(p)) return click(it->id);
   }

@@ -18,6 +18,11 @@
 //                 double-reward paths.
 //   showBanner    onBannerClose when the player closes the banner.
 //   showNativeImage_self, showNativeImage_selfId   onRetrurnBtnStr(nativeContent), or null when it is empty.
+//                 "{pictures}" in the content stands for the simulator's own picture server
+//                 (LoopbackFileServer on 127.0.0.1, started on first use), which serves
+//                 /native_logo.png and /native_main.webp from assets/ads/simulated/. The
+//                 advert rectangle of showNativeImage_selfId gets a NativeFrame overlay
+//                 until the advert is tapped, another is asked for, or the scene changes.
 //   enterQuarnGameCenter   enterQuarnGameCenterSucccess when the player clicks the game-centre page.
 //   exitGame      orvaneExitGame, then the application quits (as the Java side ends it).
 //   GetAD         once, after it has answered the first "getGGtype" query: this is the
@@ -26,6 +31,7 @@
 // A call on another class than settings().javaClass, an unknown method or
 // arguments of the wrong count or kind throw ChannelSdkError, as the Java bridge would.
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -34,11 +40,15 @@
 
 #include "platform/core/Geometry.h"
 #include "platform/device/ChannelSdk.h"
+#include "platform/device/LoopbackFileServer.h"
 
 namespace cb {
 
 struct SimulatedOverlay {
-  enum class Kind { Banner, Interstitial, FullScreenVideo, RewardedVideo, NativeAd, GameCentre, ChannelPage, Toast };
+  enum class Kind {
+    Banner, Interstitial, FullScreenVideo, RewardedVideo, NativeAd, GameCentre, ChannelPage, Toast,
+    NativeFrame,  ///< Marks where the game draws a self-rendered native advert: a frame and a label, no fill, no taps.
+  };
 
   int id = 0;
   Kind kind = Kind::Banner;
@@ -53,6 +63,10 @@ struct SimulatedOverlay {
 
 class DesktopChannelSimulator final : public ChannelSdk {
  public:
+  /// The simulated native advert: a logo and a WebP main picture from the simulator's own server.
+  static constexpr const char* kDefaultNativeContent =
+      "clickBnText,Install;logo,{pictures}/native_logo.png;img,{pictures}/native_main.webp.short.webp;icon,";
+
   struct Settings {
     std::string javaClass = kChannelBridgeClass;
     int ggtype = 1;           ///< Answer to "getGGtype" (the advertising type, 0 = no adverts).
@@ -62,7 +76,7 @@ class DesktopChannelSimulator final : public ChannelSdk {
     bool instantVideos = false;  ///< Complete rewarded videos at once (the bridge sets it for headless runs).
     float toastSeconds = 2.5f;   ///< [Limit: > 0]
     /// The native advert's content sent back for native-image requests; empty sends null (no advert).
-    std::string nativeContent = "clickBnText,Install;logo,;img,;icon,";
+    std::string nativeContent = kDefaultNativeContent;
     bool sendGetAD = true;    ///< Send GetAD after the first "getGGtype" answer.
     bool quitOnExit = true;   ///< exitGame ends the application.
   };
@@ -78,6 +92,7 @@ class DesktopChannelSimulator final : public ChannelSdk {
   void callStatic(const std::string& javaClass, const std::string& method, const std::vector<JavaArg>& args) override;
   int callActivityInt(const std::string& method) override;
   void tick(float realSeconds) override;
+  void sceneChanged() override;
 
   // What the interface draws, bottom first.
   const std::vector<SimulatedOverlay>& overlays() const { return overlays_; }
@@ -98,8 +113,11 @@ class DesktopChannelSimulator final : public ChannelSdk {
   void send(const std::string& method, std::optional<std::string> arg = std::nullopt);
   void showInterstitial(const std::string& what);
   void showPage(const std::string& label, std::string text = {});
+  std::string nativeContent();
+  void frameNativeAdvert(const JavaArg& adstr);
 
   Settings settings_;
+  std::unique_ptr<LoopbackFileServer> pictures_;
   std::vector<SimulatedOverlay> overlays_;
   int nextId_ = 1;
   int activityQueries_ = 0;

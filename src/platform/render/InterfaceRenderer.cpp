@@ -256,12 +256,21 @@ void InterfaceRenderer::drawItem(ImDrawList& dl, const Item& item, float screenH
       } else if (image->type == ImageType::Filled) {
         const auto fan = radialFill(r, image->fillMethod, image->fillOrigin, image->fillClockwise, image->shownFillAmount());
         for (std::size_t i = 1; i + 1 < fan.size(); ++i) dl.AddTriangleFilled(iv(fan[0]), iv(fan[i]), iv(fan[i + 1]), rgba(fill));
-      } else if (const unsigned texture = sprite && spriteTexture ? spriteTexture(image->sprite) : 0u) {
-        // A square picture, fitted and centred, tinted like the sprite would be.
-        const float side = std::min(r.width(), r.height());
+      } else if (const SpriteTexture st = sprite && spriteTexture ? spriteTexture(image->sprite) : SpriteTexture{};
+                 st.texture) {
+        const ImTextureID id = ImTextureID(std::uintptr_t(st.texture));
         const glm::vec2 c = (r.min + r.max) * 0.5f;
-        dl.AddImage(ImTextureID(std::uintptr_t(texture)), iv(c - side * 0.5f), iv(c + side * 0.5f), ImVec2(0, 1), ImVec2(1, 0),
-                    rgba(color));
+        if (st.picture && !image->preserveAspect) {
+          dl.AddImage(id, iv(r.min), iv(r.max), ImVec2(0, 0), ImVec2(1, 1), rgba(color));
+        } else if (st.picture) {
+          const glm::vec2 half = r.width() / r.height() > st.aspect ? glm::vec2(r.height() * st.aspect, r.height()) * 0.5f
+                                                                    : glm::vec2(r.width(), r.width() / st.aspect) * 0.5f;
+          dl.AddImage(id, iv(c - half), iv(c + half), ImVec2(0, 0), ImVec2(1, 1), rgba(color));
+        } else {
+          // A square icon, fitted and centred, tinted like the sprite would be.
+          const float side = std::min(r.width(), r.height());
+          dl.AddImage(id, iv(c - side * 0.5f), iv(c + side * 0.5f), ImVec2(0, 1), ImVec2(1, 0), rgba(color));
+        }
       } else if (sprite) {
         const glm::vec4 top(glm::min(glm::vec3(fill) * 1.15f, glm::vec3(1.f)), fill.a);
         const glm::vec4 bottom(glm::vec3(fill) * 0.85f, fill.a);
@@ -359,6 +368,15 @@ void InterfaceRenderer::draw(Engine& engine, const std::vector<Canvas*>& canvase
   if (sim)
     for (const SimulatedOverlay& o : sim->overlays()) {
       const DrawRect r = toDrawRect(o.rect, height);
+      if (o.kind == SimulatedOverlay::Kind::NativeFrame) {
+        // The game draws this advert itself: only a frame and the label mark it as simulated.
+        dl.AddRect(iv(r.min), iv(r.max), IM_COL32(255, 205, 50, 230), 4.f, 0, 3.f);
+        const glm::vec2 tag{std::min(r.width(), 420.f), 26.f};
+        dl.AddRectFilled(iv(r.min), iv(r.min + tag), IM_COL32(20, 20, 20, 200), 4.f);
+        drawText(dl, o.label, 16.f, glm::vec4(1.f, 0.8f, 0.2f, 1.f), {r.min + glm::vec2(8.f, 4.f), r.min + tag},
+                 int(TextAnchor::UpperLeft), false);
+        continue;
+      }
       const bool toast = o.kind == SimulatedOverlay::Kind::Toast;
       const bool banner = o.kind == SimulatedOverlay::Kind::Banner;
       dl.AddRectFilled(iv(r.min), iv(r.max), toast ? IM_COL32(20, 20, 20, 220) : banner ? IM_COL32(235, 235, 225, 245)

@@ -36,6 +36,15 @@ class Canvas;
 class Engine;
 class Visual;
 
+/// What an image shows for a sprite: an OpenGL texture (0: none), its width over its height, and
+/// whether it is a picture (stretched over the image, or fitted with preserveAspect) rather than a
+/// square icon rendered upside down.
+struct SpriteTexture {
+  unsigned texture = 0;
+  float aspect = 1.f;
+  bool picture = false;
+};
+
 class InterfaceRenderer {
  public:
   static constexpr const char* kDefaultFont = "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc";
@@ -50,7 +59,7 @@ class InterfaceRenderer {
 
   /// A picture for a sprite name (an OpenGL texture, 0 for none), shown in
   /// place of the placeholder panel; unit avatars get the unit's icon this way.
-  std::function<unsigned(const std::string& sprite)> spriteTexture;
+  std::function<SpriteTexture(const std::string& sprite)> spriteTexture;
 
   /// The game's font loaded (false: ImGui's built-in font).
   bool fontLoaded() const { return fontLoaded_; }

@@ -5,7 +5,9 @@
 
 #include "platform/core/SceneObject.h"
 #include "platform/render/GraphicsSettings.h"
+#include "platform/device/PictureStore.h"
 #include "platform/render/InterfaceRenderer.h"
+#include "platform/render/PictureTextures.h"
 
 namespace cb {
 
@@ -20,16 +22,21 @@ void Renderer::attach(const std::string& fontPath) {
   settings.vSyncCount = std::max(0, SDL_GL_GetSwapInterval());
   appliedVSync_ = settings.vSyncCount;
   ui_ = std::make_unique<InterfaceRenderer>(fontPath);
-  // Unit avatars ("avatars/knight") show the unit's own model.
-  ui_->spriteTexture = [world = world_.get()](const std::string& sprite) -> unsigned {
+  pictures_ = std::make_unique<PictureTextures>();
+  // Pictures made at run time or packaged show as they are; unit avatars ("avatars/knight") show the
+  // unit's own model.
+  ui_->spriteTexture = [this](const std::string& sprite) -> SpriteTexture {
+    if (const Picture* p = engine_.system<PictureStore>().find(sprite))
+      return {pictures_->texture(sprite, *p), float(p->width) / float(p->height), true};
     const auto slash = sprite.find_last_of('/');
     const auto kind = matchModelKind(slash == std::string::npos ? sprite : sprite.substr(slash + 1));
-    return kind ? world->icon(*kind) : 0u;
+    return {kind ? world_->icon(*kind) : 0u, 1.f, false};
   };
 }
 
 void Renderer::detach() {
   ui_.reset();
+  pictures_.reset();
   world_.reset();
 }
 
@@ -47,6 +54,10 @@ void Renderer::draw() {
   applyVSync(settings.vSyncCount);
   // The world moves on the game's clock (a paused game stands still), the caret blinks on real time.
   world_->draw(engine_.scene(), engine_.screenWidth(), engine_.screenHeight(), engine_.clock().time, settings);
+  // Pictures the game let go of (an advert replaced by the next) free their textures.
+  pictures_->prune([store = &engine_.system<PictureStore>()](const std::string& sprite) {
+    return !PictureStore::madeAtRunTime(sprite) || store->find(sprite);
+  });
   ui_->draw(engine_, world_->canvases(), world_->labels(), dt);
 }
 

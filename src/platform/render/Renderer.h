@@ -16,6 +16,7 @@
 namespace cb {
 
 class InterfaceRenderer;
+class PictureTextures;
 
 class Renderer final : public Subsystem {
  public:
@@ -45,6 +46,7 @@ class Renderer final : public Subsystem {
   Engine& engine_;
   std::unique_ptr<WorldRenderer> world_;
   std::unique_ptr<InterfaceRenderer> ui_;
+  std::unique_ptr<PictureTextures> pictures_;
   double lastRealtime_ = -1;
   int appliedVSync_ = -1;
   void applyVSync(int count);
