@@ -72,10 +72,11 @@ TEST_F(AdScreens, TheTestPanelSceneBindsEveryButton) {
     ad.insertTimeCount = 0;
     b->get<Button>()->onClick.fire();
     te.frames(1);
-    if (b->name == "Self-rendered native")
+    if (b->name == "Self-rendered native") {
       EXPECT_TRUE(shown("Canvas/Demo/Native advert"));
-    else
+    } else {
       EXPECT_GE(sdk.calls.size(), 1u);
+    }
   }
 }
 

@@ -227,10 +227,11 @@ TEST_P(UnitDeath, CreditsGoldAndCountersOnceAndLeavesTheBody) {
   EXPECT_EQ(Manager::enemiesKilled, enemy ? 1 : 0);
   EXPECT_EQ(Manager::playersKilled, enemy ? 0 : 1);
   const std::string killed = "Killed" + std::to_string(c.id);
-  if (enemy)
+  if (enemy) {
     EXPECT_EQ(store().getInt(killed), 1) << "saved at once";
-  else
+  } else {
     EXPECT_FALSE(store().hasKey(killed));
+  }
   EXPECT_TRUE(body->hasTag("Untagged")) << "searches by tag skip the dead";
   EXPECT_FALSE(body->get<CapsuleCollider>()->enabled());
   EXPECT_FALSE(body->get<NavAgent>()->enabled());

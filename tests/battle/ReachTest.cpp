@@ -153,10 +153,11 @@ TEST_P(UnitReach, ComesIntoReachOfEveryTypeAndStays) {
     EXPECT_GE(l.reachedAt, 0.f) << c.attacker << " never came within its reach "
                                 << l.attacker->agent->stoppingDistance << " of a " << l.target << " in "
                                 << kReachSeconds << " s; it stands " << d << " away";
-    if (l.reachedAt >= 0.f)
+    if (l.reachedAt >= 0.f) {
       EXPECT_TRUE(inReach(l)) << c.attacker << " came within reach of a " << l.target << " after " << l.reachedAt
                               << " s but stands " << d << " away (reach " << l.attacker->agent->stoppingDistance
                               << ") " << kHoldSeconds << " s later";
+    }
   }
 }
 

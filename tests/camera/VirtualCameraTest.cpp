@@ -116,10 +116,11 @@ TEST(CameraDirector, BlendsOnUnscaledTimeWhileThePauseStopsGameTime) {
     Time::setTimeScale(0.f);
     r.vcam("Spectator", 10, 25);
     r.te.run(1.1f);
-    if (ignoreTimeScale)
+    if (ignoreTimeScale) {
       EXPECT_FLOAT_EQ(r.x(), 10.f);
-    else
+    } else {
       EXPECT_FLOAT_EQ(r.x(), 0.f) << "a scaled blend stands still at time scale 0";
+    }
   }
 }
 

@@ -258,10 +258,11 @@ TEST(LevelSelectionLoading, BattleLoadStartsOnlyAfterTheBarPassesARandomPointWit
         const std::string label = m.text("/Canvas/Loading/Percent");
         ASSERT_EQ(label.back(), '%') << label;
         const int percent = std::stoi(label.substr(0, label.size() - 1));
-        if (lastPercent < 0)
+        if (lastPercent < 0) {
           EXPECT_EQ(percent, 0) << "the first label";
-        else
+        } else {
           ASSERT_TRUE(percent == lastPercent || percent == lastPercent + 1) << label << " after " << lastPercent;
+        }
         lastPercent = percent;
         EXPECT_EQ(m.text("/Canvas/Loading/Hint"), hints[percent < 20 ? 0 : 1]) << label;
       }

@@ -277,10 +277,11 @@ TEST_F(NavAgentTest, TurnsToFaceWhereItWalksWhenAsked) {
     ASSERT_TRUE(a->setDestination(a->transform().position() + glm::vec3(10, 0, 0)));
     f.te.run(1.5f);
     const glm::vec3 forward = a->transform().forward();
-    if (turn)
+    if (turn) {
       EXPECT_GT(forward.x, 0.99f) << "faces +X";
-    else
+    } else {
       EXPECT_EQ(forward, glm::vec3(0, 0, 1));
+    }
     EXPECT_NEAR(forward.y, 0.f, 1e-5f);
   }
 }

@@ -137,7 +137,9 @@ TEST(Achievements, ClaimingHandsOutEachRewardKindThroughTheBoxOnce) {
     m.open();
     m.openPanel();
     const Achievement& a = m.achievement(c.id);
-    if (*c.rewardName) EXPECT_EQ(m.text(entry(c.id) + "/Reward/Name"), c.rewardName);
+    if (*c.rewardName) {
+      EXPECT_EQ(m.text(entry(c.id) + "/Reward/Name"), c.rewardName);
+    }
     EXPECT_EQ(m.text(entry(c.id) + "/Reward/Amount"), "+" + std::to_string(a.rewardCount));
     ASSERT_TRUE(m.claimable(c.id));
     const int coins = keys::coins(keys::CoinsReader::Other).read(m.profile());
