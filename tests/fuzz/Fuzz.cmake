@@ -36,11 +36,16 @@ if(CB_BUILD_FUZZ)
       BUILD_COMMAND ${CMAKE_COMMAND} --build ${CB_FUZZ_DIR} --parallel ${CB_FUZZ_JOBS}
       BUILD_ALWAYS ON
       INSTALL_COMMAND "")
-    foreach(name profile_import input_script scene_file native_content)
+    foreach(name profile_import input_script scene_file native_content net_message)
       # New inputs found go to the build folder's corpus; the seeds in the source stay as they are.
       file(MAKE_DIRECTORY ${CB_FUZZ_DIR}/corpus-${name})
+      # The network message reader takes what any peer sends: it gets a minute.
+      set(seconds ${CB_FUZZ_SECONDS})
+      if(name STREQUAL "net_message")
+        set(seconds 60)
+      endif()
       add_test(NAME fuzz_${name}
-               COMMAND ${CB_FUZZ_DIR}/fuzz_${name} -max_total_time=${CB_FUZZ_SECONDS} -timeout=20 -rss_limit_mb=3072
+               COMMAND ${CB_FUZZ_DIR}/fuzz_${name} -max_total_time=${seconds} -timeout=20 -rss_limit_mb=3072
                        -print_final_stats=1 -dict=${CMAKE_SOURCE_DIR}/tests/fuzz/${name}.dict
                        -artifact_prefix=${CB_FUZZ_DIR}/crash-${name}-
                        ${CB_FUZZ_DIR}/corpus-${name} ${CMAKE_SOURCE_DIR}/tests/fuzz/seeds/${name})
