@@ -11,6 +11,7 @@ packages=(
   xvfb xauth libgl1-mesa-dri
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
   clang libclang-rt-dev
+  python3-pil  # draws the captions into the Chinese picture set (scripts/make_chinese_pictures.py)
 )
 
 missing=()

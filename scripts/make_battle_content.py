@@ -831,7 +831,8 @@ def tutorial():
 
 
 def canvas():
-    return obj("Canvas", [comp("Canvas", referenceResolution=[1280, 720], matchWidthOrHeight=0.5)], [
+    return obj("Canvas", [comp("Canvas", referenceResolution=[1280, 720], matchWidthOrHeight=0.5),
+                          comp("TranslateObject")], [
         game_panel(),
         character_panel(),
         image("CamJoystick", rect([0, 0], pivot=[0, 0], pos=(16, 204), size=(110, 110)), (1, 1, 1, 0.25),
@@ -957,8 +958,14 @@ def roster():
 ROSTER_TEMPLATE = "templates/roster.json"
 
 
+# The language manager, written by make_chinese_pictures.py; it comes first so that it is awake
+# before the canvas translates itself.
+LANGUAGE_TEMPLATE = "templates/language-manager.json"
+
+
 def battle_scene():
-    objects = [{"name": "GameCharacters", "template": ROSTER_TEMPLATE}, manager()] + world() + cameras() + [canvas(), obj("Levels", children=[
+    objects = [{"name": "LanguageManager", "template": LANGUAGE_TEMPLATE},
+               {"name": "GameCharacters", "template": ROSTER_TEMPLATE}, manager()] + world() + cameras() + [canvas(), obj("Levels", children=[
         level_object(i) for i in range(LEVEL_COUNT)])]
     return {"objects": objects}
 

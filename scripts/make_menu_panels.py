@@ -375,6 +375,19 @@ TABS = [  # tab button, panel field, panel name, handler, the rows on the panel
      ["camMoveSpeedSlider", "camZoomSpeedSlider", "camMouseSensitivitySlider", "camClampAngleSlider"]),
 ]
 ROW_STEP = 56
+# The language choice sits in the box's top right corner, beside the tabs' rows; its index is
+# LanguageManager's choice (0 automatic, 1 Chinese, 2 English).
+LANGUAGE_CHOICES = ["Automatic", "中文", "English"]
+
+
+def language_choice(box, root):
+    path = box + "/Language"
+    return [
+        text("Language caption", "Language", rect([1, 1], pivot=[1, 1], pos=(-214, -24), size=(150, 40)), size=20,
+             align="MiddleRight", color=SOFT),
+        dropdown("Language", path, rect([1, 1], pivot=[1, 1], pos=(-20, -24), size=(180, 40)), LANGUAGE_CHOICES,
+                 [call("SetLanguage", target=root, component="Settings")]),
+    ]
 
 
 def settings_slider(name, path, rt, lo, hi, value, bindings):
@@ -440,6 +453,7 @@ def settings_menu():
     tabs = [button(tab + " tab", rect([0.5, 1], pivot=[0.5, 1], pos=(-300 + k * 200, -80), size=(190, 50)), tab,
                    [call(handler, target=root, component="Settings")], color=FIELD, size=24)
             for k, (tab, _field, _panel, handler, _rows) in enumerate(TABS)]
+    refs["languageDropdown"] = box + "/Language"
     settings = comp("Settings", settingsMenu=menu, **refs)
     return obj(SETTINGS, [stretch(), settings], [
         obj("Settings menu", [stretch(), comp("Image", color=[0, 0, 0, 0.6]), comp("s")], [
@@ -447,6 +461,7 @@ def settings_menu():
                 text("Title", "Settings", rect([0.5, 1], pivot=[0.5, 1], pos=(0, -14), size=(600, 56)), size=40),
                 *tabs,
                 *panels,
+                *language_choice(box, root),
                 button("Settings close", rect([0.5, 0], pivot=[0.5, 0], pos=(0, 24), size=(220, 58)), "Close",
                        [call("closeSettingsMenu", target=root, component="Settings")], color=ORANGE, size=28),
             ]),

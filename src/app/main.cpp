@@ -1,7 +1,7 @@
 // castlebattle: the game, its headless runner and its tools.
 //
 //   castlebattle [--headless] [--frames N] [--seed S] [--scene INDEX] [--profile PATH] [--input FILE]
-//                [--level N] [--fullscreen] [--touch] [--screenshot FILE] [--ad-demo]
+//                [--level N] [--fullscreen] [--touch] [--screenshot FILE] [--ad-demo] [--language auto|zh|en]
 //   castlebattle profile ...      profile tools (castlebattle profile --help)
 //   castlebattle battle ...       one campaign level fought headless (castlebattle battle --help)
 //   castlebattle link ...         checks that two machines can play together (castlebattle link --help)
@@ -25,6 +25,7 @@
 #include "platform/scene/Assets.h"
 #include "platform/scene/SceneManager.h"
 #include "platform/store/ProfileStore.h"
+#include "frontend/LanguageManager.h"
 #include "progression/LevelManager.h"
 
 namespace {
@@ -45,6 +46,7 @@ struct Options {
   bool touch = false;
   std::string screenshot;
   bool adDemo = false;
+  std::string language;  // empty: the stored choice
 };
 
 int runGame(const Options& o) {
@@ -72,6 +74,9 @@ int runGame(const Options& o) {
     auto store = std::make_unique<cb::ProfileStore>(profilePath);
     store->setFrameCoalescing(true);
     engine.setProfile(std::move(store));
+    // The player's language choice is stored like the settings menu stores it.
+    if (!o.language.empty())
+      cb::LanguageManager::storeChoice(engine.profile(), *cb::LanguageManager::parseChoice(o.language));
   } catch (const std::exception& e) {
     spdlog::error("profile: {}", e.what());
     return 1;
@@ -151,6 +156,10 @@ int main(int argc, char** argv) {
   app.add_flag("--fullscreen", o.fullscreen, "Open the window full screen");
   app.add_flag("--touch", o.touch, "Play with the touch controls from the start");
   app.add_flag("--ad-demo", o.adDemo, "Open the channel SDK's test panel (one button per advert call) instead of the game");
+  app.add_option("--language", o.language,
+                 "Language of texts and pictures, stored in the profile: auto (Chinese in domestic mode, English "
+                 "otherwise), zh or en; adverts keep the market's rules")
+      ->check(CLI::IsMember({"auto", "zh", "en"}));
   app.add_option("--screenshot", o.screenshot,
                  "Write a PNG of the window after --frames N frames, then end (the game runs on a fixed 1/60 s clock)");
   try {

@@ -23,6 +23,7 @@
 #include "battle/Stats.h"
 #include "battle/Tags.h"
 #include "battle/TouchControls.h"
+#include "frontend/LanguageManager.h"
 #include "platform/camera/Camera.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Screen.h"
@@ -354,7 +355,7 @@ void CharacterManager::throwBomb(const glm::vec3& point) {
     showBombNotice(bombMissText);
     return;
   }
-  std::string message = bombHitText;
+  std::string message = LanguageManager::getLanguageText(bombHitText);
   if (const std::size_t at = message.find('#'); at != std::string::npos)
     message.replace(at, 1, std::to_string(hit));
   showBombNotice(message);

@@ -1,5 +1,6 @@
 #include "frontend/RateUs.h"
 
+#include "frontend/LanguageManager.h"
 #include "platform/core/Engine.h"
 #include "platform/core/SceneObject.h"
 #include "platform/device/Browser.h"
@@ -17,7 +18,7 @@ constexpr int kStoreRating = 4;  // this many stars or more: the store page
 void RateUs::onFirstFrame() {
   const int rating = keys::starRating().read(Engine::current().profile());
   if (rating >= 1 && rating <= 3) {
-    if (messageText) messageText->text = "Have you changed your mind \n Please Let us know";
+    if (messageText) messageText->text = LanguageManager::getLanguageText("Have you changed your mind \n Please Let us know");
     startRoutine(showStars(rating, false));
   }
 }

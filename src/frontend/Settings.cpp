@@ -7,11 +7,14 @@
 #include <cmath>
 
 #include "battle/CamController.h"
+#include "frontend/LanguageManager.h"
+#include "frontend/SceneTable.h"
 #include "platform/audio/Audio.h"
 #include "platform/core/Engine.h"
 #include "platform/core/SceneObject.h"
 #include "platform/render/GraphicsSettings.h"
 #include "platform/scene/Registry.h"
+#include "platform/scene/SceneManager.h"
 #include "platform/time/Clock.h"
 #include "platform/ui/Dropdown.h"
 #include "platform/ui/Slider.h"
@@ -118,6 +121,9 @@ void Settings::onFirstFrame() {
   const float v = keys::volume().read(s);
   AudioListener::setVolume(v);
   setSlider(volumeSlider, v);
+
+  // The language choice (ours, beside the settings).
+  setDropdown(languageDropdown, int(LanguageManager::choice));
 }
 
 void Settings::applyStoredDetails() {
@@ -158,6 +164,17 @@ void Settings::applyStoredDetails() {
 }
 
 // Dropdown handlers -----------------------------------------------------------
+
+void Settings::SetLanguage(int choice) {
+  if (choice < 0 || choice > 2) return;
+  const int before = LanguageManager::getLanguageType();
+  LanguageManager::storeChoice(store(), LanguageManager::Choice(choice));
+  SceneManager& scenes = Engine::current().scenes();
+  const int shown = scenes.activeBuildIndex();
+  // The texts were translated when the screen started; a menu screen starts again in the new
+  // language, a battle in progress keeps going and the next screen shows it.
+  if (LanguageManager::getLanguageType() != before && shown >= 0 && shown != kBattleScene) SceneManager::loadScene(shown);
+}
 
 void Settings::SetQuality(int qualityLevel) {
   keys::qualityLevel().write(store(), qualityLevel);
@@ -304,6 +321,7 @@ void Settings::ResetSettings() {
 CB_COMPONENT(Settings, t) {
   t.field("multiplayer", &Settings::multiplayer);
   t.field("resetSettingsOnStart", &Settings::resetSettingsOnStart);
+  t.field("languageDropdown", &Settings::languageDropdown);
   t.field("qualityDropdown", &Settings::qualityDropdown);
   t.field("antiAliasingDropdown", &Settings::antiAliasingDropdown);
   t.field("VsyncDropdown", &Settings::VsyncDropdown);
@@ -325,6 +343,7 @@ CB_COMPONENT(Settings, t) {
   t.field("lightingPanel", &Settings::lightingPanel);
   t.field("cameraPanel", &Settings::cameraPanel);
   t.method("SetQuality", &Settings::SetQuality);
+  t.method("SetLanguage", &Settings::SetLanguage);
   t.method("AntiAliasing", &Settings::AntiAliasing);
   t.method("VSync", &Settings::VSync);
   t.method("TextureQuality", &Settings::TextureQuality);

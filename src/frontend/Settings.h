@@ -24,6 +24,9 @@ class Settings : public Component {
   bool resetSettingsOnStart = false;  ///< Runs the reset on the first frame.
 
   // Objects carrying a dropdown.
+  /// The language choice (Automatic, Chinese, English); optional. It lives beside the game's
+  /// settings but is the language manager's: see LanguageManager.
+  Ref<SceneObject> languageDropdown;
   Ref<SceneObject> qualityDropdown, antiAliasingDropdown, VsyncDropdown, textureQualityDropdown,
       blendWeightsDropdown, anisotropicFilteringDropdown, shadowCascadesDropdown, shadowProjectionDropdown;
   Ref<Slider> brightnessSlider, volumeSlider, shadowDistanceSlider, camMoveSpeedSlider, camZoomSpeedSlider,
@@ -51,6 +54,10 @@ class Settings : public Component {
   void SetAnisotropicFiltering(int Filtering);
   void SetShadowCascades(int cascades);
   void SetShadowProjection(int projection);
+
+  /// Stores the language choice (LanguageManager::Choice); a screen outside the battle opens
+  /// again in the new language, the battle shows it from the next screen on.
+  void SetLanguage(int choice);
 
   // Slider handlers.
   void SetAmbientLight();

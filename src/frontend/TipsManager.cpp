@@ -1,5 +1,6 @@
 #include "frontend/TipsManager.h"
 
+#include "frontend/LanguageManager.h"
 #include "platform/core/Random.h"
 #include "platform/scene/Registry.h"
 #include "platform/ui/Text.h"
@@ -21,7 +22,7 @@ void TipsManager::ChangeTip() {
   while (count > 1 && next == lastTip) next = Random::range(0, count);
   // 2. Shown.
   currentTip = lastTip = next;
-  if (tipText) tipText->text = tips[std::size_t(next)];
+  if (tipText) tipText->text = LanguageManager::getLanguageText(tips[std::size_t(next)]);
 }
 
 CB_COMPONENT(TipsManager, t) {

@@ -7,6 +7,7 @@
 
 #include "battle/GameCharacters.h"
 #include "battle/Stats.h"
+#include "frontend/LanguageManager.h"
 #include "platform/core/Engine.h"
 #include "platform/core/SceneObject.h"
 #include "platform/scene/Registry.h"
@@ -71,7 +72,7 @@ Routine Card::fillBar() {
   // 2. Collected against needed.
   const int found = keys::cardsFound(s->id).read(store);
   CardsNeeded = cardsNeededAt(s->level);
-  if (cardNameText) cardNameText->text = s->Name;
+  if (cardNameText) cardNameText->text = LanguageManager::getLanguageText(s->Name);
   if (RemainingCardsText) RemainingCardsText->text = std::to_string(found) + "/" + std::to_string(CardsNeeded);
   const float target = std::clamp(float(found) / float(CardsNeeded), 0.f, 1.f);
   if (found >= CardsNeeded) setActive(Hint, true);

@@ -1,6 +1,7 @@
 #include "progression/CharacterBtn.h"
 
 #include "battle/Stats.h"
+#include "frontend/LanguageManager.h"
 #include "platform/core/SceneObject.h"
 #include "platform/scene/Registry.h"
 #include "platform/store/ProfileText.h"
@@ -21,7 +22,7 @@ void CharacterBtn::UpdateInfo() {
   if (PriceText2) PriceText2->text = priceText;
   if (avatar) avatar->sprite = sp;
   const Stats* s = _mstat.get();
-  if (NameText) NameText->text = s ? s->Name : std::string();
+  if (NameText) NameText->text = s ? LanguageManager::getLanguageText(s->Name) : std::string();
   if (!s) return;  // a button without a record has no values to show
   if (HealthText) HealthText->text = formatFloat(s->health);
   if (RangeText) RangeText->text = formatFloat(s->range);

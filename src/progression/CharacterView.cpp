@@ -10,6 +10,7 @@
 #include "battle/Stats.h"
 #include "frontend/BGM.h"
 #include "frontend/SceneTable.h"
+#include "frontend/LanguageManager.h"
 #include "platform/core/Engine.h"
 #include "platform/core/SceneObject.h"
 #include "platform/scene/Registry.h"
@@ -110,7 +111,7 @@ void CharacterView::UpdateInfo() {
   // 4. Its values.
   setText(LevelText, std::to_string(s->level));
   if (AvatarImg) AvatarImg->sprite = s->avatar;
-  setText(CardNameText, s->Name);
+  setText(CardNameText, LanguageManager::getLanguageText(s->Name));
   Card::showValues(*s, DamageText, HealthText, RangeText, SpeedText, DmgFillBar, HealthFillBar, RangeFillBar,
                    SpeedFillBar);
   setText(CostText, std::to_string(s->price));

@@ -9,6 +9,7 @@
 #include "frontend/BGM.h"
 #include "frontend/LoadingBar.h"
 #include "frontend/SceneTable.h"
+#include "frontend/LanguageManager.h"
 #include "platform/core/Engine.h"
 #include "platform/core/SceneObject.h"
 #include "platform/scene/Registry.h"
@@ -148,7 +149,7 @@ void LevelManager::showLoadingStep(int percent, bool withHint) {
   setText(loadingProgressText, std::to_string(percent) + "%");
   if (!withHint) return;
   const int hint = hintIndex(fillOf(percent));
-  if (hint >= 0 && hint < int(loadingHints.size())) setText(loadingHintText, loadingHints[std::size_t(hint)]);
+  if (hint >= 0 && hint < int(loadingHints.size())) setText(loadingHintText, LanguageManager::getLanguageText(loadingHints[std::size_t(hint)]));
 }
 
 Routine LevelManager::WaitandLoad(int sceneToLoad) {

@@ -111,6 +111,7 @@ IntKey quality() { return intKey("Quality", 3); }
 IntKey dontShowTutorial() { return intKey("DontShowTutorial"); }
 IntKey starRating() { return intKey("StarRating"); }
 IntKey quarnGamecenterDay() { return intKey("quarn_gamecenter_day"); }
+IntKey languageChoice() { return intKey("LanguageChoice"); }
 
 IntKey menuInter() { return intKey("menuInter"); }
 IntKey levelSelection() { return intKey("LevelSelection"); }
@@ -147,7 +148,7 @@ std::optional<ProfileKind> catalogueKind(std::string_view key) {
          {coins(CoinsReader::Other), xp(), xpLevel(), ulevels(UnlockedLevelsReader::LevelButtons),
           victories(), victoryChests(), lastReward(), selectedAvatar(), rankings(), mostKills(),
           totalKills(), roundsPlayed(), totalTime(), firstTimeReward(), quality(),
-          dontShowTutorial(), starRating(), quarnGamecenterDay(), menuInter(), levelSelection(),
+          dontShowTutorial(), starRating(), quarnGamecenterDay(), languageChoice(), menuInter(), levelSelection(),
           pauseBtnAd(), qualityLevel(), antiAliasing(), vsync(), textureQuality(), blendWeights(),
           anisotropicFiltering(), shadowDistance(), shadowCascades(), shadowProjection()}) {
       table.emplace_back(k.name, ProfileKind::Int);

@@ -176,6 +176,11 @@ IntKey starRating();
 /// "quarn_gamecenter_day": day of the month (1 to 31) the player last entered the store's game
 /// centre (absent 0: never).
 IntKey quarnGamecenterDay();
+/// "LanguageChoice": the language the player chose for texts and pictures: 0 automatic (Chinese
+/// in domestic mode, English otherwise), 1 Chinese, 2 English (absent 0; any other value reads
+/// as automatic). Written by the settings menu and by --language; never changes domestic mode's
+/// advertising rules.
+IntKey languageChoice();
 
 // ---- First-time flags (set once, read by nothing) --------------------------------------------
 

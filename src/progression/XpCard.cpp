@@ -3,6 +3,7 @@
 #include <spdlog/spdlog.h>
 
 #include "battle/GameCharacters.h"
+#include "frontend/LanguageManager.h"
 #include "platform/anim/Animator.h"
 #include "platform/core/Engine.h"
 #include "platform/core/SceneObject.h"
@@ -33,7 +34,7 @@ bool xpCard::showUnitType() {
                    roster->count() - 1);
     return false;
   }
-  if (cardNameText) cardNameText->text = type->Name;
+  if (cardNameText) cardNameText->text = LanguageManager::getLanguageText(type->Name);
   if (AvatarImg) AvatarImg->sprite = type->avatar;
   return true;
 }

@@ -29,7 +29,7 @@ Outcome run(const std::string& args) {
 }
 
 TEST(CommandLine, BadArgumentsExitWithCodeTwoAndOneLine) {
-  for (const char* args : {"--frames abc", "--frames -3", "--scene -1", "--bogus", "--log-level loud",
+  for (const char* args : {"--frames abc", "--frames -3", "--scene -1", "--bogus", "--log-level loud", "--language fr",
                            "--headless --scene 9 --frames 1 --profile /tmp/cb-cli-test.sqlite3"}) {
     SCOPED_TRACE(args);
     const Outcome r = run(args);

@@ -314,7 +314,11 @@ void InterfaceRenderer::draw(Engine& engine, const std::vector<Canvas*>& canvase
     item.caret = carets.count(item.graphic) != 0;
   }
 
-  // 2. Every character about to show must be in the atlas.
+  // 2. Every character about to show must be in the atlas, and every one the game reserved.
+  if (Text::reservedGeneration() != reservedSeen_) {
+    reservedSeen_ = Text::reservedGeneration();
+    glyphs_.add(Text::reservedGlyphs());
+  }
   for (const Item& item : items)
     if (const auto* t = dynamic_cast<const Text*>(item.graphic)) glyphs_.add(t->text);
   for (const WorldLabel& l : labels) glyphs_.add(l.text);

@@ -78,6 +78,7 @@ class InterfaceRenderer {
   ImFont* fontFor(float px) const;
 
   std::string fontPath_;
+  unsigned reservedSeen_ = 0;  // Text::reservedGeneration() when the reserved glyphs were last added
   ImGuiContext* context_ = nullptr;
   ImFont* small_ = nullptr;
   ImFont* large_ = nullptr;

@@ -2,6 +2,7 @@
 // A text label.
 
 #include <string>
+#include <string_view>
 
 #include "platform/ui/Visual.h"
 #include "platform/ui/UiEnums.h"
@@ -16,6 +17,14 @@ class Text : public Visual {
   std::string font;  ///< Font name; empty: the game's default font.
   int fontSize = 14;  ///< Canvas units. [Limit: >= 1]
   TextAnchor alignment = TextAnchor::UpperLeft;
+
+  /// Characters the interface font must hold from now on, whether or not a text shows them yet
+  /// (a table of translations, say), so that switching texts never meets a missing glyph.
+  static void reserveGlyphs(std::string_view utf8);
+  /// Every reserved text, one after another.
+  static const std::string& reservedGlyphs();
+  /// Grows with every reserveGlyphs call, so a renderer can tell that there is more.
+  static unsigned reservedGeneration();
 };
 
 }  // namespace cb
