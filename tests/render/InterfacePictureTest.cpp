@@ -142,6 +142,20 @@ TEST(InterfacePicture, ChineseTextShowsWithTheGameFont) {
   EXPECT_EQ(s.renderer->interface()->atlasBuilds(), 2);  // nothing new: no rebuild
 }
 
+TEST(InterfacePicture, ReservedCharactersAreInTheAtlasBeforeAnyTextShowsThem) {
+  UiPicture s;
+  CB_NEED_UI(s);
+  Text::reserveGlyphs("龘");  // a character no other text of the tests uses
+  auto* text = s.element("Label", {100.f, 100.f, 200.f, 40.f})->add<Text>();
+  text->text = "x";
+  s.draw();
+  EXPECT_TRUE(s.renderer->interface()->glyphs().contains(U'龘'));
+  const int builds = s.renderer->interface()->atlasBuilds();
+  text->text = "龘";
+  s.draw();
+  EXPECT_EQ(s.renderer->interface()->atlasBuilds(), builds) << "a reserved character needs no rebuild when it shows";
+}
+
 TEST(InterfacePicture, MissingFontFallsBackToTheBuiltInOneWithOneWarning) {
   LogLines log;
   UiPicture s;
