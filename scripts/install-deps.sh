@@ -11,6 +11,7 @@ packages=(
   xvfb xauth libgl1-mesa-dri
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
   clang libclang-rt-dev
+  libtbb-dev  # oneTBB: the engine's worker threads (the crowd's step), a task scheduler kept by Intel and Debian
 )
 
 missing=()
