@@ -154,8 +154,9 @@ void BM_CrowdStep(benchmark::State& state) {
   const auto kind = CrowdKind(state.range(1));
   cb::workers::setThreads(int(state.range(2)));
 
+  // Wide enough for the 10,000: each army's block is 71 rows deep.
   cb::NavGeometry g;
-  g.addBox(glm::mat4(1.f), glm::vec3(0.f, -0.5f, 0.f), glm::vec3(200.f, 1.f, 200.f));
+  g.addBox(glm::mat4(1.f), glm::vec3(0.f, -0.5f, 0.f), glm::vec3(300.f, 1.f, 200.f));
   const cb::NavSettings settings;
   std::string error;
   const cb::NavMeshPtr mesh = cb::NavMeshBuilder::build(g, settings, error);
@@ -186,6 +187,10 @@ void BM_CrowdStep(benchmark::State& state) {
     float fromAt[3], toAt[3];
     query->findNearestPoly(&m.from.x, &settings.placementExtents.x, &filter, &from, fromAt);
     query->findNearestPoly(&m.to.x, &settings.destinationExtents.x, &filter, &to, toAt);
+    if (!from || !to) {
+      state.SkipWithError("an agent or its goal is off the mesh");
+      return;
+    }
     if (kind == kOurs) {
       cb::Crowd::Params p;
       p.queryRange = 4.f;

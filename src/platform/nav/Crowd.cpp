@@ -42,9 +42,12 @@ constexpr int kRenewAt = Crowd::kCorridor / 3;
 constexpr float kHorizon = 2.5f;
 constexpr float kWeightDesired = 2.f, kWeightCurrent = 0.75f, kWeightImpact = 2.5f;
 /// Avoidance: the headings tried, as turns from the one wanted (radians) and shares of its speed.
+/// Avoidance: the headings tried, as the cosine and sine of a turn from the one wanted (0, +-0.45
+/// and +-0.9 radians) and a share of its speed. The first is the heading wanted itself.
 constexpr struct {
-  float turn, speed;
-} kHeadings[] = {{0.f, 1.f}, {0.45f, 1.f}, {-0.45f, 1.f}, {0.9f, 1.f}, {-0.9f, 1.f}, {0.f, 0.5f}};
+  float cos, sin, speed;
+} kHeadings[] = {{1.f, 0.f, 1.f},           {0.900447f, 0.434966f, 1.f}, {0.900447f, -0.434966f, 1.f},
+                 {0.621610f, 0.783327f, 1.f}, {0.621610f, -0.783327f, 1.f}, {1.f, 0.f, 0.5f}};
 
 float len2D(const glm::vec3& v) { return std::sqrt(v.x * v.x + v.z * v.z); }
 float dist2D(const glm::vec3& a, const glm::vec3& b) { return len2D(a - b); }
@@ -88,7 +91,7 @@ bool Crowd::init(int capacity, float maxRadius, const dtNavMesh& mesh) {
     pathFlags_.assign(n, 0);
     params_.assign(n, Params{});
     pos_.assign(n, glm::vec3(0.f));
-    vel_ = next_ = push_ = target_ = end_ = pos_;
+    vel_ = next_ = push_ = newVel_ = target_ = end_ = pos_;
     targetPoly_.assign(n, 0);
     path_.assign(n * kCorridor, 0);
     npath_.assign(n, 0);
@@ -186,6 +189,7 @@ void Crowd::step(float dt) {
   workers::parallelFor(n, kGrain, [this](int b, int e) { searchPaths(b, e); });
   buildGrid();
   workers::parallelFor(n, kGrain, [this, dt](int b, int e) { steer(b, e, dt); });
+  std::swap(vel_, newVel_);
   for (int round = 0; round < kCollisionRounds; ++round) {
     workers::parallelFor(n, kGrain, [this](int b, int e) { collide(b, e); });
     workers::parallelFor(n, kGrain, [this](int b, int e) {
@@ -233,9 +237,9 @@ void Crowd::buildGrid() {
     const glm::vec3& p = pos_[std::size_t(i)];
     x0 = std::min(x0, p.x), z0 = std::min(z0, p.z), x1 = std::max(x1, p.x), z1 = std::max(z1, p.z);
   }
-  // Cells of 3 largest radii; coarser when the agents are spread so far apart that the grid
+  // Cells of 2 largest radii; coarser when the agents are spread so far apart that the grid
   // would outgrow a few cells an agent.
-  cellSize_ = std::max(maxRadius_ * 3.f, 0.1f);
+  cellSize_ = std::max(maxRadius_ * 2.f, 0.1f);
   const double most = 4.0 * double(live_.size()) + 1024.0;
   while (double((x1 - x0) / cellSize_ + 1) * double((z1 - z0) / cellSize_ + 1) > most) cellSize_ *= 2.f;
   gridX_ = x0, gridZ_ = z0;
@@ -251,15 +255,28 @@ void Crowd::buildGrid() {
   for (std::size_t c = 1; c < cellStart_.size(); ++c) cellStart_[c] += cellStart_[c - 1];
   cellAgents_.resize(live_.size());
   std::vector<int> fill(cellStart_.begin(), cellStart_.end() - 1);
-  for (const int i : live_) cellAgents_[std::size_t(fill[cellOf(pos_[std::size_t(i)])]++)] = i;
+  for (const int i : live_) {
+    const glm::vec3& p = pos_[std::size_t(i)];
+    cellAgents_[std::size_t(fill[cellOf(p)]++)] = {i, p.x, p.y, p.z, params_[std::size_t(i)].height};
+  }
 }
 
 void Crowd::findNeighbours(int i, float range) {
   const auto s = std::size_t(i);
-  const glm::vec3 p = pos_[s];
-  const float h = params_[s].height;
   int* found = &neighbours_[s * kNeighbours];
   float dist[kNeighbours];
+  // Most agents stand in a crowd with their nearest few close by: look near first, and farther
+  // only when that did not find them all (what lies farther is behind all that was found).
+  const float near = std::min(range, 2.5f * maxRadius_);
+  int count = searchCells(i, near, found, dist);
+  if (count < kNeighbours && near < range) count = searchCells(i, range, found, dist);
+  nneighbours_[s] = std::uint8_t(count);
+}
+
+int Crowd::searchCells(int i, float range, int* found, float* dist) const {
+  const auto s = std::size_t(i);
+  const glm::vec3 p = pos_[s];
+  const float h = params_[s].height;
   int count = 0;
   const int cx0 = std::max(0, int((p.x - range - gridX_) / cellSize_));
   const int cx1 = std::min(gridW_ - 1, int((p.x + range - gridX_) / cellSize_));
@@ -270,12 +287,13 @@ void Crowd::findNeighbours(int i, float range) {
     for (int cx = cx0; cx <= cx1; ++cx) {
       const std::size_t c = std::size_t(cz) * std::size_t(gridW_) + std::size_t(cx);
       for (int k = cellStart_[c]; k < cellStart_[c + 1]; ++k) {
-        const int j = cellAgents_[std::size_t(k)];
+        const Cell& other = cellAgents_[std::size_t(k)];
+        const int j = other.agent;
         if (j == i) continue;
-        const glm::vec3 d = pos_[std::size_t(j)] - p;
-        const float hh = (h + params_[std::size_t(j)].height) * 0.5f;
-        if (d.y * d.y >= hh * hh) continue;
-        const float d2 = d.x * d.x + d.z * d.z;
+        const float dx = other.x - p.x, dy = other.y - p.y, dz = other.z - p.z;
+        const float hh = (h + other.height) * 0.5f;
+        if (dy * dy >= hh * hh) continue;
+        const float d2 = dx * dx + dz * dz;
         if (d2 > range2) continue;
         if (count == kNeighbours && d2 >= dist[kNeighbours - 1]) continue;
         // Insert in order of distance; among equals the one found first stays ahead.
@@ -290,7 +308,7 @@ void Crowd::findNeighbours(int i, float range) {
         count = std::min(count + 1, kNeighbours);
       }
     }
-  nneighbours_[s] = std::uint8_t(count);
+  return count;
 }
 
 // Steering ----------------------------------------------------------------------
@@ -339,28 +357,41 @@ void Crowd::findCorners(int i, dtNavMeshQuery& q) {
 glm::vec3 Crowd::avoid(int i, const glm::vec3& desired) const {
   const auto s = std::size_t(i);
   const float speed = len2D(desired);
-  if (speed < kRestSpeed || nneighbours_[s] == 0) return desired;
+  const int n = nneighbours_[s];
+  if (speed < kRestSpeed || n == 0) return desired;
   const Params& pa = params_[s];
   const float inv = 1.f / std::max(pa.maxSpeed, 0.01f);
   const glm::vec3 p = pos_[s], v = vel_[s];
   const int* nb = &neighbours_[s * kNeighbours];
+  // What every heading tests against a neighbour: where it stands, how near is touching, and
+  // the part of the closing velocity that does not depend on the heading.
+  struct Near {
+    float rx, rz, c, bx, bz;
+  } near[kNeighbours];
+  for (int k = 0; k < n; ++k) {
+    const auto j = std::size_t(nb[k]);
+    const float rx = pos_[j].x - p.x, rz = pos_[j].z - p.z, r = pa.radius + params_[j].radius;
+    near[k] = {rx, rz, rx * rx + rz * rz - r * r, -v.x - vel_[j].x, -v.z - vel_[j].z};
+  }
   glm::vec3 best = desired;
   float bestPenalty = FLT_MAX;
   for (const auto& h : kHeadings) {
-    const float c = std::cos(h.turn), sn = std::sin(h.turn);
-    const glm::vec3 cand(h.speed * (desired.x * c - desired.z * sn), 0.f, h.speed * (desired.x * sn + desired.z * c));
+    // No heading can do better than its leaving the wanted one and the least impact penalty.
+    const float leave = kWeightDesired * speed * inv *
+                        std::sqrt((h.cos * h.speed - 1.f) * (h.cos * h.speed - 1.f) + h.sin * h.sin * h.speed * h.speed);
+    if (leave + kWeightImpact / 1.1f >= bestPenalty) continue;
+    const glm::vec3 cand(h.speed * (desired.x * h.cos - desired.z * h.sin), 0.f,
+                         h.speed * (desired.x * h.sin + desired.z * h.cos));
     // The soonest collision with a neighbour, each taking half the way out (as they all do).
     float tmin = kHorizon;
-    for (int k = 0; k < nneighbours_[s]; ++k) {
-      const auto j = std::size_t(nb[k]);
-      const glm::vec3 rel = pos_[j] - p;
-      const glm::vec3 vab = cand * 2.f - v - vel_[j];
-      const float r = pa.radius + params_[j].radius;
-      const float a = vab.x * vab.x + vab.z * vab.z;
+    for (int k = 0; k < n; ++k) {
+      const Near& o = near[k];
+      const float vx = 2.f * cand.x + o.bx, vz = 2.f * cand.z + o.bz;
+      const float a = vx * vx + vz * vz;
       if (a < 1e-6f) continue;
-      const float b = vab.x * rel.x + vab.z * rel.z;
-      const float cc = rel.x * rel.x + rel.z * rel.z - r * r;
-      const float disc = b * b - a * cc;
+      const float b = vx * o.rx + vz * o.rz;
+      if (b <= 0.f && o.c > 0.f) continue;  // apart and drawing apart
+      const float disc = b * b - a * o.c;
       if (disc < 0.f) continue;
       const float rd = std::sqrt(disc);
       const float t0 = (b - rd) / a, t1 = (b + rd) / a;
@@ -373,8 +404,10 @@ glm::vec3 Crowd::avoid(int i, const glm::vec3& desired) const {
         continue;
       tmin = std::min(tmin, t);
     }
-    const float penalty = kWeightDesired * len2D(cand - desired) * inv + kWeightCurrent * len2D(cand - v) * inv +
-                          kWeightImpact / (0.1f + tmin / kHorizon);
+    // The heading wanted, free of collisions, beats every other: their penalties for leaving it
+    // and for the change from the current velocity together outweigh its own for that change.
+    if (&h == &kHeadings[0] && tmin >= kHorizon) return cand;
+    const float penalty = leave + kWeightCurrent * len2D(cand - v) * inv + kWeightImpact / (0.1f + tmin / kHorizon);
     if (penalty < bestPenalty) {
       bestPenalty = penalty;
       best = cand;
@@ -396,6 +429,7 @@ void Crowd::steer(int begin, int end, float dt) {
     findNeighbours(i, walking ? pa.queryRange : std::min(pa.queryRange, pa.radius + maxRadius_ + 0.05f));
     if (resting) {
       next_[s] = pos_[s];
+      newVel_[s] = glm::vec3(0.f);
       continue;
     }
 
@@ -443,17 +477,18 @@ void Crowd::steer(int begin, int end, float dt) {
     }
     if (pa.flags & kAvoidance) desired = avoid(i, desired);
 
-    // Accelerate toward it, then move.
+    // Accelerate toward it, then move. Neighbours read the velocity of the last step.
     glm::vec3 dv = desired - vel_[s];
     const float ds = glm::length(dv), most = pa.maxAcceleration * dt;
     if (ds > most) dv *= most / ds;
-    vel_[s] += dv;
-    if (glm::length(vel_[s]) > kRestSpeed)
-      next_[s] = pos_[s] + vel_[s] * dt;
-    else {
-      vel_[s] = glm::vec3(0.f);
+    glm::vec3 v = vel_[s] + dv;
+    if (glm::length(v) > kRestSpeed) {
+      next_[s] = pos_[s] + v * dt;
+    } else {
+      v = glm::vec3(0.f);
       next_[s] = pos_[s];
     }
+    newVel_[s] = v;
   }
 }
 

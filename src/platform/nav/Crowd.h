@@ -112,6 +112,7 @@ class Crowd {
   void settle(int begin, int end);
   void buildGrid();
   void findNeighbours(int i, float range);
+  int searchCells(int i, float range, int* found, float* dist) const;
   void findCorners(int i, dtNavMeshQuery& q);
   glm::vec3 avoid(int i, const glm::vec3& desired) const;
 
@@ -125,6 +126,7 @@ class Crowd {
   std::vector<std::uint8_t> pathFlags_;
   std::vector<Params> params_;
   std::vector<glm::vec3> pos_, vel_, next_, push_;
+  std::vector<glm::vec3> newVel_;  // this step's velocity, while the others still read the last
   std::vector<glm::vec3> target_, end_;
   std::vector<dtPolyRef> targetPoly_;
   std::vector<dtPolyRef> path_;  // kCorridor a slot
@@ -139,8 +141,12 @@ class Crowd {
   std::vector<int> live_;  // active slots in ascending order
   float cellSize_ = 2.f, gridX_ = 0.f, gridZ_ = 0.f;
   int gridW_ = 0, gridH_ = 0;
+  struct Cell {  // an agent in the grid, with what a neighbour search reads of it
+    int agent;
+    float x, y, z, height;
+  };
   std::vector<int> cellStart_;  // gridW_ * gridH_ + 1
-  std::vector<int> cellAgents_;
+  std::vector<Cell> cellAgents_;
 };
 
 }  // namespace cb
