@@ -48,6 +48,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <unistd.h>
@@ -196,7 +197,10 @@ struct Row {
 };
 struct RowKey {
   int perSide, threads, search;  // search 0 indexed, 1 literal; threads 0 every core
-  auto operator<=>(const RowKey&) const = default;
+  int order() const { return threads == 0 ? INT_MAX : threads; }  // every core after the counts
+  bool operator<(const RowKey& o) const {
+    return std::tuple(perSide, order(), search) < std::tuple(o.perSide, o.order(), o.search);
+  }
 };
 std::map<RowKey, Row> gRows;
 
