@@ -13,7 +13,9 @@
 // headless clock's fixed 1/60 s (all hooks, routines, delayed calls, navigation, physics, the
 // profile commit), and the benchmark's time is the frame's.
 //
-// Times are the benchmark thread's CPU time (pin the run to one core, as below).
+// Times are wall-clock: the crowd's step runs on the worker threads (the threads argument, 0 for
+// every core), whose time the benchmark thread's CPU clock would not see. Pin the run to as many
+// cores as the most threads asked, and repeat it on a shared machine.
 // Counters (milliseconds, medians over the measured frames):
 //   median_ms    the whole frame
 //   search_ms    every live unit's target search, timed on its own on the state the frame starts
@@ -29,10 +31,11 @@
 //
 // Cases: N = 100, 500, 1,000, 2,500 and 5,000 for each search, each a fixed number of frames
 // (300, 120, 60, 16 and 8: seconds of the literal walk at the largest), the same for both
-// searches so that both measure the same stretch of the fight. A table of both searches side by
-// side (N, medians, ratio, split, KiB per unit) is printed at the end.
+// searches so that both measure the same stretch of the fight; the indexed search also with 2, 4
+// and every thread, and at N = 10,000 (8 frames) with the indexed search alone. A table (N,
+// threads, medians, literal ratio, split, KiB per unit) is printed at the end.
 //
-//   Full run, by hand:   taskset -c 3 build/bench/bench_battle_scale
+//   Full run, by hand:   taskset -c 0-14 build/bench/bench_battle_scale
 //   Short run (CI):      bench_battle_scale --benchmark_filter='N:100/'
 
 #include <algorithm>
@@ -45,9 +48,9 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
-#include <time.h>
 #include <unistd.h>
 
 #include <benchmark/benchmark.h>
@@ -56,21 +59,12 @@
 #include "battle/Character.h"
 #include "battle/ScaleBattle.h"
 #include "platform/core/Engine.h"
+#include "platform/core/Workers.h"
 #include "platform/store/ProfileStore.h"
 
 namespace {
 
-/// The benchmark thread's CPU time: on a shared machine other processes on the same core do not
-/// count, and the run stays comparable from one measurement to the next.
-struct Clock {
-  using duration = std::chrono::nanoseconds;
-  using time_point = std::chrono::time_point<Clock, duration>;
-  static time_point now() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return time_point(duration(std::int64_t(t.tv_sec) * 1'000'000'000 + t.tv_nsec));
-  }
-};
+using Clock = std::chrono::steady_clock;
 
 double ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
@@ -169,17 +163,19 @@ void measureBaseline() {
 struct Cached {
   int perSide = -1;
   int search = -1;
+  int threads = -1;
   std::unique_ptr<Battle> battle;
   bool engaged = false;
 };
 Cached gCached;
 
-Battle& battleFor(int perSide, int search, bool& engaged) {
-  if (gCached.perSide != perSide || gCached.search != search || !gCached.battle) {
+Battle& battleFor(int perSide, int search, int threads, bool& engaged) {
+  if (gCached.perSide != perSide || gCached.search != search || gCached.threads != threads || !gCached.battle) {
     gCached.battle.reset();  // the previous case's battle goes first
     gCached.battle = std::make_unique<Battle>(perSide);
     gCached.perSide = perSide;
     gCached.search = search;
+    gCached.threads = threads;
     cb::Character::targetSearch = cb::Character::TargetSearch::Indexed;
     gCached.battle->battle->startFight();
     gCached.engaged = gCached.battle->battle->runUntilEngaged();
@@ -199,15 +195,24 @@ struct Row {
   double median = 0, search = 0, nav = 0, physics = 0, save = 0, other = 0, kib = 0;
   std::size_t frames = 0;
 };
-std::map<int, std::map<int, Row>> gRows;  // by N, then search (0 indexed, 1 literal)
+struct RowKey {
+  int perSide, threads, search;  // search 0 indexed, 1 literal; threads 0 every core
+  int order() const { return threads == 0 ? INT_MAX : threads; }  // every core after the counts
+  bool operator<(const RowKey& o) const {
+    return std::tuple(perSide, order(), search) < std::tuple(o.perSide, o.order(), o.search);
+  }
+};
+std::map<RowKey, Row> gRows;
 
-// Args: units per side, search (0: indexed, 1: literal).
+// Args: units per side, search (0: indexed, 1: literal), worker threads (0: every core).
 void BM_BattleFrame(benchmark::State& state) {
   const int perSide = int(state.range(0));
   const int search = int(state.range(1));
+  const int threads = int(state.range(2));
+  cb::workers::setThreads(threads);
   measureBaseline();
   bool engaged = false;
-  Battle& b = battleFor(perSide, search, engaged);
+  Battle& b = battleFor(perSide, search, threads, engaged);
   if (!engaged) {
     state.SkipWithError("the armies never engaged");
     return;
@@ -246,7 +251,7 @@ void BM_BattleFrame(benchmark::State& state) {
   r.other = median(other);
   r.kib = perSide > 0 ? (peakKib() - gBaselineKib) / (2.0 * perSide) : 0;
   r.frames = frame.size();
-  gRows[perSide][search] = r;
+  gRows[{perSide, threads, search}] = r;
 
   state.counters["median_ms"] = r.median;
   state.counters["search_ms"] = r.search;
@@ -258,10 +263,11 @@ void BM_BattleFrame(benchmark::State& state) {
   const cb::ScaleBattle::Standing st = b.battle->standing();
   state.counters["units"] = st.playerUnits + st.enemyUnits;
   state.SetLabel(search == 0 ? "indexed" : "literal");
+  cb::workers::setThreads(0);
 }
 
 void cases(benchmark::internal::Benchmark* b) {
-  b->ArgNames({"N", "literal"})->UseManualTime()->Unit(benchmark::kMillisecond);
+  b->ArgNames({"N", "literal", "threads"})->UseManualTime()->Unit(benchmark::kMillisecond);
 }
 
 // Both searches measure the same stretch of the fight: the same number of frames from the same
@@ -272,34 +278,38 @@ void cases(benchmark::internal::Benchmark* b) {
 constexpr struct {
   int perSide;
   int frames;
-} kCases[] = {{100, 300}, {500, 120}, {1000, 60}, {2500, 16}, {5000, 8}};
+} kCases[] = {{100, 300}, {500, 120}, {1000, 60}, {2500, 16}, {5000, 8}, {10000, 8}};
+constexpr int kLiteralUpTo = 5000;  // the literal walk at 10,000 takes minutes a frame
 
 void registerCases() {
   for (const int search : {0, 1})
     for (const auto& c : kCases)
-      benchmark::RegisterBenchmark("BM_BattleFrame", BM_BattleFrame)
-          ->Apply(cases)
-          ->Args({c.perSide, search})
-          ->Iterations(c.frames);
+      for (const int threads : {1, 2, 4, 0}) {
+        if (search == 1 && (threads != 1 || c.perSide > kLiteralUpTo)) continue;
+        benchmark::RegisterBenchmark("BM_BattleFrame", BM_BattleFrame)
+            ->Apply(cases)
+            ->Args({c.perSide, search, threads})
+            ->Iterations(c.frames);
+      }
 }
 
 void printTable() {
   if (gRows.empty()) return;
-  std::printf("\n%6s %12s %12s %8s | %9s %8s %10s %8s %8s | %8s\n", "N", "indexed ms", "literal ms", "ratio",
-              "search", "nav", "physics", "save", "other", "KiB/unit");
-  for (const auto& [n, bySearch] : gRows) {
-    const auto i = bySearch.find(0), l = bySearch.find(1);
-    const Row* ix = i != bySearch.end() ? &i->second : nullptr;
-    const Row* lt = l != bySearch.end() ? &l->second : nullptr;
-    const Row* split = ix ? ix : lt;
-    char ratio[16] = "-";
-    if (ix && lt && ix->median > 0) std::snprintf(ratio, sizeof ratio, "%.1f", lt->median / ix->median);
-    std::printf("%6d %12s %12s %8s | %9.3f %8.3f %10.3f %8.3f %8.3f | %8.2f\n", n,
-                ix ? std::to_string(ix->median).substr(0, 8).c_str() : "-",
-                lt ? std::to_string(lt->median).substr(0, 8).c_str() : "-", ratio, split->search, split->nav,
-                split->physics, split->save, split->other, split->kib);
+  std::printf("\n%6s %7s %10s %8s | %8s %8s %8s %8s %8s | %8s\n", "N", "threads", "frame ms", "literal", "search",
+              "nav", "physics", "save", "other", "KiB/unit");
+  for (const auto& [key, r] : gRows) {
+    if (key.search != 0) continue;
+    const auto lit = gRows.find({key.perSide, 1, 1});
+    char literal[16] = "-";
+    if (key.threads == 1 && lit != gRows.end() && r.median > 0)
+      std::snprintf(literal, sizeof literal, "x%.1f", lit->second.median / r.median);
+    std::printf("%6d %7s %10.3f %8s | %8.3f %8.3f %8.3f %8.3f %8.3f | %8.2f\n", key.perSide,
+                key.threads == 0 ? std::to_string(cb::workers::cores()).append(" (all)").c_str()
+                                 : std::to_string(key.threads).c_str(),
+                r.median, literal, r.search, r.nav, r.physics, r.save, r.other, r.kib);
   }
-  std::printf("(split and KiB per unit: the indexed case where it ran; milliseconds are medians per frame)\n");
+  std::printf("(medians per frame; literal: the literal walk's frame over the indexed one, one thread; the search\n"
+              " column times the search alone on the frame's starting state, on the benchmark thread)\n");
 }
 
 }  // namespace

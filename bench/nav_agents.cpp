@@ -9,15 +9,34 @@
 // turns obstacle avoidance off, setup 2 turns visibility optimisation on. The counter
 // median_ms is the median time of one physics step (0.02 s of game time),
 // which is what the frame pays 50 times a second.
+//
+// BM_CrowdStep puts the same marching armies straight into a crowd, ours or
+// DetourCrowd (kept here for the comparison only, with the settings the game
+// used with it: low-quality avoidance, separation, turn anticipation, topology
+// optimisation), on the same mesh in the same run, and times one step of
+// walking agents; ours also by the number of worker threads (0: every core).
+// Times are wall-clock (the workers run on other threads).
+//
+//   taskset -c 2-5 build/bench/bench_nav_agents --benchmark_filter=CrowdStep --benchmark_repetitions=3
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include <benchmark/benchmark.h>
+#include <recastnavigation/DetourCrowd.h>
+#include <recastnavigation/DetourNavMesh.h>
+#include <recastnavigation/DetourNavMeshQuery.h>
 
 #include "platform/core/Engine.h"
 #include "platform/core/SceneObject.h"
+#include "platform/core/Workers.h"
+#include "platform/nav/Crowd.h"
+#include "platform/nav/NavGeometry.h"
+#include "platform/nav/NavMeshBuilder.h"
 #include "platform/nav/NavAgent.h"
 #include "platform/nav/NavMeshObstacle.h"
 #include "platform/nav/Navigation.h"
@@ -98,6 +117,127 @@ BENCHMARK(BM_ArmiesStep)
     ->ArgsProduct({{1000, 5000}, {kMarch, kClash, kStand}, {kDefault}})
     ->ArgsProduct({{1000, 5000}, {kClash}, {kNoAvoidance, kVisibility}})
     ->Iterations(kTimedSteps)
+    ->Unit(benchmark::kMillisecond);
+
+// Our crowd against DetourCrowd -----------------------------------------------------------------
+
+enum CrowdKind { kOurs = 0, kDetour = 1 };
+
+struct March {
+  glm::vec3 from, to;
+};
+
+/// The two armies of BM_ArmiesStep: where each agent starts and where it walks to.
+std::vector<March> marchingArmies(int total) {
+  std::vector<March> m;
+  const int perArmy = total / 2;
+  const int columns = int(std::ceil(std::sqrt(float(perArmy))));
+  for (int side = 0; side < 2; ++side) {
+    const float toward = side == 0 ? 1.f : -1.f;
+    for (int i = 0; i < perArmy; ++i) {
+      const float row = float(i / columns), column = float(i % columns);
+      const glm::vec3 at(-toward * (kFrontLine + row * kSpacing), 0.f, (column - float(columns - 1) / 2.f) * kSpacing);
+      m.push_back({at, {-at.x, 0.f, at.z}});
+    }
+  }
+  return m;
+}
+
+struct DetourFree {
+  void operator()(dtCrowd* c) const { dtFreeCrowd(c); }
+  void operator()(dtNavMeshQuery* q) const { dtFreeNavMeshQuery(q); }
+};
+
+// Args: walking agents, crowd (0: ours, 1: DetourCrowd), worker threads for ours (0: every core).
+void BM_CrowdStep(benchmark::State& state) {
+  const int total = int(state.range(0));
+  const auto kind = CrowdKind(state.range(1));
+  cb::workers::setThreads(int(state.range(2)));
+
+  // Wide enough for the 10,000: each army's block is 71 rows deep.
+  cb::NavGeometry g;
+  g.addBox(glm::mat4(1.f), glm::vec3(0.f, -0.5f, 0.f), glm::vec3(300.f, 1.f, 200.f));
+  const cb::NavSettings settings;
+  std::string error;
+  const cb::NavMeshPtr mesh = cb::NavMeshBuilder::build(g, settings, error);
+  std::unique_ptr<dtNavMeshQuery, DetourFree> query(dtAllocNavMeshQuery());
+  if (!mesh || dtStatusFailed(query->init(mesh.get(), 2048))) {
+    state.SkipWithError(("no mesh: " + error).c_str());
+    return;
+  }
+  const dtQueryFilter filter;
+  const std::vector<March> march = marchingArmies(total);
+
+  cb::Crowd ours;
+  std::unique_ptr<dtCrowd, DetourFree> detour;
+  if (kind == kOurs) {
+    ours.init(total, settings.maxAgentRadius, *mesh);
+  } else {
+    detour.reset(dtAllocCrowd());
+    detour->init(total, settings.maxAgentRadius, mesh.get());
+    dtObstacleAvoidanceParams p = *detour->getObstacleAvoidanceParams(0);
+    p.velBias = 0.5f;
+    p.adaptiveDivs = 5;
+    p.adaptiveRings = 2;
+    p.adaptiveDepth = 1;
+    detour->setObstacleAvoidanceParams(0, &p);
+  }
+  for (const March& m : march) {
+    dtPolyRef from = 0, to = 0;
+    float fromAt[3], toAt[3];
+    query->findNearestPoly(&m.from.x, &settings.placementExtents.x, &filter, &from, fromAt);
+    query->findNearestPoly(&m.to.x, &settings.destinationExtents.x, &filter, &to, toAt);
+    if (!from || !to) {
+      state.SkipWithError("an agent or its goal is off the mesh");
+      return;
+    }
+    if (kind == kOurs) {
+      cb::Crowd::Params p;
+      p.queryRange = 4.f;
+      p.flags = cb::Crowd::kAnticipateTurns | cb::Crowd::kSeparation | cb::Crowd::kAvoidance;
+      const int i = ours.add({fromAt[0], fromAt[1], fromAt[2]}, from, p);
+      ours.requestMove(i, to, {toAt[0], toAt[1], toAt[2]});
+    } else {
+      dtCrowdAgentParams p{};
+      p.radius = 0.5f;
+      p.height = 2.f;
+      p.maxAcceleration = 8.f;
+      p.maxSpeed = 3.5f;
+      p.collisionQueryRange = 4.f;
+      p.pathOptimizationRange = 15.f;
+      p.separationWeight = 2.f;
+      p.updateFlags =
+          DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_SEPARATION | DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_OPTIMIZE_TOPO;
+      const int i = detour->addAgent(fromAt, &p);
+      detour->requestMoveTarget(i, to, toAt);
+    }
+  }
+  auto step = [&] {
+    if (kind == kOurs)
+      ours.step(kStep);
+    else
+      detour->update(kStep, nullptr);
+  };
+  for (int i = 0; i < kWarmUpSteps; ++i) step();
+
+  std::vector<double> ms;
+  ms.reserve(kTimedSteps);
+  for (auto _ : state) {
+    const auto t0 = std::chrono::steady_clock::now();
+    step();
+    ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+  }
+  std::sort(ms.begin(), ms.end());
+  state.counters["median_ms"] = ms[ms.size() / 2];
+  state.counters["us_per_agent"] = ms[ms.size() / 2] * 1000.0 / double(total);
+  state.SetLabel(kind == kOurs ? "ours" : "DetourCrowd");
+  cb::workers::setThreads(0);
+}
+BENCHMARK(BM_CrowdStep)
+    ->ArgNames({"agents", "detour", "threads"})
+    ->ArgsProduct({{1000, 10000}, {kDetour}, {1}})
+    ->ArgsProduct({{1000, 10000}, {kOurs}, {1, 2, 4, 0}})
+    ->Iterations(kTimedSteps / 2)
     ->Unit(benchmark::kMillisecond);
 
 // Building the battlefield's mesh when a scene loads: the ground and a dozen obstacles.

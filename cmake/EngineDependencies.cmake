@@ -11,6 +11,7 @@ find_package(CLI11 REQUIRED)
 find_package(glm REQUIRED)
 find_package(CURL REQUIRED)
 find_package(Threads REQUIRED)
+find_package(TBB REQUIRED)
 pkg_check_modules(IMGUI REQUIRED IMPORTED_TARGET imgui stb)
 pkg_check_modules(ENET REQUIRED IMPORTED_TARGET libenet)
 pkg_check_modules(SDL2MIXER REQUIRED IMPORTED_TARGET SDL2_mixer)
@@ -21,4 +22,4 @@ set(CB_ENGINE_LIBRARIES
   SQLite::SQLite3 CURL::libcurl
   ${BULLET_LIBRARIES} DetourCrowd Detour Recast
   PkgConfig::ENET PkgConfig::IMGUI PkgConfig::WEBP PkgConfig::SDL2MIXER SDL2::SDL2 OpenGL::GL
-  Threads::Threads)
+  TBB::tbb Threads::Threads)

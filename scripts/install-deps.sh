@@ -12,6 +12,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
   clang libclang-rt-dev
   python3-pil  # draws the captions into the Chinese picture set (scripts/make_chinese_pictures.py)
+  libtbb-dev  # oneTBB: the engine's worker threads (the crowd's step), a task scheduler kept by Intel and Debian
 )
 
 missing=()

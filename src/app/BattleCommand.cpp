@@ -34,6 +34,7 @@
 #include "frontend/SceneTable.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
+#include "platform/core/Workers.h"
 #include "platform/input/Input.h"
 #include "platform/input/InputScript.h"
 #include "platform/nav/NavAgent.h"
@@ -77,6 +78,7 @@ struct Options {
   bool json = false;
   std::string logLevel = "warn";
   std::string assets;
+  int threads = 0;
 };
 
 struct Outcome {
@@ -405,6 +407,10 @@ int runBattleCommand(int argc, char** argv) {
           },
           "SECONDS in (0, 86400]"));
   app.add_flag("--json", o.json, "Print the outcome as one JSON object");
+  app.add_option("--threads", o.threads,
+                 "Worker threads for the crowd and the other heavy steps (default 0: every core); the battle is "
+                 "the same for any count")
+      ->check(CLI::Range(0, 1024));
   app.add_option("--log-level", o.logLevel, "trace, debug, info, warn (default), error or off")
       ->check(CLI::IsMember({"trace", "debug", "info", "warn", "error", "off"}));
   app.add_option("--assets", o.assets, "Content folder (default: the one the game was built with)")
@@ -418,6 +424,7 @@ int runBattleCommand(int argc, char** argv) {
     return kExitBadArguments;
   }
   setupLogging(o.logLevel);
+  workers::setThreads(o.threads);
 
   Outcome outcome;
   std::string saveError;

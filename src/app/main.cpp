@@ -21,6 +21,7 @@
 #include "battle/TouchControls.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
+#include "platform/core/Workers.h"
 #include "platform/input/InputScript.h"
 #include "platform/scene/Assets.h"
 #include "platform/scene/SceneManager.h"
@@ -47,6 +48,7 @@ struct Options {
   std::string screenshot;
   bool adDemo = false;
   std::string language;  // empty: the stored choice
+  int threads = 0;
 };
 
 int runGame(const Options& o) {
@@ -154,6 +156,8 @@ int main(int argc, char** argv) {
   app.add_option("--input", o.input, "Input script (JSON) played from the first frame")->check(CLI::ExistingFile);
   app.add_option("--level", o.level, "Campaign level (0-based) the battle scene starts at")->check(CLI::Range(0, 1 << 20));
   app.add_flag("--fullscreen", o.fullscreen, "Open the window full screen");
+  app.add_option("--threads", o.threads, "Worker threads for the crowd and the other heavy steps (default 0: every core)")
+      ->check(CLI::Range(0, 1024));
   app.add_flag("--touch", o.touch, "Play with the touch controls from the start");
   app.add_flag("--ad-demo", o.adDemo, "Open the channel SDK's test panel (one button per advert call) instead of the game");
   app.add_option("--language", o.language,
@@ -173,5 +177,6 @@ int main(int argc, char** argv) {
     return 2;
   }
   cb::setupLogging(o.logLevel);
+  cb::workers::setThreads(o.threads);
   return runGame(o);
 }

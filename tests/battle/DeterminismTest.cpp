@@ -1,6 +1,6 @@
 // Battles play the same with the indexed target search as with the literal walk over every unit,
 // and the same twice over with one seed: campaign levels fought by the battle command in process,
-// and a generated 500 against 500 battle. Fights are cut short by a time limit and compared at
+// and a generated 500 against 500 battle, also with 1 worker thread against 4. Fights are cut short by a time limit and compared at
 // that moment (outcome, kill counts, fight seconds, frames; for the generated battle also every
 // unit's place, health and target).
 
@@ -18,6 +18,7 @@
 #include "battle/ScaleBattle.h"
 #include "platform/core/Engine.h"
 #include "platform/core/SceneObject.h"
+#include "platform/core/Workers.h"
 #include "store/StoreTestSupport.h"
 
 namespace cb {
@@ -29,6 +30,12 @@ using Search = Character::TargetSearch;
 struct SearchScope {
   explicit SearchScope(Search s) { Character::targetSearch = s; }
   ~SearchScope() { Character::targetSearch = Search::Indexed; }
+};
+
+/// Sets the worker threads for one scope; every core again after it.
+struct ThreadsScope {
+  explicit ThreadsScope(int n) { workers::setThreads(n); }
+  ~ThreadsScope() { workers::setThreads(0); }
 };
 
 // ---- Campaign levels, through the battle command ----------------------------------------------
@@ -95,8 +102,9 @@ constexpr int kPerSide = 500;
 constexpr float kGap = 4.f;            // front rows in reach: the fight starts at once
 constexpr float kFightSeconds = 3.f;   // long enough for the first kills on both sides
 
-Snapshot generatedBattle(unsigned seed, Search search) {
+Snapshot generatedBattle(unsigned seed, Search search, int threads) {
   SearchScope scope(search);
+  ThreadsScope workersScope(threads);
   Engine engine(EngineOptions{true, seed, {}});
   ScaleBattleOptions o;
   o.perSide = kPerSide;
@@ -130,12 +138,19 @@ void expectSame(const Snapshot& a, const Snapshot& b) {
 }
 
 TEST(GeneratedBattleDeterminism, IndexedSearchPlaysAsTheLiteralWalkAndTheSameTwice) {
-  const Snapshot indexed = generatedBattle(3, Search::Indexed);
+  const Snapshot indexed = generatedBattle(3, Search::Indexed, 1);
   // Units fell on both sides, so dead targets and new choices were part of what matched.
   EXPECT_GT(indexed.standing.enemiesKilled, 0) << indexed.standing.describe();
   EXPECT_GT(indexed.standing.playersKilled, 0) << indexed.standing.describe();
-  expectSame(generatedBattle(3, Search::Indexed), indexed);
-  expectSame(generatedBattle(3, Search::Literal), indexed);
+  expectSame(generatedBattle(3, Search::Indexed, 1), indexed);
+  expectSame(generatedBattle(3, Search::Literal, 1), indexed);
+}
+
+TEST(GeneratedBattleDeterminism, FourWorkerThreadsPlayAsOne) {
+  const Snapshot one = generatedBattle(4, Search::Indexed, 1);
+  EXPECT_GT(one.standing.enemiesKilled + one.standing.playersKilled, 0) << one.standing.describe();
+  expectSame(generatedBattle(4, Search::Indexed, 4), one);
+  expectSame(generatedBattle(4, Search::Literal, 4), one);
 }
 
 TEST(GeneratedBattleDeterminism, ArmiesAreMixedAndFaceEachOtherWithCastlesBehind) {

@@ -1,9 +1,9 @@
 #include "platform/nav/NavAgent.h"
 
-#include <recastnavigation/DetourCrowd.h>
 #include <spdlog/spdlog.h>
 
 #include "platform/core/SceneObject.h"
+#include "platform/nav/Crowd.h"
 #include "platform/nav/Navigation.h"
 #include "platform/scene/Registry.h"
 
@@ -85,8 +85,8 @@ bool NavAgent::warp(const glm::vec3& position) {
 
 glm::vec3 NavAgent::velocity() const {
   const Navigation* nav = navigation();
-  const dtCrowdAgent* ag = nav ? nav->crowdAgent(*this) : nullptr;
-  return ag ? glm::vec3(ag->vel[0], ag->vel[1], ag->vel[2]) : glm::vec3(0.f);
+  const Crowd* crowd = nav ? nav->crowdOf(*this) : nullptr;
+  return crowd ? crowd->velocity(crowdIndex_) : glm::vec3(0.f);
 }
 
 float NavAgent::remainingDistance() const {
@@ -99,11 +99,8 @@ bool NavAgent::pathPending() const {
   if (!hasDestination_) return false;
   if (requestDue_ || !targetResolved_) return true;
   const Navigation* nav = navigation();
-  const dtCrowdAgent* ag = nav ? nav->crowdAgent(*this) : nullptr;
-  if (!ag || !moving_) return false;
-  return ag->targetState == DT_CROWDAGENT_TARGET_REQUESTING ||
-         ag->targetState == DT_CROWDAGENT_TARGET_WAITING_FOR_QUEUE ||
-         ag->targetState == DT_CROWDAGENT_TARGET_WAITING_FOR_PATH;
+  const Crowd* crowd = nav ? nav->crowdOf(*this) : nullptr;
+  return crowd && moving_ && crowd->targetState(crowdIndex_) == Crowd::Target::Requesting;
 }
 
 bool NavAgent::hasPath() const {
@@ -111,8 +108,8 @@ bool NavAgent::hasPath() const {
   if (arrived_) return true;
   if (!moving_) return pathFound_;  // stopped on the way
   const Navigation* nav = navigation();
-  const dtCrowdAgent* ag = nav ? nav->crowdAgent(*this) : nullptr;
-  return ag && ag->targetState == DT_CROWDAGENT_TARGET_VALID;
+  const Crowd* crowd = nav ? nav->crowdOf(*this) : nullptr;
+  return crowd && crowd->targetState(crowdIndex_) == Crowd::Target::Valid;
 }
 
 }  // namespace cb

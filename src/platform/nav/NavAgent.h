@@ -22,7 +22,8 @@ namespace cb {
 
 class Navigation;
 
-/// How hard an agent works at steering around other agents; higher costs more per step.
+/// Whether an agent steers around other agents it is about to meet. The crowd has one cheap
+/// avoidance for every quality above None; the levels stay apart for the scene files.
 enum class NavAvoidance { None = 0, Low = 1, Medium = 2, Good = 3, High = 4 };
 
 class NavAgent : public Component {

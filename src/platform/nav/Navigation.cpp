@@ -11,12 +11,12 @@
 #include <cmath>
 
 #include <recastnavigation/DetourCommon.h>
-#include <recastnavigation/DetourCrowd.h>
 #include <recastnavigation/DetourNavMesh.h>
 #include <recastnavigation/DetourNavMeshQuery.h>
 #include <spdlog/spdlog.h>
 
 #include "platform/core/SceneObject.h"
+#include "platform/nav/Crowd.h"
 #include "platform/nav/NavAgent.h"
 #include "platform/nav/NavGeometry.h"
 #include "platform/nav/NavMeshBuilder.h"
@@ -52,21 +52,19 @@ float walkingQueryRange(const NavAgent& a) { return std::max(a.radius, 0.05f) * 
 
 glm::vec3 vec(const float* v) { return {v[0], v[1], v[2]}; }
 
-struct CrowdFree {
-  void operator()(dtCrowd* c) const { dtFreeCrowd(c); }
-};
 struct QueryFree {
   void operator()(dtNavMeshQuery* q) const { dtFreeNavMeshQuery(q); }
 };
 
 /// Length of the path an agent still walks when its end is among the corners it steers by;
 /// infinity when the end lies farther on.
-float distanceToGoal(const dtCrowdAgent& ag) {
-  if (ag.targetState != DT_CROWDAGENT_TARGET_VALID) return Navigation::kUnknownDistance;
-  if (ag.ncorners == 0) return 0.f;  // the crowd drops corners it stands on
-  if (!(ag.cornerFlags[ag.ncorners - 1] & DT_STRAIGHTPATH_END)) return Navigation::kUnknownDistance;
-  float d = glm::distance(vec(ag.npos), vec(&ag.cornerVerts[0]));
-  for (int i = 1; i < ag.ncorners; ++i) d += glm::distance(vec(&ag.cornerVerts[(i - 1) * 3]), vec(&ag.cornerVerts[i * 3]));
+float distanceToGoal(const Crowd& crowd, int i) {
+  if (crowd.targetState(i) != Crowd::Target::Valid || !crowd.endsAtGoal(i)) return Navigation::kUnknownDistance;
+  const int n = crowd.cornerCount(i);
+  if (n == 0) return 0.f;  // the crowd drops corners it stands on
+  const glm::vec3* c = crowd.corners(i);
+  float d = glm::distance(crowd.position(i), c[0]);
+  for (int k = 1; k < n; ++k) d += glm::distance(c[k - 1], c[k]);
   return d;
 }
 
@@ -75,7 +73,7 @@ float distanceToGoal(const dtCrowdAgent& ag) {
 struct Navigation::Internals {
   NavMeshPtr mesh;
   std::unique_ptr<dtNavMeshQuery, QueryFree> query;
-  std::unique_ptr<dtCrowd, CrowdFree> crowd;
+  std::unique_ptr<Crowd> crowd;
   dtQueryFilter filter;  // every walkable polygon, as the crowd's own filter
 };
 
@@ -176,27 +174,12 @@ bool Navigation::build() {
 
 void Navigation::createCrowd() {
   in_->query.reset(dtAllocNavMeshQuery());
-  in_->crowd.reset(dtAllocCrowd());
-  if (!in_->query || dtStatusFailed(in_->query->init(mesh_, kQueryNodes)) || !in_->crowd ||
-      !in_->crowd->init(settings_.maxAgents, settings_.maxAgentRadius, mesh_)) {
+  in_->crowd = std::make_unique<Crowd>();
+  if (!in_->query || dtStatusFailed(in_->query->init(mesh_, kQueryNodes)) ||
+      !in_->crowd->init(settings_.maxAgents, settings_.maxAgentRadius, *mesh_)) {
     spdlog::error("navigation: cannot make a crowd of {} agents (out of memory?); lower maxAgents",
                   settings_.maxAgents);
     in_->crowd.reset();
-    return;
-  }
-  // Avoidance qualities Low to High as slots 0 to 3: directions sampled, rings, refinements.
-  const dtObstacleAvoidanceParams base = *in_->crowd->getObstacleAvoidanceParams(0);
-  struct Quality {
-    unsigned char divs, rings, depth;
-  };
-  constexpr Quality kQualities[] = {{5, 2, 1}, {5, 2, 2}, {7, 2, 3}, {7, 3, 3}};
-  for (int i = 0; i < 4; ++i) {
-    dtObstacleAvoidanceParams p = base;
-    p.velBias = 0.5f;
-    p.adaptiveDivs = kQualities[i].divs;
-    p.adaptiveRings = kQualities[i].rings;
-    p.adaptiveDepth = kQualities[i].depth;
-    in_->crowd->setObstacleAvoidanceParams(i, &p);
   }
 }
 
@@ -260,16 +243,15 @@ bool Navigation::place(NavAgent& a, const glm::vec3& position) {
   in_->query->findNearestPoly(p, ext, &in_->filter, &ref, nearest);
   int index = -1;
   if (ref) {
-    dtCrowdAgentParams params{};
+    Crowd::Params params;
     params.radius = crowdRadius(a);
     params.height = a.height;
     params.maxAcceleration = a.acceleration;
     params.maxSpeed = a.speed;
-    params.collisionQueryRange = walkingQueryRange(a);
-    params.pathOptimizationRange = std::max(a.radius, 0.05f) * 30.f;
+    params.queryRange = walkingQueryRange(a);
+    params.optimizationRange = std::max(a.radius, 0.05f) * 30.f;
     params.separationWeight = 2.f;
-    params.userData = &a;
-    index = in_->crowd->addAgent(nearest, &params);
+    index = in_->crowd->add(vec(nearest), ref, params);
     if (index < 0) crowdFull_ = true;
     if (index < 0 && !crowdFullLogged_) {
       crowdFullLogged_ = true;
@@ -299,7 +281,7 @@ bool Navigation::place(NavAgent& a, const glm::vec3& position) {
 
 void Navigation::unplace(NavAgent& a) {
   if (a.crowdIndex_ >= 0 && in_->crowd) {
-    in_->crowd->removeAgent(a.crowdIndex_);
+    in_->crowd->remove(a.crowdIndex_);
     // Agents turned away by a full crowd try again at the next step.
     if (crowdFull_)
       for (NavAgent* other : agents_)
@@ -335,8 +317,8 @@ bool Navigation::resolveDestination(NavAgent& a) {
   return true;
 }
 
-const dtCrowdAgent* Navigation::crowdAgent(const NavAgent& a) const {
-  return a.crowdIndex_ >= 0 && in_->crowd ? in_->crowd->getAgent(a.crowdIndex_) : nullptr;
+const Crowd* Navigation::crowdOf(const NavAgent& a) const {
+  return a.crowdIndex_ >= 0 ? in_->crowd.get() : nullptr;
 }
 
 // The step --------------------------------------------------------------------
@@ -364,7 +346,7 @@ void Navigation::physicsStep(float dt) {
   }
 
   // 3. Steer and move.
-  in_->crowd->update(dt, nullptr);
+  in_->crowd->step(dt);
 
   // 4. Positions and headings back to the objects.
   for (NavAgent* a : agents_)
@@ -372,14 +354,14 @@ void Navigation::physicsStep(float dt) {
 }
 
 void Navigation::drive(NavAgent& a) {
-  dtCrowd& crowd = *in_->crowd;
-  dtCrowdAgent& ag = *crowd.getEditableAgent(a.crowdIndex_);
-  dtCrowdAgentParams& params = ag.params;
+  Crowd& crowd = *in_->crowd;
+  const int ci = a.crowdIndex_;
+  Crowd::Params& params = crowd.params(ci);
   params.radius = crowdRadius(a);
   params.height = a.height;
   params.maxAcceleration = a.acceleration;
-  params.pathOptimizationRange = std::max(a.radius, 0.05f) * 30.f;
-  params.obstacleAvoidanceType = (unsigned char)std::max(0, int(a.avoidance) - 1);
+  params.optimizationRange = std::max(a.radius, 0.05f) * 30.f;
+  const glm::vec3 at = crowd.position(ci);
 
   // 1. The destination on this mesh.
   if (a.hasDestination_ && !a.targetResolved_ && !resolveDestination(a)) {
@@ -393,7 +375,7 @@ void Navigation::drive(NavAgent& a) {
   // 2. Stand when told to or with nowhere to go.
   if (!a.hasDestination_ || a.isStopped) {
     if (!a.hasDestination_) a.arrived_ = false;
-    stand(a, ag);
+    stand(a);
     return;
   }
 
@@ -409,16 +391,16 @@ void Navigation::drive(NavAgent& a) {
       // One that came to rest within reach of its destination walks back as soon as a push
       // takes it out of reach, however small the push: the margin only spares it the walk
       // while it is still in reach (or, short of a destination it cannot reach, still there).
-      a.arrived_ = glm::distance(vec(ag.npos), a.restAt_) <= resumeMargin(a) &&
-                   (!a.restInReach_ || glm::distance(vec(ag.npos), a.target_) <= near);
+      a.arrived_ = glm::distance(at, a.restAt_) <= resumeMargin(a) &&
+                   (!a.restInReach_ || glm::distance(at, a.target_) <= near);
     } else {
-      a.arrived_ = straightDistance(ag, a.target_, near) <= near;
-      a.restAt_ = vec(ag.npos);
+      a.arrived_ = straightDistance(ci, a.target_, near) <= near;
+      a.restAt_ = at;
       a.restStopping_ = a.stoppingDistance;
       a.restInReach_ = a.arrived_;
     }
     if (a.arrived_) {
-      stand(a, ag);
+      stand(a);
       return;
     }
   }
@@ -426,19 +408,14 @@ void Navigation::drive(NavAgent& a) {
   // 4. Hand the crowd the destination. One that moved a little (a unit chasing another sets its
   //    destination every frame) slides the end of the path along instead of searching it again.
   if (!a.moving_) {
-    crowd.requestMoveTarget(a.crowdIndex_, dtPolyRef(a.targetRef_), &a.target_.x);
+    crowd.requestMove(ci, dtPolyRef(a.targetRef_), a.target_);
     a.moving_ = true;
     a.pathFound_ = false;
   } else if (fresh) {
-    const bool slid = ag.targetState == DT_CROWDAGENT_TARGET_VALID &&
-                      glm::distance(vec(ag.targetPos), a.target_) < kSlideDistance &&
-                      ag.corridor.moveTargetPosition(&a.target_.x, in_->query.get(), &in_->filter);
-    if (slid) {
-      dtVcopy(ag.targetPos, ag.corridor.getTarget());
-      ag.targetRef = ag.corridor.getLastPoly();
-    } else {
-      crowd.requestMoveTarget(a.crowdIndex_, dtPolyRef(a.targetRef_), &a.target_.x);
-    }
+    const bool slid = crowd.targetState(ci) == Crowd::Target::Valid &&
+                      glm::distance(crowd.target(ci), a.target_) < kSlideDistance &&
+                      crowd.slideTarget(ci, dtPolyRef(a.targetRef_), a.target_);
+    if (!slid) crowd.requestMove(ci, dtPolyRef(a.targetRef_), a.target_);
   }
 
   // 5. Speed: brake so as to halt at the stopping distance (without autoBraking: halt on reaching
@@ -446,77 +423,81 @@ void Navigation::drive(NavAgent& a) {
   //    top speed makes up for that so the curve holds. At rest there, the agent has arrived.
   // The agent aims a little inside its stopping distance, so that where it comes to rest is
   // within it.
-  const float d = distanceToGoal(ag);
+  const float d = distanceToGoal(crowd, ci);
   const float excess = d - std::max(a.stoppingDistance - kArriveTolerance, 0.f);
   float top = a.speed;
   if (excess <= kArriveTolerance) {
     top = 0.f;
-  } else if (a.autoBraking && d != kUnknownDistance && ag.ncorners > 0) {
+  } else if (a.autoBraking && d != kUnknownDistance && crowd.cornerCount(ci) > 0) {
     top = std::min(top, std::sqrt(2.f * a.acceleration * excess));
     const float slowRadius = params.radius * 2.f;
-    const float* end = &ag.cornerVerts[(ag.ncorners - 1) * 3];
-    const float left = std::hypot(end[0] - ag.npos[0], end[2] - ag.npos[2]);
+    const glm::vec3 end = crowd.corners(ci)[crowd.cornerCount(ci) - 1];
+    const float left = std::hypot(end.x - at.x, end.z - at.z);
     if (slowRadius > 0.f && left < slowRadius && left > 0.f) top = std::min(a.speed, top * slowRadius / left);
   }
-  if (excess <= kArriveTolerance && dtVlenSqr(ag.vel) == 0.f) {
+  if (excess <= kArriveTolerance && crowd.velocity(ci) == glm::vec3(0.f)) {
     a.arrived_ = true;
-    a.restAt_ = vec(ag.npos);
+    a.restAt_ = at;
     a.restStopping_ = a.stoppingDistance;
     a.restInReach_ = glm::distance(a.restAt_, a.target_) <= a.stoppingDistance;
-    stand(a, ag);
+    stand(a);
     return;
   }
   params.maxSpeed = top;
-  params.collisionQueryRange = walkingQueryRange(a);
-  params.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_TOPO;
+  params.queryRange = walkingQueryRange(a);
+  params.flags = Crowd::kAnticipateTurns;
   // Separation only while the end of the path is out of its range. Nearer, whatever stands at the
   // end (a unit chasing another has it there) pushes the agent back as hard as the braking curve
   // lets it come on, and the two balance a few hundredths beyond the stopping distance: the agent
   // never comes to rest and never comes into reach. The crowd's collisions still keep bodies apart.
-  if (d == kUnknownDistance || d > params.collisionQueryRange) params.updateFlags |= DT_CROWD_SEPARATION;
+  if (d == kUnknownDistance || d > params.queryRange) params.flags |= Crowd::kSeparation;
   // No avoidance over the last two radii: it shies from the mesh's edges, so an agent would stall
   // a radius short of a destination at an edge (and it needs a top speed above 0 besides).
   if (a.avoidance != NavAvoidance::None && excess > 2.f * a.radius && top > 0.f)
-    params.updateFlags |= DT_CROWD_OBSTACLE_AVOIDANCE;
-  if (settings_.optimizeVisibility) params.updateFlags |= DT_CROWD_OPTIMIZE_VIS;
+    params.flags |= Crowd::kAvoidance;
+  if (settings_.optimizeVisibility) params.flags |= Crowd::kOptimizeVisibility;
 }
 
-void Navigation::stand(NavAgent& a, dtCrowdAgent& ag) {
+void Navigation::stand(NavAgent& a) {
+  Crowd& crowd = *in_->crowd;
   if (a.moving_) {
-    a.pathFound_ = ag.targetState == DT_CROWDAGENT_TARGET_VALID;
-    in_->crowd->resetMoveTarget(a.crowdIndex_);  // it brakes at its acceleration
+    a.pathFound_ = crowd.targetState(a.crowdIndex_) == Crowd::Target::Valid;
+    crowd.resetMove(a.crowdIndex_);  // it brakes at its acceleration
     a.moving_ = false;
   }
   // No steering; only the agents touching it still matter, pushing it aside.
-  dtCrowdAgentParams& params = ag.params;
-  params.collisionQueryRange = a.radius + settings_.maxAgentRadius + kArriveTolerance;
-  params.updateFlags = 0;
+  Crowd::Params& params = crowd.params(a.crowdIndex_);
+  params.queryRange = a.radius + settings_.maxAgentRadius + kArriveTolerance;
+  params.flags = 0;
   params.maxSpeed = a.speed;
 }
 
-float Navigation::straightDistance(const dtCrowdAgent& ag, const glm::vec3& to, float within) {
-  const float d = glm::distance(vec(ag.npos), to);
+float Navigation::straightDistance(int crowdIndex, const glm::vec3& to, float within) {
+  const glm::vec3 from = in_->crowd->position(crowdIndex);
+  const float d = glm::distance(from, to);
   if (d > within || d < 1e-4f) return d;
   float t = 0.f, normal[3];
   dtPolyRef visited[8];
   int nvisited = 0;
-  in_->query->raycast(ag.corridor.getFirstPoly(), ag.npos, &to.x, &in_->filter, &t, normal, visited, &nvisited, 8);
+  in_->query->raycast(in_->crowd->firstPoly(crowdIndex), &from.x, &to.x, &in_->filter, &t, normal, visited, &nvisited,
+                      8);
   return t == FLT_MAX ? d : kUnknownDistance;
 }
 
 void Navigation::writeBack(NavAgent& a, float dt) {
-  const dtCrowdAgent& ag = *in_->crowd->getAgent(a.crowdIndex_);
+  const Crowd& crowd = *in_->crowd;
   Transform& t = a.transform();
   // An agent the crowd left where it was (most of a fight stands) keeps its transform as it is:
   // no round trip through its parent's matrix, and nothing that tracks moves hears of it.
-  const glm::vec3 at = vec(ag.npos) + glm::vec3(0.f, a.baseOffset, 0.f);
+  const glm::vec3 at = crowd.position(a.crowdIndex_) + glm::vec3(0.f, a.baseOffset, 0.f);
   if (at != a.crowdAt_) {
     t.setPosition(at);
     a.written_ = t.position();
     a.crowdAt_ = at;
   }
   if (!a.updateRotation) return;
-  const float vx = ag.vel[0], vz = ag.vel[2];
+  const glm::vec3 v = crowd.velocity(a.crowdIndex_);
+  const float vx = v.x, vz = v.z;
   if (vx * vx + vz * vz < kTurnMinSpeed * kTurnMinSpeed) return;
   // Yaw toward the walk, at most angularSpeed this step; +Z is yaw 0 and +X yaw 90.
   const glm::vec3 f = t.forward();
@@ -579,19 +560,22 @@ NavPath Navigation::pathOnMesh(const glm::vec3& from, const glm::vec3& to) {
 }
 
 float Navigation::remainingDistance(const NavAgent& a) {
-  const dtCrowdAgent* ag = crowdAgent(a);
-  if (!ag || !a.targetResolved_ || a.requestDue_) return kUnknownDistance;
-  if (!a.moving_) {
-    // Standing: the path it would walk from here.
-    const NavPath p = pathOnMesh(vec(ag->npos), a.target_);
+  const Crowd* crowd = crowdOf(a);
+  if (!crowd || !a.targetResolved_ || a.requestDue_) return kUnknownDistance;
+  const int ci = a.crowdIndex_;
+  const glm::vec3 at = crowd->position(ci);
+  // Standing, or with a corridor that stops short of the end: the path it would walk from here.
+  if (!a.moving_ || (crowd->targetState(ci) == Crowd::Target::Valid && crowd->truncated(ci))) {
+    const NavPath p = pathOnMesh(at, a.target_);
     return p.corners.empty() ? kUnknownDistance : p.length();
   }
-  if (ag->targetState != DT_CROWDAGENT_TARGET_VALID) return kUnknownDistance;
+  if (crowd->targetState(ci) != Crowd::Target::Valid) return kUnknownDistance;
   // Along the corridor the crowd follows.
   float corners[kMaxPath * 3];
   int ncorners = 0;
-  in_->query->findStraightPath(ag->npos, ag->corridor.getTarget(), ag->corridor.getPath(),
-                               ag->corridor.getPathCount(), corners, nullptr, nullptr, &ncorners, kMaxPath);
+  const glm::vec3 end = crowd->corridorEnd(ci);
+  in_->query->findStraightPath(&at.x, &end.x, crowd->corridor(ci), crowd->corridorLength(ci), corners, nullptr,
+                               nullptr, &ncorners, kMaxPath);
   float d = 0.f;
   for (int i = 1; i < ncorners; ++i) d += glm::distance(vec(&corners[(i - 1) * 3]), vec(&corners[i * 3]));
   return d;

@@ -1,6 +1,7 @@
 #pragma once
 // Navigation: the mesh of the battlefield and the crowd of path agents on it
-// (Recast builds the mesh, DetourCrowd steers the agents).
+// (Recast builds the mesh, Detour searches its paths, our Crowd steers the
+// agents; see Crowd.h).
 //
 // The mesh is built from the objects tagged "Battle ground" (their box
 // colliders, or a unit box scaled by the transform when they have none) less
@@ -15,28 +16,24 @@
 // with physics, and the colliders that follow the units see them where the
 // crowd has just put them (this runs before physics within the step).
 //
-// Crowd parameters, chosen for thousands of agents (bench/nav_agents.cpp has
-// the numbers; 5,000 walking agents cost about 14 ms a step):
+// How agents are driven (bench/nav_agents.cpp has the numbers):
 //   - capacity NavSettings::maxAgents, 10,000 by default;
-//   - obstacle avoidance per agent (NavAgent::avoidance), by default the
-//     lowest quality (5 directions, 2 rings, 1 refinement); it is most of the
-//     cost of walking (5,000 agents: 8 ms a step without, 14 ms with), the
-//     higher qualities multiply it; none over the last two radii of a walk,
-//     where it would shy from mesh edges and keep an agent off a goal there;
-//   - separation on, weight 2: cheap (the neighbours are found anyway) and it
-//     keeps a marching army from stacking up; off once the end of the path is
-//     within its range, where it would hold an agent off whatever stands at
-//     its goal (the unit it chases) just beyond its stopping distance;
+//   - avoidance (NavAgent::avoidance): any quality above none picks the
+//     freest of a few headings around the wanted one; none over the last two
+//     radii of a walk, where it would keep an agent off a goal by an edge;
+//   - separation on, weight 2: it keeps a marching army from stacking up;
+//     off once the end of the path is within its range, where it would hold
+//     an agent off whatever stands at its goal (the unit it chases) just
+//     beyond its stopping distance;
 //   - neighbours within 8 radii of a walking agent, within touching distance
 //     of a standing one;
-//   - topology optimisation on (the crowd does one agent per step), visibility
-//     optimisation off by default (NavSettings::optimizeVisibility): on open
-//     ground it costs a ray cast per agent per step for nothing;
-//   - agents that stand (arrived, stopped, no destination) leave the crowd's
-//     path following and steering and only keep their place among the others:
-//     5,000 standing agents cost under 3 ms a step; the crowd leaves them where
-//     they are and so are their transforms (no write, no move heard by the
-//     scene's spatial index, whose trees then stay valid through a fight).
+//   - visibility optimisation off by default (NavSettings::optimizeVisibility):
+//     on open ground it costs a ray cast per agent per step for nothing;
+//   - agents that stand (arrived, stopped, no destination) leave path
+//     following and steering and only keep their place among the others; the
+//     crowd leaves them where they are and so are their transforms (no write,
+//     no move heard by the scene's spatial index, whose trees then stay valid
+//     through a fight).
 // Each agent brakes so as to halt at its stopping distance and has arrived once
 // at rest within it; one pushed out of reach of its destination walks again; a destination moved by less than a unit (a unit chasing
 // another) slides the end of the path instead of a new search.
@@ -54,11 +51,10 @@
 
 class dtNavMesh;
 class dtNavMeshQuery;
-class dtCrowd;
-struct dtCrowdAgent;
 
 namespace cb {
 
+class Crowd;
 class NavAgent;
 class NavMeshObstacle;
 struct NavGeometry;
@@ -121,7 +117,8 @@ class Navigation : public Subsystem {
   void removeObstacle(NavMeshObstacle& obstacle);
   bool resolveDestination(NavAgent& agent);
   bool warp(NavAgent& agent, const glm::vec3& position);
-  const dtCrowdAgent* crowdAgent(const NavAgent& agent) const;
+  /// The crowd the agent walks in; null while it is not on the mesh.
+  const Crowd* crowdOf(const NavAgent& agent) const;
   float remainingDistance(const NavAgent& agent);
   bool meshCurrent() const { return built_ && !stale_; }
 
@@ -133,9 +130,10 @@ class Navigation : public Subsystem {
   bool place(NavAgent& agent, const glm::vec3& position);
   void unplace(NavAgent& agent);
   void drive(NavAgent& agent);
-  void stand(NavAgent& agent, dtCrowdAgent& crowdAgent);
-  /// Straight distance to `to`, or infinity when that line leaves the mesh (only tested within `within`).
-  float straightDistance(const dtCrowdAgent& crowdAgent, const glm::vec3& to, float within);
+  void stand(NavAgent& agent);
+  /// Straight distance from a crowd agent to `to`, or infinity when that line leaves the mesh
+  /// (only tested within `within`).
+  float straightDistance(int crowdIndex, const glm::vec3& to, float within);
   void writeBack(NavAgent& agent, float dt);
 
   Engine& engine_;

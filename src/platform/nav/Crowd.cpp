@@ -1,0 +1,553 @@
+// The crowd, in the order of a step:
+//   paths       new and renewed corridors, searched over the mesh
+//   grid        agents sorted into cells, for the neighbour searches
+//   steering    corners, separation, avoidance, acceleration
+//   collisions  overlapping agents pushed apart, a few rounds
+//   settling    each move slid along the mesh surface, the corridor trimmed to match
+
+#include "platform/nav/Crowd.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+
+#include <recastnavigation/DetourCommon.h>
+#include <recastnavigation/DetourNavMeshQuery.h>
+#include <recastnavigation/DetourPathCorridor.h>
+#include <tbb/enumerable_thread_specific.h>
+
+#include "platform/core/Workers.h"
+
+namespace cb {
+
+namespace {
+
+/// Search nodes of each thread's path queries.
+constexpr int kQueryNodes = 2048;
+/// Agents a worker takes at a time.
+constexpr int kGrain = 128;
+/// Rounds of pushing overlapping agents apart.
+constexpr int kCollisionRounds = 4;
+/// Share of an overlap resolved in a round.
+constexpr float kResolveFactor = 0.7f;
+/// A corner nearer than this to the agent is passed.
+constexpr float kCornerReached = 0.01f;
+/// Below this speed an agent is at rest.
+constexpr float kRestSpeed = 1e-4f;
+/// Polygons a move over the surface may cross in a step.
+constexpr int kMaxVisited = 16;
+/// A corridor that stops short of the path's end is searched again once this few polygons are left.
+constexpr int kRenewAt = Crowd::kCorridor / 3;
+/// Avoidance: how far ahead (seconds) a collision counts, and the weights of the penalties.
+constexpr float kHorizon = 2.5f;
+constexpr float kWeightDesired = 2.f, kWeightCurrent = 0.75f, kWeightImpact = 2.5f;
+/// Avoidance: the headings tried, as turns from the one wanted (radians) and shares of its speed.
+/// Avoidance: the headings tried, as the cosine and sine of a turn from the one wanted (0, +-0.45
+/// and +-0.9 radians) and a share of its speed. The first is the heading wanted itself.
+constexpr struct {
+  float cos, sin, speed;
+} kHeadings[] = {{1.f, 0.f, 1.f},           {0.900447f, 0.434966f, 1.f}, {0.900447f, -0.434966f, 1.f},
+                 {0.621610f, 0.783327f, 1.f}, {0.621610f, -0.783327f, 1.f}, {1.f, 0.f, 0.5f}};
+
+float len2D(const glm::vec3& v) { return std::sqrt(v.x * v.x + v.z * v.z); }
+float dist2D(const glm::vec3& a, const glm::vec3& b) { return len2D(a - b); }
+
+struct QueryFree {
+  void operator()(dtNavMeshQuery* q) const { dtFreeNavMeshQuery(q); }
+};
+using QueryPtr = std::unique_ptr<dtNavMeshQuery, QueryFree>;
+
+/// Every walkable polygon.
+const dtQueryFilter& filter() {
+  static const dtQueryFilter f;
+  return f;
+}
+
+}  // namespace
+
+struct Crowd::Queries {
+  const dtNavMesh* mesh;
+  tbb::enumerable_thread_specific<QueryPtr> perThread;
+  explicit Queries(const dtNavMesh* m)
+      : mesh(m), perThread([m] {
+          QueryPtr q(dtAllocNavMeshQuery());
+          if (q && dtStatusFailed(q->init(m, kQueryNodes))) q.reset();
+          return q;
+        }) {}
+};
+
+Crowd::Crowd() = default;
+Crowd::~Crowd() = default;
+
+bool Crowd::init(int capacity, float maxRadius, const dtNavMesh& mesh) {
+  mesh_ = &mesh;
+  queries_ = std::make_unique<Queries>(&mesh);
+  maxRadius_ = maxRadius;
+  cellSize_ = std::max(maxRadius * 3.f, 0.1f);
+  const auto n = std::size_t(capacity);
+  try {
+    active_.assign(n, 0);
+    state_.assign(n, Target::None);
+    pathFlags_.assign(n, 0);
+    params_.assign(n, Params{});
+    pos_.assign(n, glm::vec3(0.f));
+    vel_ = next_ = push_ = newVel_ = target_ = end_ = pos_;
+    targetPoly_.assign(n, 0);
+    path_.assign(n * kCorridor, 0);
+    npath_.assign(n, 0);
+    corners_.assign(n * kCorners, glm::vec3(0.f));
+    ncorners_.assign(n, 0);
+    neighbours_.assign(n * kNeighbours, -1);
+    nneighbours_.assign(n, 0);
+    free_.clear();
+    for (int i = capacity - 1; i >= 0; --i) free_.push_back(i);
+    live_.reserve(n);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  return queries_->perThread.local() != nullptr;
+}
+
+dtNavMeshQuery& Crowd::query() const { return *queries_->perThread.local(); }
+
+int Crowd::add(const glm::vec3& position, dtPolyRef poly, const Params& params) {
+  if (free_.empty()) return -1;
+  const int i = free_.back();
+  free_.pop_back();
+  const auto s = std::size_t(i);
+  active_[s] = 1;
+  state_[s] = Target::None;
+  pathFlags_[s] = 0;
+  params_[s] = params;
+  pos_[s] = next_[s] = end_[s] = target_[s] = position;
+  vel_[s] = push_[s] = glm::vec3(0.f);
+  path_[s * kCorridor] = poly;
+  npath_[s] = 1;
+  targetPoly_[s] = 0;
+  ncorners_[s] = nneighbours_[s] = 0;
+  return i;
+}
+
+void Crowd::remove(int i) {
+  const auto s = std::size_t(i);
+  if (!active_[s]) return;
+  active_[s] = 0;
+  // The lowest free slot is taken first, so the same adds give the same slots.
+  free_.insert(std::upper_bound(free_.begin(), free_.end(), i, std::greater<int>()), i);
+}
+
+void Crowd::requestMove(int i, dtPolyRef poly, const glm::vec3& target) {
+  const auto s = std::size_t(i);
+  target_[s] = target;
+  targetPoly_[s] = poly;
+  state_[s] = Target::Requesting;
+}
+
+void Crowd::resetMove(int i) {
+  const auto s = std::size_t(i);
+  state_[s] = Target::None;
+  pathFlags_[s] = 0;
+  npath_[s] = 1;  // the polygon it stands on
+  ncorners_[s] = 0;
+  target_[s] = end_[s] = pos_[s];
+  targetPoly_[s] = 0;
+}
+
+bool Crowd::slideTarget(int i, dtPolyRef poly, const glm::vec3& target) {
+  const auto s = std::size_t(i);
+  if (state_[s] != Target::Valid) return false;
+  dtPolyRef* path = &path_[s * kCorridor];
+  if (pathFlags_[s] & kTruncated) {
+    // The end is beyond the corridor; the next search there takes the new one.
+    target_[s] = target;
+    targetPoly_[s] = poly;
+    return true;
+  }
+  float result[3];
+  dtPolyRef visited[kMaxVisited];
+  int nvisited = 0;
+  const int last = npath_[s] - 1;
+  if (dtStatusFailed(query().moveAlongSurface(path[last], &end_[s].x, &target.x, &filter(), result, visited,
+                                              &nvisited, kMaxVisited)))
+    return false;
+  npath_[s] = std::uint8_t(dtMergeCorridorEndMoved(path, npath_[s], kCorridor, visited, nvisited));
+  end_[s] = target_[s] = glm::vec3(result[0], result[1], result[2]);
+  targetPoly_[s] = path[npath_[s] - 1];
+  return true;
+}
+
+// The step --------------------------------------------------------------------
+
+void Crowd::step(float dt) {
+  if (!mesh_ || dt <= 0.f) return;
+  live_.clear();
+  for (int i = 0; i < capacity(); ++i)
+    if (active_[std::size_t(i)]) live_.push_back(i);
+  const int n = int(live_.size());
+  if (n == 0) return;
+
+  workers::parallelFor(n, kGrain, [this](int b, int e) { searchPaths(b, e); });
+  buildGrid();
+  workers::parallelFor(n, kGrain, [this, dt](int b, int e) { steer(b, e, dt); });
+  std::swap(vel_, newVel_);
+  for (int round = 0; round < kCollisionRounds; ++round) {
+    workers::parallelFor(n, kGrain, [this](int b, int e) { collide(b, e); });
+    workers::parallelFor(n, kGrain, [this](int b, int e) {
+      for (int k = b; k < e; ++k) next_[std::size_t(live_[std::size_t(k)])] += push_[std::size_t(live_[std::size_t(k)])];
+    });
+  }
+  workers::parallelFor(n, kGrain, [this](int b, int e) { settle(b, e); });
+}
+
+// Paths -------------------------------------------------------------------------
+
+void Crowd::searchPaths(int begin, int end) {
+  dtNavMeshQuery& q = query();
+  dtPolyRef found[kCorridor];
+  for (int k = begin; k < end; ++k) {
+    const auto s = std::size_t(live_[std::size_t(k)]);
+    const bool renew = state_[s] == Target::Valid && (pathFlags_[s] & kTruncated) &&
+                       (npath_[s] <= kRenewAt || ncorners_[s] == 0);
+    if (state_[s] != Target::Requesting && !renew) continue;
+    dtPolyRef* path = &path_[s * kCorridor];
+    int nfound = 0;
+    const dtStatus st =
+        q.findPath(path[0], targetPoly_[s], &pos_[s].x, &target_[s].x, &filter(), found, &nfound, kCorridor);
+    if (dtStatusFailed(st) || nfound == 0) {
+      state_[s] = Target::Failed;
+      npath_[s] = 1;
+      ncorners_[s] = 0;
+      continue;
+    }
+    std::copy(found, found + nfound, path);
+    npath_[s] = std::uint8_t(nfound);
+    pathFlags_[s] = (st & DT_BUFFER_TOO_SMALL) ? kTruncated : 0;
+    end_[s] = target_[s];
+    if (path[nfound - 1] != targetPoly_[s])
+      q.closestPointOnPoly(path[nfound - 1], &target_[s].x, &end_[s].x, nullptr);
+    state_[s] = Target::Valid;
+  }
+}
+
+// Grid --------------------------------------------------------------------------
+
+void Crowd::buildGrid() {
+  float x0 = FLT_MAX, z0 = FLT_MAX, x1 = -FLT_MAX, z1 = -FLT_MAX;
+  for (const int i : live_) {
+    const glm::vec3& p = pos_[std::size_t(i)];
+    x0 = std::min(x0, p.x), z0 = std::min(z0, p.z), x1 = std::max(x1, p.x), z1 = std::max(z1, p.z);
+  }
+  // Cells of 2 largest radii; coarser when the agents are spread so far apart that the grid
+  // would outgrow a few cells an agent.
+  cellSize_ = std::max(maxRadius_ * 2.f, 0.1f);
+  const double most = 4.0 * double(live_.size()) + 1024.0;
+  while (double((x1 - x0) / cellSize_ + 1) * double((z1 - z0) / cellSize_ + 1) > most) cellSize_ *= 2.f;
+  gridX_ = x0, gridZ_ = z0;
+  gridW_ = int((x1 - x0) / cellSize_) + 1;
+  gridH_ = int((z1 - z0) / cellSize_) + 1;
+  cellStart_.assign(std::size_t(gridW_) * std::size_t(gridH_) + 1, 0);
+  auto cellOf = [this](const glm::vec3& p) {
+    const int cx = std::clamp(int((p.x - gridX_) / cellSize_), 0, gridW_ - 1);
+    const int cz = std::clamp(int((p.z - gridZ_) / cellSize_), 0, gridH_ - 1);
+    return std::size_t(cz) * std::size_t(gridW_) + std::size_t(cx);
+  };
+  for (const int i : live_) ++cellStart_[cellOf(pos_[std::size_t(i)]) + 1];
+  for (std::size_t c = 1; c < cellStart_.size(); ++c) cellStart_[c] += cellStart_[c - 1];
+  cellAgents_.resize(live_.size());
+  std::vector<int> fill(cellStart_.begin(), cellStart_.end() - 1);
+  for (const int i : live_) {
+    const glm::vec3& p = pos_[std::size_t(i)];
+    cellAgents_[std::size_t(fill[cellOf(p)]++)] = {i, p.x, p.y, p.z, params_[std::size_t(i)].height};
+  }
+}
+
+void Crowd::findNeighbours(int i, float range) {
+  const auto s = std::size_t(i);
+  int* found = &neighbours_[s * kNeighbours];
+  float dist[kNeighbours];
+  // Most agents stand in a crowd with their nearest few close by: look near first, and farther
+  // only when that did not find them all (what lies farther is behind all that was found).
+  const float near = std::min(range, 2.5f * maxRadius_);
+  int count = searchCells(i, near, found, dist);
+  if (count < kNeighbours && near < range) count = searchCells(i, range, found, dist);
+  nneighbours_[s] = std::uint8_t(count);
+}
+
+int Crowd::searchCells(int i, float range, int* found, float* dist) const {
+  const auto s = std::size_t(i);
+  const glm::vec3 p = pos_[s];
+  const float h = params_[s].height;
+  int count = 0;
+  const int cx0 = std::max(0, int((p.x - range - gridX_) / cellSize_));
+  const int cx1 = std::min(gridW_ - 1, int((p.x + range - gridX_) / cellSize_));
+  const int cz0 = std::max(0, int((p.z - range - gridZ_) / cellSize_));
+  const int cz1 = std::min(gridH_ - 1, int((p.z + range - gridZ_) / cellSize_));
+  const float range2 = range * range;
+  for (int cz = cz0; cz <= cz1; ++cz)
+    for (int cx = cx0; cx <= cx1; ++cx) {
+      const std::size_t c = std::size_t(cz) * std::size_t(gridW_) + std::size_t(cx);
+      for (int k = cellStart_[c]; k < cellStart_[c + 1]; ++k) {
+        const Cell& other = cellAgents_[std::size_t(k)];
+        const int j = other.agent;
+        if (j == i) continue;
+        const float dx = other.x - p.x, dy = other.y - p.y, dz = other.z - p.z;
+        const float hh = (h + other.height) * 0.5f;
+        if (dy * dy >= hh * hh) continue;
+        const float d2 = dx * dx + dz * dz;
+        if (d2 > range2) continue;
+        if (count == kNeighbours && d2 >= dist[kNeighbours - 1]) continue;
+        // Insert in order of distance; among equals the one found first stays ahead.
+        int at = std::min(count, kNeighbours - 1);
+        while (at > 0 && dist[at - 1] > d2) {
+          dist[at] = dist[at - 1];
+          found[at] = found[at - 1];
+          --at;
+        }
+        dist[at] = d2;
+        found[at] = j;
+        count = std::min(count + 1, kNeighbours);
+      }
+    }
+  return count;
+}
+
+// Steering ----------------------------------------------------------------------
+
+void Crowd::findCorners(int i, dtNavMeshQuery& q) {
+  const auto s = std::size_t(i);
+  dtPolyRef* path = &path_[s * kCorridor];
+  float verts[(kCorners + 1) * 3];
+  unsigned char flags[kCorners + 1];
+  int n = 0;
+  q.findStraightPath(&pos_[s].x, &end_[s].x, path, npath_[s], verts, flags, nullptr, &n, kCorners + 1);
+  // The first corner is where the agent stands; passed corners go too.
+  int first = 0;
+  while (first < n && dist2D(glm::vec3(verts[first * 3], verts[first * 3 + 1], verts[first * 3 + 2]), pos_[s]) <=
+                          kCornerReached)
+    ++first;
+  int count = 0;
+  bool endIsLast = false;
+  for (int k = first; k < n && count < kCorners; ++k, ++count) {
+    corners_[s * kCorners + std::size_t(count)] = glm::vec3(verts[k * 3], verts[k * 3 + 1], verts[k * 3 + 2]);
+    endIsLast = (flags[k] & DT_STRAIGHTPATH_END) != 0;
+  }
+  ncorners_[s] = std::uint8_t(count);
+  const bool truncated = pathFlags_[s] & kTruncated;
+  pathFlags_[s] = std::uint8_t((truncated ? kTruncated : 0) | (count > 0 && endIsLast && !truncated ? kCornerEnd : 0));
+  // At the end of the path the agent stands on it: the end is "reached", no corners left.
+  if (count == 0 && !truncated) pathFlags_[s] |= kCornerEnd;
+
+  if ((params_[s].flags & kOptimizeVisibility) && count > 0) {
+    glm::vec3 goal = corners_[s * kCorners + std::size_t(count - 1)];
+    const float d = dist2D(goal, pos_[s]);
+    if (d > 0.01f) {
+      const float reach = std::min(d + 0.01f, params_[s].optimizationRange);
+      goal = pos_[s] + (goal - pos_[s]) * (reach / d);
+      constexpr int kMaxRes = 32;
+      dtPolyRef res[kMaxRes];
+      float t = 0.f, normal[3];
+      int nres = 0;
+      q.raycast(path[0], &pos_[s].x, &goal.x, &filter(), &t, normal, res, &nres, kMaxRes);
+      if (nres > 1 && t > 0.99f)
+        npath_[s] = std::uint8_t(dtMergeCorridorStartShortcut(path, npath_[s], kCorridor, res, nres));
+    }
+  }
+}
+
+glm::vec3 Crowd::avoid(int i, const glm::vec3& desired) const {
+  const auto s = std::size_t(i);
+  const float speed = len2D(desired);
+  const int n = nneighbours_[s];
+  if (speed < kRestSpeed || n == 0) return desired;
+  const Params& pa = params_[s];
+  const float inv = 1.f / std::max(pa.maxSpeed, 0.01f);
+  const glm::vec3 p = pos_[s], v = vel_[s];
+  const int* nb = &neighbours_[s * kNeighbours];
+  // What every heading tests against a neighbour: where it stands, how near is touching, and
+  // the part of the closing velocity that does not depend on the heading.
+  struct Near {
+    float rx, rz, c, bx, bz;
+  } near[kNeighbours];
+  for (int k = 0; k < n; ++k) {
+    const auto j = std::size_t(nb[k]);
+    const float rx = pos_[j].x - p.x, rz = pos_[j].z - p.z, r = pa.radius + params_[j].radius;
+    near[k] = {rx, rz, rx * rx + rz * rz - r * r, -v.x - vel_[j].x, -v.z - vel_[j].z};
+  }
+  glm::vec3 best = desired;
+  float bestPenalty = FLT_MAX;
+  for (const auto& h : kHeadings) {
+    // No heading can do better than its leaving the wanted one and the least impact penalty.
+    const float leave = kWeightDesired * speed * inv *
+                        std::sqrt((h.cos * h.speed - 1.f) * (h.cos * h.speed - 1.f) + h.sin * h.sin * h.speed * h.speed);
+    if (leave + kWeightImpact / 1.1f >= bestPenalty) continue;
+    const glm::vec3 cand(h.speed * (desired.x * h.cos - desired.z * h.sin), 0.f,
+                         h.speed * (desired.x * h.sin + desired.z * h.cos));
+    // The soonest collision with a neighbour, each taking half the way out (as they all do).
+    float tmin = kHorizon;
+    for (int k = 0; k < n; ++k) {
+      const Near& o = near[k];
+      const float vx = 2.f * cand.x + o.bx, vz = 2.f * cand.z + o.bz;
+      const float a = vx * vx + vz * vz;
+      if (a < 1e-6f) continue;
+      const float b = vx * o.rx + vz * o.rz;
+      if (b <= 0.f && o.c > 0.f) continue;  // apart and drawing apart
+      const float disc = b * b - a * o.c;
+      if (disc < 0.f) continue;
+      const float rd = std::sqrt(disc);
+      const float t0 = (b - rd) / a, t1 = (b + rd) / a;
+      float t;
+      if (t0 < 0.f && t1 > 0.f)
+        t = -t0 * 0.5f;  // already overlapping: the deeper, the worse
+      else if (t0 >= 0.f)
+        t = t0;
+      else
+        continue;
+      tmin = std::min(tmin, t);
+    }
+    // The heading wanted, free of collisions, beats every other: their penalties for leaving it
+    // and for the change from the current velocity together outweigh its own for that change.
+    if (&h == &kHeadings[0] && tmin >= kHorizon) return cand;
+    const float penalty = leave + kWeightCurrent * len2D(cand - v) * inv + kWeightImpact / (0.1f + tmin / kHorizon);
+    if (penalty < bestPenalty) {
+      bestPenalty = penalty;
+      best = cand;
+    }
+  }
+  return best;
+}
+
+void Crowd::steer(int begin, int end, float dt) {
+  dtNavMeshQuery& q = query();
+  for (int k = begin; k < end; ++k) {
+    const int i = live_[std::size_t(k)];
+    const auto s = std::size_t(i);
+    const Params& pa = params_[s];
+    const bool walking = state_[s] == Target::Valid;
+    const bool resting = !walking && vel_[s] == glm::vec3(0.f);
+    if (walking) findCorners(i, q);
+    // A standing agent heeds only agents touching it.
+    findNeighbours(i, walking ? pa.queryRange : std::min(pa.queryRange, pa.radius + maxRadius_ + 0.05f));
+    if (resting) {
+      next_[s] = pos_[s];
+      newVel_[s] = glm::vec3(0.f);
+      continue;
+    }
+
+    glm::vec3 desired(0.f);
+    if (walking && ncorners_[s] > 0) {
+      const glm::vec3* c = &corners_[s * kCorners];
+      glm::vec3 dir = c[0] - pos_[s];
+      dir.y = 0.f;
+      if ((pa.flags & kAnticipateTurns) && ncorners_[s] > 1) {
+        glm::vec3 d1 = c[1] - pos_[s];
+        d1.y = 0.f;
+        const float l0 = len2D(dir), l1 = len2D(d1);
+        if (l1 > 0.001f) d1 /= l1;
+        dir -= d1 * (l0 * 0.5f);
+      }
+      const float l = len2D(dir);
+      if (l > 1e-4f) dir /= l;
+      // Easing over the last two radii to the end of the path.
+      const float slow = pa.radius * 2.f;
+      float scale = 1.f;
+      if ((pathFlags_[s] & kCornerEnd) && slow > 0.f)
+        scale = std::min(dist2D(pos_[s], c[ncorners_[s] - 1]), slow) / slow;
+      desired = dir * (pa.maxSpeed * scale);
+    }
+
+    if (pa.flags & kSeparation) {
+      const int* nb = &neighbours_[s * kNeighbours];
+      glm::vec3 disp(0.f);
+      float w = 0.f;
+      const float range = pa.queryRange;
+      for (int m = 0; m < nneighbours_[s]; ++m) {
+        glm::vec3 d = pos_[s] - pos_[std::size_t(nb[m])];
+        d.y = 0.f;
+        const float dist = len2D(d);
+        if (dist < 1e-4f || dist > range) continue;
+        const float weight = pa.separationWeight * (1.f - (dist / range) * (dist / range));
+        disp += d * (weight / dist);
+        w += 1.f;
+      }
+      if (w > 1e-4f) {
+        desired += disp / w;
+        const float sp2 = desired.x * desired.x + desired.z * desired.z, want2 = pa.maxSpeed * pa.maxSpeed;
+        if (sp2 > want2) desired *= want2 / sp2;
+      }
+    }
+    if (pa.flags & kAvoidance) desired = avoid(i, desired);
+
+    // Accelerate toward it, then move. Neighbours read the velocity of the last step.
+    glm::vec3 dv = desired - vel_[s];
+    const float ds = glm::length(dv), most = pa.maxAcceleration * dt;
+    if (ds > most) dv *= most / ds;
+    glm::vec3 v = vel_[s] + dv;
+    if (glm::length(v) > kRestSpeed) {
+      next_[s] = pos_[s] + v * dt;
+    } else {
+      v = glm::vec3(0.f);
+      next_[s] = pos_[s];
+    }
+    newVel_[s] = v;
+  }
+}
+
+// Collisions --------------------------------------------------------------------
+
+void Crowd::collide(int begin, int end) {
+  for (int k = begin; k < end; ++k) {
+    const int i = live_[std::size_t(k)];
+    const auto s = std::size_t(i);
+    glm::vec3 disp(0.f);
+    float w = 0.f;
+    const int* nb = &neighbours_[s * kNeighbours];
+    for (int m = 0; m < nneighbours_[s]; ++m) {
+      const auto j = std::size_t(nb[m]);
+      glm::vec3 d = next_[s] - next_[j];
+      d.y = 0.f;
+      const float r = params_[s].radius + params_[j].radius;
+      const float d2 = d.x * d.x + d.z * d.z;
+      if (d2 > r * r) continue;
+      const float dist = std::sqrt(d2);
+      float pen = r - dist;
+      if (dist < 1e-4f) {
+        // On the same spot: step aside from the walk, one each way.
+        const glm::vec3& v = vel_[s];
+        d = std::size_t(i) > j ? glm::vec3(-v.z, 0.f, v.x) : glm::vec3(v.z, 0.f, -v.x);
+        pen = 0.01f;
+      } else {
+        pen = (1.f / dist) * (pen * 0.5f) * kResolveFactor;
+      }
+      disp += d * pen;
+      w += 1.f;
+    }
+    push_[s] = w > 1e-4f ? disp / w : glm::vec3(0.f);
+  }
+}
+
+// Settling ----------------------------------------------------------------------
+
+void Crowd::settle(int begin, int end) {
+  dtNavMeshQuery& q = query();
+  for (int k = begin; k < end; ++k) {
+    const auto s = std::size_t(live_[std::size_t(k)]);
+    if (next_[s] == pos_[s]) continue;  // at rest and untouched: nothing to do
+    dtPolyRef* path = &path_[s * kCorridor];
+    float result[3];
+    dtPolyRef visited[kMaxVisited];
+    int nvisited = 0;
+    if (dtStatusFailed(q.moveAlongSurface(path[0], &pos_[s].x, &next_[s].x, &filter(), result, visited, &nvisited,
+                                          kMaxVisited)))
+      continue;
+    npath_[s] = std::uint8_t(dtMergeCorridorStartMoved(path, npath_[s], kCorridor, visited, nvisited));
+    float h = pos_[s].y;
+    q.getPolyHeight(path[0], result, &h);
+    pos_[s] = glm::vec3(result[0], h, result[2]);
+    if (state_[s] != Target::Valid) {
+      npath_[s] = 1;
+      end_[s] = pos_[s];
+    }
+  }
+}
+
+}  // namespace cb

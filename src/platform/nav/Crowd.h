@@ -1,0 +1,152 @@
+#pragma once
+// The crowd: the battle's agents walking over the navigation mesh, stepped
+// together. Detour searches the paths and keeps each step on the mesh; the
+// step itself is ours, laid out for thousands of agents:
+//
+//   - one array per quantity (position, velocity, ...), indexed by agent slot;
+//   - neighbours from a uniform grid rebuilt at every step, the nearest few
+//     within each agent's query range;
+//   - each walking agent follows a short corridor of polygons (kCorridor), searched
+//     again when it has walked most of it; it steers by the next corners of the
+//     corridor, keeps apart from its neighbours (separation) and, when asked,
+//     picks the freest of a few headings around the one it wants (avoidance);
+//   - overlapping agents push each other apart, and every move is slid along
+//     the mesh surface, so no agent walks through a castle or an obstacle;
+//   - a standing agent at rest only looks for agents touching it: thousands of
+//     them cost next to nothing.
+//
+// The stages of a step run on the workers (platform/core/Workers.h). Each
+// stage reads what the stage before it wrote and writes only its own agent's
+// slots, so the outcome is the same for any number of threads.
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include <glm/glm.hpp>
+#include <recastnavigation/DetourNavMesh.h>
+
+class dtNavMeshQuery;
+
+namespace cb {
+
+class Crowd {
+ public:
+  static constexpr int kCorridor = 24;   ///< Polygons a corridor holds.
+  static constexpr int kCorners = 3;     ///< Corners of the corridor an agent steers by.
+  static constexpr int kNeighbours = 6;  ///< Neighbours an agent heeds.
+
+  enum Flags : std::uint8_t {
+    kAnticipateTurns = 1,  ///< Cut toward the corner after next.
+    kSeparation = 2,       ///< Keep apart from neighbours in the query range.
+    kAvoidance = 4,        ///< Pick the freest of a few headings.
+    kOptimizeVisibility = 8,  ///< Shortcut the corridor by a ray cast toward the next corners.
+  };
+
+  enum class Target : std::uint8_t { None, Requesting, Valid, Failed };
+
+  struct Params {
+    float radius = 0.5f;
+    float height = 2.f;
+    float maxSpeed = 3.5f;
+    float maxAcceleration = 8.f;
+    float queryRange = 4.f;  ///< Neighbours farther than this are not heeded.
+    float separationWeight = 2.f;
+    float optimizationRange = 15.f;  ///< Reach of the visibility shortcut.
+    std::uint8_t flags = 0;
+  };
+
+  Crowd();
+  ~Crowd();
+  Crowd(const Crowd&) = delete;
+  Crowd& operator=(const Crowd&) = delete;
+
+  /// False when the queries cannot be made (out of memory).
+  bool init(int capacity, float maxRadius, const dtNavMesh& mesh);
+  int capacity() const { return int(active_.size()); }
+
+  /// The slot of a new agent at `position` on polygon `poly`; -1 when the crowd is full.
+  int add(const glm::vec3& position, dtPolyRef poly, const Params& params);
+  void remove(int i);
+
+  /// Walks agent i to `target` on polygon `poly`; its path is searched at the next step.
+  void requestMove(int i, dtPolyRef poly, const glm::vec3& target);
+  /// Forgets the target: the agent brakes and stands.
+  void resetMove(int i);
+  /// Moves the end of a known path to `target` (on polygon `poly`) nearby, over the mesh, without
+  /// searching again. False when it cannot (no path yet, or the way there leaves the mesh).
+  bool slideTarget(int i, dtPolyRef poly, const glm::vec3& target);
+
+  void step(float dt);
+
+  Params& params(int i) { return params_[std::size_t(i)]; }
+  glm::vec3 position(int i) const { return pos_[std::size_t(i)]; }
+  glm::vec3 velocity(int i) const { return vel_[std::size_t(i)]; }
+  Target targetState(int i) const { return state_[std::size_t(i)]; }
+  glm::vec3 target(int i) const { return target_[std::size_t(i)]; }
+  /// The point the corridor ends at: the target, or as near as the corridor gets.
+  glm::vec3 corridorEnd(int i) const { return end_[std::size_t(i)]; }
+  const dtPolyRef* corridor(int i) const { return &path_[std::size_t(i) * kCorridor]; }
+  int corridorLength(int i) const { return npath_[std::size_t(i)]; }
+  dtPolyRef firstPoly(int i) const { return path_[std::size_t(i) * kCorridor]; }
+  /// Corners steered by at the last step; the last one is the end of the path when endsAtGoal().
+  int cornerCount(int i) const { return ncorners_[std::size_t(i)]; }
+  const glm::vec3* corners(int i) const { return &corners_[std::size_t(i) * kCorners]; }
+  bool endsAtGoal(int i) const { return (pathFlags_[std::size_t(i)] & kCornerEnd) != 0; }
+  /// The path goes on beyond the end of the corridor (it is searched again on the way).
+  bool truncated(int i) const { return (pathFlags_[std::size_t(i)] & kTruncated) != 0; }
+
+  /// The query of the calling thread, on this crowd's mesh.
+  dtNavMeshQuery& query() const;
+
+ private:
+  struct Queries;
+  enum PathFlags : std::uint8_t {
+    kTruncated = 1,   // the path goes on beyond the corridor's end
+    kCornerEnd = 2,   // the last corner found is the end of the path
+  };
+
+  void searchPaths(int begin, int end);
+  void steer(int begin, int end, float dt);
+  void collide(int begin, int end);
+  void settle(int begin, int end);
+  void buildGrid();
+  void findNeighbours(int i, float range);
+  int searchCells(int i, float range, int* found, float* dist) const;
+  void findCorners(int i, dtNavMeshQuery& q);
+  glm::vec3 avoid(int i, const glm::vec3& desired) const;
+
+  const dtNavMesh* mesh_ = nullptr;
+  std::unique_ptr<Queries> queries_;
+  float maxRadius_ = 1.f;
+
+  // Per agent slot.
+  std::vector<std::uint8_t> active_;
+  std::vector<Target> state_;
+  std::vector<std::uint8_t> pathFlags_;
+  std::vector<Params> params_;
+  std::vector<glm::vec3> pos_, vel_, next_, push_;
+  std::vector<glm::vec3> newVel_;  // this step's velocity, while the others still read the last
+  std::vector<glm::vec3> target_, end_;
+  std::vector<dtPolyRef> targetPoly_;
+  std::vector<dtPolyRef> path_;  // kCorridor a slot
+  std::vector<std::uint8_t> npath_;
+  std::vector<glm::vec3> corners_;  // kCorners a slot
+  std::vector<std::uint8_t> ncorners_;
+  std::vector<int> neighbours_;  // kNeighbours a slot
+  std::vector<std::uint8_t> nneighbours_;
+  std::vector<int> free_;  // slots to reuse, the lowest last
+
+  // This step.
+  std::vector<int> live_;  // active slots in ascending order
+  float cellSize_ = 2.f, gridX_ = 0.f, gridZ_ = 0.f;
+  int gridW_ = 0, gridH_ = 0;
+  struct Cell {  // an agent in the grid, with what a neighbour search reads of it
+    int agent;
+    float x, y, z, height;
+  };
+  std::vector<int> cellStart_;  // gridW_ * gridH_ + 1
+  std::vector<Cell> cellAgents_;
+};
+
+}  // namespace cb
