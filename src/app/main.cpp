@@ -2,6 +2,7 @@
 //
 //   castlebattle [--headless] [--frames N] [--seed S] [--scene INDEX] [--profile PATH] [--input FILE]
 //                [--level N] [--fullscreen] [--touch] [--screenshot FILE] [--ad-demo]
+//                [--dump-ui FILE [--dump-ui-frame N]]
 //   castlebattle profile ...      profile tools (castlebattle profile --help)
 //   castlebattle battle ...       one campaign level fought headless (castlebattle battle --help)
 //   castlebattle link ...         checks that two machines can play together (castlebattle link --help)
@@ -22,10 +23,12 @@
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/input/InputScript.h"
+#include "platform/render/UiDump.h"
 #include "platform/scene/Assets.h"
 #include "platform/scene/SceneManager.h"
 #include "platform/store/ProfileStore.h"
 #include "progression/LevelManager.h"
+#include "progression/ProfileKeys.h"
 
 namespace {
 
@@ -45,6 +48,8 @@ struct Options {
   bool touch = false;
   std::string screenshot;
   bool adDemo = false;
+  std::string dumpUi;
+  long long dumpUiFrame = 0;
 };
 
 int runGame(const Options& o) {
@@ -72,6 +77,9 @@ int runGame(const Options& o) {
     auto store = std::make_unique<cb::ProfileStore>(profilePath);
     store->setFrameCoalescing(true);
     engine.setProfile(std::move(store));
+    // A new player's coins are one number on every screen: the balance is written, not defaulted.
+    if (cb::keys::settleStartingBalance(engine.profile()))
+      spdlog::info("profile: a new profile starts with {} coins", cb::keys::kStartingCoins);
   } catch (const std::exception& e) {
     spdlog::error("profile: {}", e.what());
     return 1;
@@ -108,12 +116,26 @@ int runGame(const Options& o) {
       return 2;
     }
   }
-  if (window) return window->run();
+  if (!o.dumpUi.empty()) engine.system<cb::UiDump>().schedule(o.dumpUi, std::uint64_t(o.dumpUiFrame));
+  // The interface as the run ends, unless the frame asked for came first.
+  auto finalDump = [&engine, &o]() {
+    cb::UiDump* dump = engine.findSystem<cb::UiDump>();
+    if (!dump || dump->written()) return true;
+    if (o.dumpUiFrame > 0)
+      spdlog::warn("--dump-ui-frame {}: the run ended on frame {}; the interface is written as it ended", o.dumpUiFrame,
+                   engine.clock().frameCount);
+    return dump->writeNow();
+  };
+  if (window) {
+    const int code = window->run();
+    return finalDump() ? code : 1;
+  }
   spdlog::info("headless run: scene {}, seed {}, {} frames", o.scene, o.seed,
                o.frames ? std::to_string(o.frames) : std::string("until quit"));
   engine.runHeadless(std::uint64_t(o.frames));
   spdlog::info("headless run ended after {} frames ({:.2f} s of game time)", engine.clock().frameCount,
                engine.clock().time);
+  if (!finalDump()) return 1;
   if (engine.scenes().loadFailures() > 0) {
     std::cerr << "castlebattle: the run ended on frame " << engine.clock().frameCount
               << " because a scene could not be loaded (the log above says why)\n";
@@ -153,6 +175,12 @@ int main(int argc, char** argv) {
   app.add_flag("--ad-demo", o.adDemo, "Open the channel SDK's test panel (one button per advert call) instead of the game");
   app.add_option("--screenshot", o.screenshot,
                  "Write a PNG of the window after --frames N frames, then end (the game runs on a fixed 1/60 s clock)");
+  auto* dumpUi = app.add_option("--dump-ui", o.dumpUi,
+                                 "Write the interface as the player sees it (each visible element's name, screen "
+                                 "rectangle and text) to a JSON file when the run ends");
+  app.add_option("--dump-ui-frame", o.dumpUiFrame, "Write the --dump-ui file after this frame instead (1 = the first)")
+      ->check(CLI::Range(1LL, 1LL << 62))
+      ->needs(dumpUi);
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp& e) {

@@ -311,6 +311,31 @@ bool DesktopChannelSimulator::tap(glm::vec2 p) {
   return false;
 }
 
+std::string DesktopChannelSimulator::elementName(const SimulatedOverlay& overlay) {
+  using Kind = SimulatedOverlay::Kind;
+  switch (overlay.kind) {
+    case Kind::Banner: return "Simulated banner";
+    case Kind::Interstitial: return "Simulated interstitial";
+    case Kind::FullScreenVideo: return "Simulated full-screen video";
+    case Kind::RewardedVideo: return "Simulated rewarded video";
+    case Kind::NativeAd: return "Simulated native advert";
+    case Kind::GameCentre: return "Simulated game centre";
+    case Kind::ChannelPage: return "Simulated channel page";
+    case Kind::Toast: return "Simulated toast";
+    case Kind::NativeFrame: return "Simulated native frame";
+  }
+  return "Simulated overlay";
+}
+
+std::optional<Rect> DesktopChannelSimulator::elementRect(const std::string& name) const {
+  for (auto it = overlays_.rbegin(); it != overlays_.rend(); ++it) {
+    const std::string own = elementName(*it);
+    if (name == own) return it->rect;
+    if (it->closeButton && name == own + "/Close") return it->closeButton;
+  }
+  return std::nullopt;
+}
+
 SimulatedOverlay& DesktopChannelSimulator::open(SimulatedOverlay::Kind kind, Rect rect, std::string label,
                                                 std::string text, bool closable) {
   SimulatedOverlay& o = overlays_.emplace_back();

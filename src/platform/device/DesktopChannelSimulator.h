@@ -105,6 +105,12 @@ class DesktopChannelSimulator final : public ChannelSdk {
   /// A tap at a screen point: the topmost overlay under it takes it (close button, else body). False when none.
   bool tap(glm::vec2 screenPoint);
 
+  /// The name an overlay goes by in interface dumps and input scripts: "Simulated banner",
+  /// "Simulated interstitial", ...; its close button is that name + "/Close".
+  static std::string elementName(const SimulatedOverlay& overlay);
+  /// The screen rectangle of an overlay (the topmost of that name) or of its close button, by name.
+  std::optional<Rect> elementRect(const std::string& name) const;
+
  private:
   SimulatedOverlay& open(SimulatedOverlay::Kind kind, Rect rect, std::string label, std::string text = {},
                          bool closable = true);
