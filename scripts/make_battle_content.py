@@ -859,6 +859,8 @@ def canvas():
         reward_box(),
         dim("_tutorialFade", alpha=0.55) | {"active": False},
         tutorial(),
+        # Room for a banner advert at the top centre, clear of the deck, the buttons and the bars.
+        obj("Banner slot", [rect([0.5, 1], pivot=[0.5, 1], pos=(0, -96), size=(468, 60))]),
         image("_FadeBox", stretch(), (0, 0, 0, 1)),
         # Applies the stored settings as the battle starts (a fresh profile's reset included); hidden menu.
         {"name": "Settings", "template": "templates/menus/settings.json"},

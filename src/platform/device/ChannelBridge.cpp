@@ -6,6 +6,7 @@
 #include "platform/core/Scene.h"
 #include "platform/device/DesktopChannelSimulator.h"
 #include "platform/input/Input.h"
+#include "platform/ui/UiRect.h"
 
 namespace cb {
 
@@ -33,6 +34,10 @@ void ChannelBridge::installSdk(std::unique_ptr<ChannelSdk> sdk) {
   if (auto* sim = dynamic_cast<DesktopChannelSimulator*>(sdk_.get())) {
     input.overlayTap = [sim](glm::vec2 p) { return sim->tap(p); };
     input.overlayElement = [sim](const std::string& name) { return sim->elementRect(name); };
+    sim->bannerSlot = [this]() -> std::optional<Rect> {
+      const SceneObject* slot = engine_.scene().find(kBannerSlot);
+      return slot ? screenRectOf(*slot) : std::nullopt;
+    };
   } else {
     input.overlayTap = nullptr;
     input.overlayElement = nullptr;

@@ -88,8 +88,7 @@ void DesktopChannelSimulator::callStatic(const std::string& javaClass, const std
   using Kind = SimulatedOverlay::Kind;
   if (method == "showBanner") {
     if (findMutable(Kind::Banner)) return;  // one banner at a time; it is already up
-    const float w = std::min(640.f, s.x), h = std::min(100.f, s.y * 0.15f);
-    open(Kind::Banner, {(s.x - w) / 2, 0, w, h}, "SIMULATED AD: banner");
+    open(Kind::Banner, bannerRect(), "SIMULATED AD: banner");
   } else if (method == "hideBanner") {
     if (SimulatedOverlay* b = findMutable(Kind::Banner)) remove(b->id);
   } else if (method == "showInsert") {
@@ -238,9 +237,23 @@ void DesktopChannelSimulator::frameNativeAdvert(const JavaArg& adstr) {
        {}, false);
 }
 
+Rect DesktopChannelSimulator::bannerRect() const {
+  if (bannerSlot)
+    if (const std::optional<Rect> slot = bannerSlot(); slot && slot->width > 0 && slot->height > 0) return *slot;
+  const glm::vec2 s = screenSize();
+  const float w = std::min(640.f, s.x), h = std::min(100.f, s.y * 0.15f);
+  return {(s.x - w) / 2, 0, w, h};
+}
+
 void DesktopChannelSimulator::tick(float realSeconds) {
   using Kind = SimulatedOverlay::Kind;
+  realClock_ += realSeconds;
   if (pictures_) pictures_->poll();
+  // A banner follows the room the screen leaves for it (a new scene, a resized window).
+  if (SimulatedOverlay* b = findMutable(Kind::Banner)) {
+    b->rect = bannerRect();
+    b->closeButton = closeButtonOf(b->rect);
+  }
   // Walk a copy of the ids: finishing a video or a toast removes its overlay.
   std::vector<int> ids;
   for (const SimulatedOverlay& o : overlays_) ids.push_back(o.id);
@@ -363,6 +376,13 @@ void DesktopChannelSimulator::showInterstitial(const std::string& what) {
     spdlog::debug("channel simulator: an interstitial is already up; {} ignored", what);
     return;
   }
+  if (realClock_ - lastInterstitial_ < double(settings_.interstitialCapSeconds)) {
+    spdlog::info("channel simulator: {} not filled: the last interstitial showed {:.0f} s ago (the network's cap is "
+                 "one per {:.0f} s)",
+                 what, realClock_ - lastInterstitial_, settings_.interstitialCapSeconds);
+    return;
+  }
+  lastInterstitial_ = realClock_;
   const glm::vec2 s = screenSize();
   open(SimulatedOverlay::Kind::Interstitial, centred(s.x * 0.8f, s.y * 0.8f), "SIMULATED AD: " + what);
 }
