@@ -48,6 +48,10 @@ std::vector<Screen> screens() {
   return {
       {"main menu with the daily reward", 1, 4.0, json::array()},
       {"main menu", 1, 4.0, menu},
+      // From the start-up scene, which wakes the ad manager: the interstitial, the banner in its
+      // slot, the native and the house adverts over the menu.
+      {"main menu with its adverts", 0, 6.0,
+       json::array({clickOn(2.2, "Simulated interstitial/Close"), clickOn(2.6, "Daily rewards close")})},
       {"upgrade panel", 1, 6.0, menuThen("Cards button")},
       {"deck panel", 1, 5.0, menuThen("Deck button")},
       {"level rewards", 1, 8.0, menuThen("Level rewards button")},
@@ -66,6 +70,8 @@ std::vector<Screen> screens() {
       {"victory", 3, 90.0, wonBattle(), 0, {{"levelRewarded0", 1}}, "Victory!"},
   };
 }
+
+void PrintTo(const Screen& s, std::ostream* os) { *os << s.name; }
 
 struct Dumped {
   json dump;
@@ -121,6 +127,8 @@ TEST_P(ShippedScreen, ShowsItsPicturesKeepsItsButtonsApartAndFitsItsTexts) {
   for (std::size_t i = 0; i < reachable.size(); ++i)
     for (std::size_t j = i + 1; j < reachable.size(); ++j) {
       const json &a = *reachable[i], &b = *reachable[j];
+      const std::string pa = a["path"], pb = b["path"];
+      if (pb.rfind(pa + "/", 0) == 0 || pa.rfind(pb + "/", 0) == 0) continue;  // a part of its own, like a close button
       EXPECT_FALSE(overlap(a["rect"], b["rect"]))
           << a["path"] << " " << a["rect"] << " and " << b["path"] << " " << b["rect"] << " lie on each other";
     }
