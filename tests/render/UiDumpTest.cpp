@@ -124,5 +124,21 @@ TEST(UiDump, ScriptsClickTheSimulatedAdvertsByTheirDumpedNames) {
   EXPECT_EQ(clicks, 1);
 }
 
+TEST(UiDump, AScriptClosesTheFullScreenAdvertsThatAreUpAndNothingElse) {
+  test::TestEngine te;
+  te.load(kScene);
+  auto& bridge = te.engine.system<ChannelBridge>();
+  auto& sim = dynamic_cast<DesktopChannelSimulator&>(bridge.sdk());
+  te.frames(1);
+  bridge.callStatic(kChannelBridgeClass, "showInsert", {});
+  bridge.callStatic(kChannelBridgeClass, "showBanner", {});
+  InputScript& script = InputScript::attach(te.engine, nlohmann::json::parse(R"({"events": [
+    {"frame": 0, "closeAdverts": true}, {"frame": 3, "closeAdverts": true}]})"), "close.json");
+  te.frames(6);
+  EXPECT_EQ(sim.find(SimulatedOverlay::Kind::Interstitial), nullptr);
+  EXPECT_NE(sim.find(SimulatedOverlay::Kind::Banner), nullptr) << "banners stay";
+  EXPECT_TRUE(script.errors().empty()) << "nothing to close is no error";
+}
+
 }  // namespace
 }  // namespace cb

@@ -34,6 +34,7 @@ void ChannelBridge::installSdk(std::unique_ptr<ChannelSdk> sdk) {
   if (auto* sim = dynamic_cast<DesktopChannelSimulator*>(sdk_.get())) {
     input.overlayTap = [sim](glm::vec2 p) { return sim->tap(p); };
     input.overlayElement = [sim](const std::string& name) { return sim->elementRect(name); };
+    input.closeAdverts = [sim] { sim->closeFullScreen(); };
     sim->bannerSlot = [this]() -> std::optional<Rect> {
       const SceneObject* slot = engine_.scene().find(kBannerSlot);
       return slot ? screenRectOf(*slot) : std::nullopt;
@@ -41,6 +42,7 @@ void ChannelBridge::installSdk(std::unique_ptr<ChannelSdk> sdk) {
   } else {
     input.overlayTap = nullptr;
     input.overlayElement = nullptr;
+    input.closeAdverts = nullptr;
   }
 }
 

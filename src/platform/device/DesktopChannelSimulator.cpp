@@ -294,6 +294,14 @@ bool DesktopChannelSimulator::close(int id) {
   return true;
 }
 
+void DesktopChannelSimulator::closeFullScreen() {
+  std::vector<int> ids;
+  for (const SimulatedOverlay& o : overlays_)
+    if (o.kind == SimulatedOverlay::Kind::Interstitial || o.kind == SimulatedOverlay::Kind::FullScreenVideo)
+      ids.push_back(o.id);
+  for (int id : ids) close(id);
+}
+
 bool DesktopChannelSimulator::click(int id) {
   auto it = std::find_if(overlays_.begin(), overlays_.end(), [id](const SimulatedOverlay& o) { return o.id == id; });
   if (it == overlays_.end()) return false;

@@ -111,6 +111,8 @@ class DesktopChannelSimulator final : public ChannelSdk {
 
   /// The player closes an overlay (its close button); false when there is no such overlay or it cannot be closed.
   bool close(int id);
+  /// The player closes every interstitial and full-screen video that is up.
+  void closeFullScreen();
   /// The player clicks an overlay's body; false when there is no such overlay.
   bool click(int id);
   /// A tap at a screen point: the topmost overlay under it takes it (close button, else body). False when none.

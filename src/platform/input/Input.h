@@ -104,6 +104,8 @@ class Input final : public Subsystem {
   /// and `overlayElement` finds such an element's screen rectangle by name for "clickOn"/"tapOn".
   std::function<bool(glm::vec2)> overlayTap;
   std::function<std::optional<Rect>(const std::string&)> overlayElement;
+  /// Closes the full-screen adverts that are up (a script's "closeAdverts").
+  std::function<void()> closeAdverts;
 
   /// Runs a script's events from the next frame on (replacing a running one).
   void runScript(std::unique_ptr<InputScript> script);

@@ -42,7 +42,7 @@ const std::vector<ActionKind>& actionKinds() {
       {"mouseDrag", {"button", "frames"}}, {"scroll", {}},
       {"tap", {"finger", "frames"}}, {"tapOn", {"finger", "frames"}},
       {"drag", {"finger", "frames"}}, {"pinch", {"finger", "frames"}},
-      {"type", {}},            {"quit", {}},
+      {"type", {}},            {"quit", {}},             {"closeAdverts", {}},
   };
   return kinds;
 }
@@ -114,7 +114,7 @@ InputScript::Event InputScript::parseEvent(const json& j, const std::string& pat
       if (it.key() != "frame" && it.key() != "time") unknown = it.key();
     if (!unknown.empty()) fail(path, "unknown action '" + unknown + "'" + suggestName(unknown, actionNames()));
     fail(path, "has no action (key, keyDown, keyUp, mouseMove, mouseDown, mouseUp, click, clickOn, mouseDrag, "
-               "scroll, tap, tapOn, drag, pinch, type or quit)");
+               "scroll, tap, tapOn, drag, pinch, type, closeAdverts or quit)");
   }
   for (auto it = j.begin(); it != j.end(); ++it) {
     if (it.key() == "frame" || it.key() == "time" || it.key() == action->name) continue;
@@ -215,6 +215,9 @@ InputScript::Event InputScript::parseEvent(const json& j, const std::string& pat
   } else if (name == "quit") {
     if (v != json(true)) fail(vpath, "expected true, got " + jsonExcerpt(v));
     e.action = Action::Quit;
+  } else if (name == "closeAdverts") {
+    if (v != json(true)) fail(vpath, "expected true, got " + jsonExcerpt(v));
+    e.action = Action::CloseAdverts;
   }
   return e;
 }
@@ -391,6 +394,11 @@ void InputScript::fire(Event& e) {
     }
     case Action::Quit:
       at(f, [](Input& in) { in.engine().requestQuit(); });
+      break;
+    case Action::CloseAdverts:
+      at(f, [](Input& in) {
+        if (in.closeAdverts) in.closeAdverts();
+      });
       break;
   }
 }

@@ -31,6 +31,8 @@
 //                         line, d0 then d1 pixels apart   "finger" (0), "frames" (10)
 //   "type": "text"        typed text, as Input::inputString() reports it (in a
 //                         text field "\n" ends the edit and "\b" deletes)
+//   "closeAdverts": true  closes the full-screen adverts that are up, as a player would
+//                         before going on (nothing when none is); banners stay
 //   "quit": true          ends the run
 // A press (click, tap) on a simulated advert goes to the advert, not the game.
 // Positions are screen pixels with the origin at the bottom left. A gesture
@@ -88,7 +90,7 @@ class InputScript {
  private:
   enum class Action {
     KeyPress, KeyDown, KeyUp, MouseMove, MouseDown, MouseUp, Click, ClickOn, MouseDrag,
-    Scroll, Tap, TapOn, Drag, Pinch, Type, Quit
+    Scroll, Tap, TapOn, Drag, Pinch, Type, Quit, CloseAdverts
   };
   struct Event {
     std::string path;  // "/events/3", for messages

@@ -198,7 +198,13 @@ void InterfaceRenderer::drawItem(ImDrawList& dl, const Item& item, float screenW
         const glm::vec2 d = glm::abs(item.outline->effectDistance * item.pixelsPerUnit);
         glm::vec4 oc = item.outline->effectColor;
         if (item.outline->useGraphicAlpha) oc.a *= color.a;
-        dl.AddRectFilled(iv(r.min - d), iv(r.max + d), rgba(oc), image->sprite.empty() ? 0.f : 4.f);
+        if (image->sprite.empty()) {
+          dl.AddRectFilled(iv(r.min - d), iv(r.max + d), rgba(oc));
+        } else {
+          // A picture has see-through parts: its outline is a ring round it, not a block behind it.
+          const float t = std::max(2.f, std::max(d.x, d.y));
+          dl.AddRect(iv(r.min - d * 0.5f), iv(r.max + d * 0.5f), rgba(oc), 8.f * item.pixelsPerUnit, 0, t);
+        }
       }
       glm::vec4 fill = color;
       // A sprite we have no picture for: a shaded panel, coloured by its name when left white.
