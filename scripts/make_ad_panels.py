@@ -40,7 +40,7 @@ def native_advert():
     ad = R + "/Native advert"
     picture = ad + "/Picture"
     return obj("Native advert", [
-        rect([1, 0.5], pivot=[1, 0.5], pos=(-24, 30), size=(320, 250)),
+        rect([1, 0], pivot=[1, 0], pos=(-20, 12), size=(320, 250)),
         comp("Native_Selfad", adtext=picture + "/Button/Text", logo=picture + "/Logo", bg=picture,
              clickBtn=picture + "/Button", posid="0", adIndex=0, btnbgname="ads/native_button"),
         comp("ImageDownloadHelper"),
@@ -60,7 +60,7 @@ def video_offer():
     offer = R + "/Video offer"
     return obj("Video offer", [stretch(), comp("RewardedVideo", AreYouSure=offer + "/Are you sure",
                                                 Reward=offer + "/Reward")], [
-        button("Offer button", rect([0, 1], pivot=[0, 1], pos=(20, -344), size=(220, 52)), "Watch a video",
+        button("Offer button", rect([0, 1], pivot=[0, 1], pos=(230, -392), size=(200, 52)), "Watch a video",
                [call("AskPermission", offer, "RewardedVideo")], color=(0.3, 0.55, 0.3, 1), size=22,
                extra=[comp("ADGGType")]),
         obj("Are you sure", [rect([0.5, 0.5], size=(520, 220)), comp("Image", color=list(PANEL))], [
@@ -103,16 +103,16 @@ def house_advert():
         button("Close", rect([1, 0], pivot=[1, 0], pos=(-8, 8), size=(60, 36)), "X",
                [call("CloseAD", panel, "CustomAdsPanel")], size=18),
         obj("Ads", children=ads),
-    ])
+    ], scale=(0.8, 0.8, 1))  # drawn at 240 × 240 in the menu's bottom-left corner, under its buttons
 
 
 def game_centre():
     centre = R + "/Game centre"
     return obj("Game centre", [stretch(), comp("QuarnScript", gamecenterLayer=centre + "/Dialog",
                                                 btn1=centre + "/Prompt", btn2=centre + "/Prompt badge")], [
-        button("Prompt", rect([0, 1], pivot=[0, 1], pos=(20, -280), size=(220, 52)), "Game centre",
+        button("Prompt", rect([0, 1], pivot=[0, 1], pos=(20, -392), size=(200, 52)), "Game centre",
                [call("clickbtn", centre, "QuarnScript")], color=(0.35, 0.4, 0.75, 1), size=22),
-        image("Prompt badge", rect([0, 1], pivot=[0.5, 0.5], pos=(236, -284), size=(22, 22)), (0.9, 0.2, 0.2, 1),
+        image("Prompt badge", rect([0, 1], pivot=[0.5, 0.5], pos=(216, -396), size=(22, 22)), (0.9, 0.2, 0.2, 1),
               raycast=False),
         obj("Dialog", [rect([0.5, 0.5], size=(540, 240)), comp("Image", color=list(PANEL))], [
             text("Invite", "Visit the store's game centre today for a reward.",
@@ -129,9 +129,9 @@ def game_centre():
 def channel_buttons():
     # The channel's own pages; MoreScript and YszcScripte hide them outside domestic mode.
     return [
-        button("Channel more games", rect([1, 0], pivot=[1, 0], pos=(-24, 84), size=(200, 48)), "更多游戏",
+        button("Channel more games", rect([0.5, 1], pivot=[0.5, 1], pos=(-87, -558), size=(166, 44)), "更多游戏",
                [call("clickMore", R + "/Channel more games", "MoreScript")], size=22, extra=[comp("MoreScript")]),
-        button("Privacy policy", rect([1, 0], pivot=[1, 0], pos=(-24, 24), size=(200, 48)), "隐私政策",
+        button("Privacy policy", rect([0.5, 1], pivot=[0.5, 1], pos=(87, -558), size=(166, 44)), "隐私政策",
                [call("clickMore", R + "/Privacy policy", "YszcScripte")], size=22, extra=[comp("YszcScripte")]),
     ]
 

@@ -705,6 +705,9 @@ def victory_menu():
         dim(alpha=0.5),
         text("Title", "Victory!", rect([0.5, 1], pivot=[0.5, 1], pos=(0, -60), size=(600, 80)), size=64,
              color=(1, 0.85, 0.3, 1)),
+        # After the last level.
+        text("Campaign complete", "Campaign complete: you have won every level!",
+             rect([0.5, 1], pivot=[0.5, 1], pos=(0, -140), size=(700, 36)), size=26, active=False),
         obj("VictoryBtns", [rect([0.5, 0], pivot=[0.5, 0], pos=(0, 60), size=(640, 70))], [
             button("Main menu button", rect([0, 0.5], pivot=[0, 0.5], pos=(0, 0), size=(200, 60)), "Main menu",
                    [call("MainMenu")]),
@@ -730,16 +733,27 @@ def game_over_menu():
 
 
 def rewards_panel():
-    stars = [image("Star %d" % (k + 1), rect([0.5, 1], pivot=[0.5, 1], pos=((k - 1) * 110, -10), size=(96, 96)),
+    """What the end screen credits: up to three stars over dim slots, then the experience and the coins,
+    each under its caption (the Manager counts the numbers up)."""
+    slots = [image("Star slot %d" % (k + 1), rect([0.5, 1], pivot=[0.5, 1], pos=((k - 1) * 110, -14), size=(96, 96)),
+                   (0.22, 0.24, 0.3, 1), sprite="ui/star", raycast=False) for k in range(3)]
+    stars = [image("Star %d" % (k + 1), rect([0.5, 1], pivot=[0.5, 1], pos=((k - 1) * 110, -14), size=(96, 96)),
                    (1, 0.85, 0.2, 1), sprite="ui/star", raycast=False, active=False) for k in range(3)]
-    return obj("RewardsPanel", [rect([0.5, 0.5], pos=(0, 10), size=(420, 240))], stars + [
-        image("Xp icon", rect([0, 0], pivot=[0, 0], pos=(40, 70), size=(40, 40)), (0.4, 0.8, 1, 1), sprite="ui/xp",
+    caption = (0.75, 0.78, 0.85, 1)
+    return obj("RewardsPanel", [rect([0.5, 0.5], pos=(0, 0), size=(460, 250))], [
+        image("Background", stretch(), (0.05, 0.07, 0.12, 0.92), raycast=False),
+    ] + slots + stars + [
+        text("Xp caption", "Experience", rect([0, 0], pivot=[0, 0], pos=(30, 74), size=(190, 26)), size=18,
+             align="MiddleLeft", color=caption),
+        image("Xp icon", rect([0, 0], pivot=[0, 0], pos=(30, 24), size=(44, 44)), (0.4, 0.8, 1, 1), sprite="ui/xp",
               raycast=False),
-        text("Xp reward", "0", rect([0, 0], pivot=[0, 0], pos=(90, 70), size=(120, 40)), size=30, align="MiddleLeft"),
-        image("Coins icon", rect([0, 0], pivot=[0, 0], pos=(220, 70), size=(40, 40)), (1, 0.8, 0.2, 1),
+        text("Xp reward", "0", rect([0, 0], pivot=[0, 0], pos=(82, 24), size=(130, 44)), size=30, align="MiddleLeft"),
+        text("Coins caption", "Coins", rect([0, 0], pivot=[0, 0], pos=(240, 74), size=(190, 26)), size=18,
+             align="MiddleLeft", color=caption),
+        image("Coins icon", rect([0, 0], pivot=[0, 0], pos=(240, 24), size=(44, 44)), (1, 0.8, 0.2, 1),
               sprite="ui/gold", raycast=False),
-        text("Coins reward", "0", rect([0, 0], pivot=[0, 0], pos=(270, 70), size=(140, 40)), size=30,
-             align="MiddleLeft"),
+        text("Coins reward", "0", rect([0, 0], pivot=[0, 0], pos=(292, 24), size=(150, 44)), size=30,
+             align="MiddleLeft", color=(1, 0.85, 0.3, 1)),
     ], active=False)
 
 
@@ -846,6 +860,8 @@ def canvas():
         reward_box(),
         dim("_tutorialFade", alpha=0.55) | {"active": False},
         tutorial(),
+        # Room for a banner advert at the top centre, clear of the deck, the buttons and the bars.
+        obj("Banner slot", [rect([0.5, 1], pivot=[0.5, 1], pos=(0, -96), size=(468, 60))]),
         image("_FadeBox", stretch(), (0, 0, 0, 1)),
         # Applies the stored settings as the battle starts (a fresh profile's reset included); hidden menu.
         {"name": "Settings", "template": "templates/menus/settings.json"},
@@ -930,7 +946,8 @@ def manager():
              CamJoystick=c + "CamJoystick", blendlist="@/blendlist", vCam1="@/cam/vCam1", vCam2="@/cam/vCam2",
              playerHealthBar=c + "Game panel/Player health bar", enemyHealthBar=c + "Game panel/Enemy health bar",
              cam="@/cam", pausecam="@/pausecam", LevelnumText=c + "Game panel/Level number",
-             _rewardBox=c + "RewardBox", VictoryBtns=c + "VictoryMenu/VictoryBtns", _FadeBox=c + "_FadeBox",
+             _rewardBox=c + "RewardBox", VictoryBtns=c + "VictoryMenu/VictoryBtns",
+             campaignComplete=c + "VictoryMenu/Campaign complete", _FadeBox=c + "_FadeBox",
              _Tutorial=c + "_Tutorial", _tutorialFade=c + "_tutorialFade", pauseDialogue=c + "Pause dialogue",
              missionText=c + "Game panel/Mission/Mission text"),
         comp("CharacterManager", startGold=100,

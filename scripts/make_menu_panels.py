@@ -35,10 +35,10 @@ UNIT_IDS = {u[0]: i for i, u in enumerate(battle.UNITS)}
 
 # Unit types each player level unlocks; entry k of the track is level k + 1. Every unit type
 # with an id of 8 or more (locked until unlocked) appears once. The track counts the unlocked
-# types from 7 plus the cards of every level reached, so listing one always-available type on
-# level 1 and each locked type once keeps that count true.
+# types from the 8 always available plus the cards of every level reached, so level 1, which
+# unlocks nothing new, lists no card.
 TRACK = [
-    ["berserker"],  # level 1: the last of the always-available types
+    [],  # level 1: the always-available types
     ["dragon"],
     ["golem"],
     [],
@@ -876,7 +876,7 @@ def achievements_button():
     """The menu's achievements button with its claimed-count badge; the scene wires the panel."""
     root = "@/" + ACHIEVEMENTS_BUTTON
     return obj(ACHIEVEMENTS_BUTTON, [
-        rect([0, 1], pivot=[0, 1], pos=(20, -284), size=(300, 56)),
+        rect([0, 1], pivot=[0, 1], pos=(20, -324), size=(300, 56)),
         comp("Image", color=[0.18, 0.22, 0.3, 0.95]),
         comp("Button", tintTarget=root, onClick=[call("OpenAchievemnts", target=root,
                                                       component="AchievementNotification")]),
@@ -934,7 +934,7 @@ def player_card():
     its parts into the page's StatsManager and its button to the page."""
     root = "@/" + PLAYER_CARD
     return obj(PLAYER_CARD, [
-        rect([0, 1], pivot=[0, 1], pos=(20, -356), size=(300, 96)),
+        rect([0, 1], pivot=[0, 1], pos=(20, -216), size=(300, 96)),
         comp("Image", color=[0.18, 0.22, 0.3, 0.95]),
         comp("Button", tintTarget=root),  # the scene binds it to the statistics page
     ], [

@@ -12,6 +12,7 @@ python3 scripts/make_menu_panels.py --check
 python3 scripts/make_ad_panels.py --check
 python3 scripts/make_ad_pictures.py --check
 python3 scripts/make_chinese_pictures.py --check
+python3 scripts/make_icons.py --check
 werror=OFF
 if [ -n "${CI:-}" ]; then werror=ON; fi
 cmake --preset debug -DCB_WERROR="$werror" >/dev/null

@@ -2,6 +2,7 @@
 //
 //   castlebattle [--headless] [--frames N] [--seed S] [--scene INDEX] [--profile PATH] [--input FILE]
 //                [--level N] [--fullscreen] [--touch] [--screenshot FILE] [--ad-demo] [--language auto|zh|en]
+//                [--threads N] [--dump-ui FILE [--dump-ui-frame N]]
 //   castlebattle profile ...      profile tools (castlebattle profile --help)
 //   castlebattle battle ...       one campaign level fought headless (castlebattle battle --help)
 //   castlebattle link ...         checks that two machines can play together (castlebattle link --help)
@@ -23,11 +24,13 @@
 #include "platform/core/Log.h"
 #include "platform/core/Workers.h"
 #include "platform/input/InputScript.h"
+#include "platform/render/UiDump.h"
 #include "platform/scene/Assets.h"
 #include "platform/scene/SceneManager.h"
 #include "platform/store/ProfileStore.h"
 #include "frontend/LanguageManager.h"
 #include "progression/LevelManager.h"
+#include "progression/ProfileKeys.h"
 
 namespace {
 
@@ -49,6 +52,8 @@ struct Options {
   bool adDemo = false;
   std::string language;  // empty: the stored choice
   int threads = 0;
+  std::string dumpUi;
+  long long dumpUiFrame = 0;
 };
 
 int runGame(const Options& o) {
@@ -79,6 +84,9 @@ int runGame(const Options& o) {
     // The player's language choice is stored like the settings menu stores it.
     if (!o.language.empty())
       cb::LanguageManager::storeChoice(engine.profile(), *cb::LanguageManager::parseChoice(o.language));
+    // A new player's coins are one number on every screen: the balance is written, not defaulted.
+    if (cb::keys::settleStartingBalance(engine.profile()))
+      spdlog::info("profile: a new profile starts with {} coins", cb::keys::kStartingCoins);
   } catch (const std::exception& e) {
     spdlog::error("profile: {}", e.what());
     return 1;
@@ -115,12 +123,26 @@ int runGame(const Options& o) {
       return 2;
     }
   }
-  if (window) return window->run();
+  if (!o.dumpUi.empty()) engine.system<cb::UiDump>().schedule(o.dumpUi, std::uint64_t(o.dumpUiFrame));
+  // The interface as the run ends, unless the frame asked for came first.
+  auto finalDump = [&engine, &o]() {
+    cb::UiDump* dump = engine.findSystem<cb::UiDump>();
+    if (!dump || dump->written()) return true;
+    if (o.dumpUiFrame > 0)
+      spdlog::warn("--dump-ui-frame {}: the run ended on frame {}; the interface is written as it ended", o.dumpUiFrame,
+                   engine.clock().frameCount);
+    return dump->writeNow();
+  };
+  if (window) {
+    const int code = window->run();
+    return finalDump() ? code : 1;
+  }
   spdlog::info("headless run: scene {}, seed {}, {} frames", o.scene, o.seed,
                o.frames ? std::to_string(o.frames) : std::string("until quit"));
   engine.runHeadless(std::uint64_t(o.frames));
   spdlog::info("headless run ended after {} frames ({:.2f} s of game time)", engine.clock().frameCount,
                engine.clock().time);
+  if (!finalDump()) return 1;
   if (engine.scenes().loadFailures() > 0) {
     std::cerr << "castlebattle: the run ended on frame " << engine.clock().frameCount
               << " because a scene could not be loaded (the log above says why)\n";
@@ -166,6 +188,12 @@ int main(int argc, char** argv) {
       ->check(CLI::IsMember({"auto", "zh", "en"}));
   app.add_option("--screenshot", o.screenshot,
                  "Write a PNG of the window after --frames N frames, then end (the game runs on a fixed 1/60 s clock)");
+  auto* dumpUi = app.add_option("--dump-ui", o.dumpUi,
+                                 "Write the interface as the player sees it (each visible element's name, screen "
+                                 "rectangle and text) to a JSON file when the run ends");
+  app.add_option("--dump-ui-frame", o.dumpUiFrame, "Write the --dump-ui file after this frame instead (1 = the first)")
+      ->check(CLI::Range(1LL, 1LL << 62))
+      ->needs(dumpUi);
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp& e) {

@@ -347,7 +347,7 @@ Routine Manager::defeatSequence() {
   keys::xp().add(profile, kDefeatXp);
   profile.save();
   recordBattle(false);
-  setActive(GamePanel, false);
+  hideBattleControls();
   setActive(GameOverMenu, true);
   setActive(RewardsPanel, true);
   starsvalue = 1;
@@ -380,6 +380,15 @@ int Manager::drawRewardCard() const {
   return id;
 }
 
+void Manager::hideBattleControls() {
+  setActive(GamePanel, false);
+  setActive(characterButtons, false);
+  setActive(CamJoystick, false);
+  if (CharacterManager* cm = deployment()) setActive(cm->characterList, false);
+  // The touch panel is the touch controls' own (made when a touch first lands).
+  if (SceneObject* touch = object().scene().find("Mobile")) touch->setActive(false);
+}
+
 void Manager::recordBattle(bool won) {
   // Both end sequences run when the last castles of both sides fall in one frame; the battle
   // counts once, as the first of them saw it.
@@ -405,9 +414,11 @@ Routine Manager::victorySequence() {
   recordBattle(true);
   if (keys::ulevels(keys::UnlockedLevelsReader::BattleEnd).raiseTo(profile, id + 2)) profile.save();
 
-  // 3. The victory screen in place of the battle controls.
-  setActive(GamePanel, false);
+  // 3. The victory screen in place of the battle controls; after the last level it says that the
+  //    campaign is complete.
+  hideBattleControls();
   setActive(VictoryMenu, true);
+  setActive(campaignComplete, std::size_t(id + 1) >= Levels.size());
 
   // 4. The first victory in a level hands out unit cards through the reward box, as many as the
   //    level's experience reward. Without a box the reward is not marked as given, so it is not lost.
@@ -499,6 +510,7 @@ CB_COMPONENT(Manager, t) {
   t.field("LevelnumText", &Manager::LevelnumText);
   t.field("_rewardBox", &Manager::_rewardBox);
   t.field("VictoryBtns", &Manager::VictoryBtns);
+  t.field("campaignComplete", &Manager::campaignComplete);
   t.field("_FadeBox", &Manager::_FadeBox);
   t.field("_Tutorial", &Manager::_Tutorial);
   t.field("_tutorialFade", &Manager::_tutorialFade);

@@ -61,6 +61,8 @@ class Manager : public Component {
   Ref<Text> LevelnumText;
   Ref<RewardBox> _rewardBox;
   Ref<SceneObject> VictoryBtns;
+  /// Shown on the victory screen of the last level: the campaign is complete.
+  Ref<SceneObject> campaignComplete;
   Ref<SceneObject> _FadeBox;
   Ref<SceneObject> _Tutorial, _tutorialFade;
   bool winning = false;
@@ -102,6 +104,9 @@ class Manager : public Component {
   CharacterManager* deployment() const;
   /// Adds this battle to the player's statistics, once per battle.
   void recordBattle(bool won);
+  /// Takes the fight's controls off the screen for an end screen: the battle panel, the deck and
+  /// its gold, bomb and select buttons, the camera joystick and the touch panel.
+  void hideBattleControls();
   bool defeatStarted_ = false;
   bool recorded_ = false;         // the statistics have this battle
   double startedAt_ = 0;          // game time of the first frame

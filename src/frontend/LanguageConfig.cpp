@@ -227,7 +227,7 @@ const std::vector<LanguageConfig::Row> LanguageConfig::extensionArray{
     Row{"1.0", "在战斗之间用卡牌和金币升级单位类型。", "Upgrade a unit type with its cards and coins between battles."},
     Row{"1.0", "弓箭手躲在骑士组成的墙后面威力最大。", "Archers hit hard from behind a wall of knights."},
     Row{"1.0", "金子用来购买单位：按下战斗前把它花光。", "Gold buys units: spend it all before you press Fight."},
-    Row{"1.0", "炸弹能清除一群敌人，但它也要花金子。", "The bomb clears a crowd of enemies, but it costs gold too."},
+    Row{"1.0", "炸弹是免费的：把它投到敌人扎堆的地方。", "The bomb is free: drop it where the enemies crowd together."},
     Row{"1.0", "在一个关卡中首次胜利还会给你单位卡。", "The first victory in a level also hands you unit cards."},
     Row{"1.0", "升级过的单位类型攻击更强、活得更久：把金币花在卡牌上。", "Upgraded unit types hit harder and live longer: spend your coins on cards."},
     Row{"1.0", "以三个单位存活赢得关卡即可获得全部三颗星。", "Win a level with three units standing to earn all three stars."},
@@ -242,6 +242,9 @@ const std::vector<LanguageConfig::Row> LanguageConfig::extensionArray{
     Row{"1.0", "适龄提示 16+", "Age notice 16+"},
     Row{"1.0", "画面", "Graphics"},
     Row{"1.0", "炸弹！# 个敌人倒下。", "Bomb! # enemies down."},
+    Row{"1.0", "战役完成：你赢下了每一关！", "Campaign complete: you have won every level!"},
+    Row{"1.0", "经验", "Experience"},
+    Row{"1.0", "下一个新单位：\n2级", "Next new unit:\nlevel 2"},
 };
 
 const std::vector<std::string> LanguageConfig::arlarr{};

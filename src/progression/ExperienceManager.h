@@ -25,8 +25,9 @@ class ExperienceManager : public Component {
  public:
   /// Slider units per player level on the reward track.
   static constexpr int kSliderPerLevel = 100;
-  /// The unlocked count the track starts from, whatever the roster holds.
-  static constexpr int kUnlockedAtStart = 7;
+  /// The unlocked count the track starts from, whatever the roster holds: the unit types that are
+  /// always available (0 to 7), so the track's own entries need list only the types they unlock.
+  static constexpr int kUnlockedAtStart = 8;
 
   Ref<Text> xpNeededText;    ///< xp, " / ", xpNeeded.
   Ref<Text> xpLevelText;     ///< The player level, number only.

@@ -69,7 +69,14 @@ bool IntKey::raiseTo(ProfileStore& store, int value) const {
 
 // ---- The catalogue ---------------------------------------------------------------------------
 
-IntKey coins(CoinsReader reader) { return intKey("Coins", reader == CoinsReader::Other ? 0 : 500); }
+IntKey coins(CoinsReader reader) { return intKey("Coins", reader == CoinsReader::Other ? 0 : kStartingCoins); }
+
+bool settleStartingBalance(ProfileStore& store) {
+  if (coins(CoinsReader::Other).present(store)) return false;
+  coins(CoinsReader::Other).write(store, kStartingCoins);
+  store.save();
+  return true;
+}
 IntKey xp() { return intKey("Xp"); }
 IntKey xpLevel() { return intKey("XpLevel", 1); }
 

@@ -79,6 +79,12 @@ enum class CoinsReader {
 };
 /// "Coins": the player's coins.
 IntKey coins(CoinsReader reader);
+/// The balance a new player starts with, the one the battle end and level selection read for a
+/// profile without coins.
+constexpr int kStartingCoins = 500;
+/// Writes the starting balance into a profile that has no "Coins" yet (and saves), so that every
+/// screen shows the same number whatever its reader's default; true when it wrote.
+bool settleStartingBalance(ProfileStore& store);
 /// "Xp": experience gathered toward the next player level (absent 0).
 IntKey xp();
 /// "XpLevel": the player's level (absent 1).

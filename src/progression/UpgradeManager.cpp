@@ -41,7 +41,11 @@ void UpgradeManager::onCreate() {
   startRoutine(showCards());
 }
 
-void UpgradeManager::onEnable() { callLater("diaoyong", kAdDelaySeconds); }
+void UpgradeManager::onEnable() {
+  // The balance shows from the start, not only once a card is picked.
+  setText(tCash, std::to_string(keys::coins(keys::CoinsReader::Other).read(store())));
+  callLater("diaoyong", kAdDelaySeconds);
+}
 
 Routine UpgradeManager::showCards() {
   co_await wait(kRevealSeconds);

@@ -10,6 +10,8 @@
 #include "ads/ADManager.h"
 #include "platform/device/DesktopChannelSimulator.h"
 #include "platform/scene/Registry.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/UiRect.h"
 #include "AdTestSupport.h"
 
 namespace cb {
@@ -165,6 +167,49 @@ TEST_F(Simulator, AdvertsAreOverlaysThePlayerCloses) {
   EXPECT_FALSE(frame->closeButton);
   ad.nativeImageBtnClicked();
   EXPECT_EQ(sim().find(Kind::NativeFrame), nullptr) << "a tap on the advert takes the frame away";
+}
+
+TEST_F(Simulator, InterstitialsAreCappedLikeANetworkCapsThem) {
+  te.load(simulatedScene(""));
+  te.frames(2);
+  ChannelBridge& bridge = te.engine.system<ChannelBridge>();
+  const float cap = sim().settings().interstitialCapSeconds;
+  bridge.callStatic(kChannelBridgeClass, "showInsert", {});
+  ASSERT_NE(sim().find(Kind::Interstitial), nullptr);
+  sim().close(sim().find(Kind::Interstitial)->id);
+  te.run(cap * 0.5f);
+  bridge.callStatic(kChannelBridgeClass, "showInsert", {});
+  EXPECT_EQ(sim().find(Kind::Interstitial), nullptr) << "within the cap: no fill";
+  te.run(cap * 0.5f + 0.1f);
+  bridge.callStatic(kChannelBridgeClass, "showInsertIdIndex", {0});
+  EXPECT_NE(sim().find(Kind::Interstitial), nullptr) << "after the cap";
+}
+
+TEST_F(Simulator, TheBannerTakesTheRoomTheScreenLeavesForIt) {
+  te.load(simulatedScene(""));
+  te.frames(2);
+  ChannelBridge& bridge = te.engine.system<ChannelBridge>();
+  bridge.callStatic(kChannelBridgeClass, "showBanner", {});
+  ASSERT_NE(sim().find(Kind::Banner), nullptr);
+  EXPECT_FLOAT_EQ(sim().find(Kind::Banner)->rect.y, 0.f) << "no room named: the bottom centre";
+
+  // A screen that names its room: a 468 × 60 slot at the top centre of the 1280 × 720 screen.
+  SceneObject* canvas = te.scene().createObject("Canvas");
+  canvas->add<Canvas>();
+  SceneObject* slot = te.scene().createObject(ChannelBridge::kBannerSlot, canvas);
+  auto* rt = slot->add<UiRect>();
+  rt->anchorMin = rt->anchorMax = rt->pivot = glm::vec2(0.5f, 1.f);
+  rt->offset = {0.f, -20.f};
+  rt->sizeOffset = {468.f, 60.f};
+  te.frames(1);
+  const SimulatedOverlay* banner = sim().find(Kind::Banner);
+  ASSERT_NE(banner, nullptr);
+  EXPECT_FLOAT_EQ(banner->rect.x, 406.f);
+  EXPECT_FLOAT_EQ(banner->rect.y, 640.f);
+  EXPECT_FLOAT_EQ(banner->rect.width, 468.f);
+  EXPECT_FLOAT_EQ(banner->rect.height, 60.f);
+  ASSERT_TRUE(banner->closeButton);
+  EXPECT_LE(banner->closeButton->y + banner->closeButton->height, 700.f) << "its close button inside it";
 }
 
 TEST_F(Simulator, WrongClassOrArgumentsAreLoggedAndDropped) {

@@ -346,6 +346,25 @@ TEST_F(BattleFlow, VictoryCountUpEndsOnBothRewardsEvenWhenTheCoinsFinishFirst) {
   for (std::size_t i = 1; i < coins.size(); ++i) EXPECT_LT(coins[i - 1], coins[i]);
 }
 
+TEST_F(BattleFlow, OnlyTheLastLevelsVictorySaysTheCampaignIsComplete) {
+  for (const auto& [levelId, complete] : {std::pair{1, false}, std::pair{2, true}}) {
+    SCOPED_TRACE(levelId);
+    load({.levels = 3, .levelId = levelId, .knights = 1, .managerFields = R"(, "characterButtons": "@/Character panel")"});
+    SceneObject* note = scene().createObject("Campaign complete");
+    note->setActive(false);
+    manager().campaignComplete = Ref<SceneObject>(note);
+    keys::levelRewarded(levelId).write(store(), 1);
+    frames(1);
+    fell("Enemy castle");
+    run(1.f);
+    EXPECT_TRUE(obj("Victory").isActive());
+    EXPECT_EQ(obj("Campaign complete").isActive(), complete);
+    EXPECT_FALSE(obj("Game panel").isActive());
+    EXPECT_FALSE(obj("Character panel").isActive()) << "the deck and its buttons leave with the fight";
+    EXPECT_FALSE(obj("Cam joystick").isActive());
+  }
+}
+
 TEST_F(BattleFlow, SecondVictoryCreditsAgainButGivesNoCard) {
   load({.levelId = 0, .knights = 0});
   keys::levelRewarded(0).write(store(), 1);

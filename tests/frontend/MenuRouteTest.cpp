@@ -73,7 +73,7 @@ json routeScript() {
   // Back in the main menu, whose daily-reward panel has opened again.
   events.push_back(clickOn(kEnd - 1.5, "Daily rewards close"));
   events.push_back({{"time", kEnd}, {"quit", true}});
-  return {{"events", events}};
+  return {{"events", test::closingAdverts(events)}};
 }
 
 TEST(MenuRoute, ScriptedPlayerWinsLevelTwoFromTheMainMenuAndComesBack) {

@@ -226,7 +226,7 @@ TEST(ExperienceTrack, AtLevelThreeTheWalkStopsAtThreeHundredAndUnlocksEveryCardU
   EXPECT_EQ(s.slider(), 300.f);
   for (int id : {1, 8, 9, 10, 3}) EXPECT_EQ(keys::uCard(id).read(s.store()), 1) << "unit type " << id;
   EXPECT_FALSE(keys::uCard(11).present(s.store())) << "level 4's card stays locked";
-  EXPECT_EQ(s.text("/Canvas/Track/Unlocked"), "12 / 14") << "7 plus the five cards of levels 1 to 3";
+  EXPECT_EQ(s.text("/Canvas/Track/Unlocked"), "13 / 14") << "the 8 always-available types plus the five cards of levels 1 to 3";
   for (int k = 0; k < 4; ++k) {
     SCOPED_TRACE("entry " + std::to_string(k));
     const bool reached = k < 3;
@@ -278,7 +278,7 @@ TEST(ExperienceTrack, APlayerPastTheLastEntryGetsTheWholeTrackAndTheWalkEnds) {
   ASSERT_TRUE(s.runWalk()) << "the walk ends at the end of the track";
   EXPECT_EQ(s.slider(), 400.f);
   for (int id : {8, 9, 10}) EXPECT_EQ(keys::uCard(id).read(s.store()), 1) << "unit type " << id;
-  EXPECT_EQ(s.text("/Canvas/Track/Unlocked"), "11 / 14");
+  EXPECT_EQ(s.text("/Canvas/Track/Unlocked"), "12 / 14");
 }
 
 // ---- As shipped ---------------------------------------------------------------------------------

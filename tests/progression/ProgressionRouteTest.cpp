@@ -135,7 +135,7 @@ struct Route {
   GameRun play(json events, double end) {
     events.push_back({{"time", end}, {"quit", true}});
     const std::filesystem::path script = dir / ("leg" + std::to_string(++legs) + ".json");
-    std::ofstream(script) << json{{"events", events}}.dump(1);
+    std::ofstream(script) << json{{"events", test::closingAdverts(events)}}.dump(1);
     GameRun run = game({"--headless", "--seed", "1", "--profile", profile.string(), "--input", script.string(),
                         "--log-level", "info"},
                        dir.path);
@@ -187,8 +187,9 @@ TEST(ProgressionRoute, FreshProfileToAnUpgradedUnitTypeInTheBattleDeck) {
     EXPECT_TRUE(keys::readLastRewardTime(store).has_value());
     EXPECT_EQ(keys::victories().read(store), 1) << "level 1 won";
     EXPECT_EQ(keys::levelRewarded(0).read(store), 1) << "its first-victory cards";
-    // The day's 300 coins came first, so the battle found a balance and added its reward to it.
-    EXPECT_EQ(coins.read(store), 300 + levelCoinsReward(0));
+    // A new profile starts with its coins written down; the day's 300 came on top, and the
+    // battle added its reward to that balance.
+    EXPECT_EQ(coins.read(store), keys::kStartingCoins + 300 + levelCoinsReward(0));
     EXPECT_EQ(keys::xp().read(store), levelXpReward(0));
     EXPECT_FALSE(keys::xpLevel().present(store)) << "25 is not a level yet";
   }
@@ -196,7 +197,7 @@ TEST(ProgressionRoute, FreshProfileToAnUpgradedUnitTypeInTheBattleDeck) {
     Route::Screens menu(route.snapshot());
     menu.enter(test::kMainMenuScene);
     menu.frames(1);
-    EXPECT_EQ(menu.text("/Canvas/Coins/Coin text"), std::to_string(300 + levelCoinsReward(0))) << "the new coins";
+    EXPECT_EQ(menu.text("/Canvas/Coins/Coin text"), std::to_string(keys::kStartingCoins + 300 + levelCoinsReward(0))) << "the new coins";
     EXPECT_EQ(menu.text("/Canvas/Experience/Bar back/Xp text"), "25 / 100");
   }
 
@@ -226,7 +227,8 @@ TEST(ProgressionRoute, FreshProfileToAnUpgradedUnitTypeInTheBattleDeck) {
     EXPECT_EQ(keys::xp().read(store), gathered - 100) << "the surplus carried over";
     EXPECT_EQ(keys::uCard(8).read(store), 1) << "the track's level-2 card, the dragon, unlocked";
     EXPECT_FALSE(keys::isUnitTypeUnlocked(store, 9)) << "level 3's card waits for level 3";
-    EXPECT_EQ(coins.read(store), 300 + levelCoinsReward(0) + levelCoinsReward(1) + levelCoinsReward(2));
+    EXPECT_EQ(coins.read(store),
+              keys::kStartingCoins + 300 + levelCoinsReward(0) + levelCoinsReward(1) + levelCoinsReward(2));
   }
   {
     Route::Screens menu(route.snapshot());

@@ -104,7 +104,7 @@ TEST(RewardsRoute, FiveWinsOpenTheVictoryChestThenTheFreeChestAnAchievementAndTh
       {{"time", 41.5}, {"quit", true}},
   });
   const std::filesystem::path script = dir / "menu.json";
-  std::ofstream(script) << json{{"events", events}}.dump(1);
+  std::ofstream(script) << json{{"events", test::closingAdverts(events)}}.dump(1);
   const GameRun run = game({"--headless", "--seed", "1", "--profile", profile.string(), "--input", script.string(),
                             "--log-level", "info"},
                            dir.path);

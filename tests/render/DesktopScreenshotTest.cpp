@@ -23,12 +23,13 @@ bool haveXvfb() { return std::system("command -v xvfb-run >/dev/null 2>&1") == 0
 
 /// Runs the game in a virtual display and loads the screenshot it writes. Returns the exit code.
 int capture(const fs::path& dir, const std::string& name, const std::string& script, int frames, Picture& picture,
-            const std::string& extra = {}) {
+            const std::string& extra = {}, const std::string& screen = "1280x720x24",
+            const std::string& where = "--scene 3 --level 0") {
   const fs::path input = dir / (name + ".json"), png = dir / (name + ".png"), log = dir / (name + ".log");
   std::ofstream(input) << script;
   // A sanitizer build would report the display and sound libraries' own leaks at exit.
-  const std::string cmd = "ASAN_OPTIONS=detect_leaks=0 SDL_AUDIODRIVER=dummy xvfb-run -a -s '-screen 0 1280x720x24' " +
-                          std::string(CB_GAME_BINARY) + " --scene 3 --level 0 --seed 7 --frames " +
+  const std::string cmd = "ASAN_OPTIONS=detect_leaks=0 SDL_AUDIODRIVER=dummy xvfb-run -a -s '-screen 0 " + screen + "' " +
+                          std::string(CB_GAME_BINARY) + " " + where + " --seed 7 --frames " +
                           std::to_string(frames) + " --screenshot " + png.string() + " --profile " +
                           (dir / (name + ".db")).string() + " --input " + input.string() + " " + extra + " >" +
                           log.string() + " 2>&1";
@@ -94,6 +95,21 @@ TEST(DesktopScreenshot, BattleIsDrawnAndAPlacedUnitShowsWhereItStands) {
   const int far = with.differing(without, 0, 150, 400, 560) + with.differing(without, 880, 160, 1280, 460);
   EXPECT_LT(far, 200);
 
+  fs::remove_all(dir);
+}
+
+TEST(DesktopScreenshot, FullScreenFillsAScreenLargerThanTheWindow) {
+  if (!haveXvfb()) GTEST_SKIP() << "xvfb-run is not installed";
+  const fs::path dir = fs::temp_directory_path() / ("cb-desktop-full-" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  Picture shot;
+  ASSERT_EQ(capture(dir, "full", R"({"events": []})", 20, shot, "--fullscreen", "1920x1080x24", "--scene 1"), 0);
+  ASSERT_EQ(shot.width, 1920);
+  ASSERT_EQ(shot.height, 1080);
+  // The main menu's backdrop reaches the far corner as it does the near one: no undrawn black.
+  for (const glm::ivec3 corner : {shot.at(1900, 20), shot.at(20, 1060)}) {
+    EXPECT_GT(corner.r + corner.g + corner.b, 60) << corner.r << " " << corner.g << " " << corner.b;
+  }
   fs::remove_all(dir);
 }
 

@@ -59,7 +59,9 @@ TEST(InterfacePicture, ImageCoversItsRectScaledFromTheReferenceCanvas) {
   const Picture p = s.draw();
   p.dump("ui-image");
   // Canvas (100, 50)-(150, 75) is screen (200, 100)-(300, 150) from the bottom left: rows 570..620 from the top.
-  EXPECT_EQ(p.near(kRed, 202, 572, 298, 618, 10), 96 * 46);
+  // A flat panel is filled inside its edge line and rounded at its corners (12.5 pixels here).
+  EXPECT_EQ(p.near(kRed, 214, 574, 286, 616, 10), 72 * 42);
+  EXPECT_EQ(p.near(kRed, 200, 570, 203, 573, 10), 0);  // the rounded corner
   EXPECT_EQ(p.near(kRed, 196, 560, 200, 630, 10), 0);  // just left of it
   EXPECT_EQ(p.near(kRed, 200, 622, 300, 628, 10), 0);  // just below it
   EXPECT_EQ(p.near(kRed, 200, 560, 300, 568, 10), 0);  // just above it
@@ -100,7 +102,7 @@ TEST(InterfacePicture, MaskClipsChildrenAndGroupAlphaHidesThem) {
   const Picture p = s.draw();
   p.dump("ui-mask");
   // The viewport is screen (200, 200)-(300, 300): rows 420..520.
-  EXPECT_EQ(p.near(kRed, 202, 422, 298, 518, 10), 96 * 96);
+  EXPECT_EQ(p.near(kRed, 202, 425, 298, 515, 10), 96 * 90);  // inside the content's edge lines
   EXPECT_EQ(p.near(kRed, 100, 422, 198, 518, 10), 0);
   EXPECT_EQ(p.near(kRed, 302, 422, 400, 518, 10), 0);
   EXPECT_EQ(p.near(kRed, 600, 420, 700, 520, 10), 0);  // the group at alpha 0
@@ -115,10 +117,11 @@ TEST(InterfacePicture, ControlTintsItsTargetGraphicByState) {
   button->colors.normalColor = {1.f, 0.f, 0.f, 1.f};
   button->colors.disabledColor = {0.f, 0.f, 1.f, 1.f};
   Picture p = s.draw();
-  EXPECT_EQ(p.near(kRed, 202, 462, 318, 518, 10), 116 * 56);
+  // Inside the rounded corners (15 pixels) and the edge line.
+  EXPECT_EQ(p.near(kRed, 216, 465, 304, 515, 10), 88 * 50);
   button->interactable = false;
   p = s.draw();
-  EXPECT_EQ(p.near({0, 0, 255}, 202, 462, 318, 518, 10), 116 * 56);
+  EXPECT_EQ(p.near({0, 0, 255}, 216, 465, 304, 515, 10), 88 * 50);
 }
 
 TEST(InterfacePicture, ChineseTextShowsWithTheGameFont) {

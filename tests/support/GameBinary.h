@@ -6,9 +6,12 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "store/StoreTestSupport.h"
 
@@ -42,6 +45,18 @@ inline GameRun game(std::vector<std::string> args, const std::filesystem::path& 
   posix_spawn_file_actions_destroy(&files);
   r.log = readFile(logFile);
   return r;
+}
+
+/// The events of an input script with a "closeAdverts" just before every press: a player closes
+/// the interstitial that a screen may put up before going on with the route.
+inline nlohmann::json closingAdverts(const nlohmann::json& events) {
+  nlohmann::json out = nlohmann::json::array();
+  for (const nlohmann::json& e : events) {
+    const bool press = e.contains("click") || e.contains("clickOn") || e.contains("tap") || e.contains("tapOn");
+    if (press && e.contains("time")) out.push_back({{"time", std::max(0.0, e["time"].get<double>() - 0.05)}, {"closeAdverts", true}});
+    out.push_back(e);
+  }
+  return out;
 }
 
 }  // namespace cb::test

@@ -5,6 +5,8 @@
 #include "platform/core/SceneObject.h"
 #include "platform/core/Scene.h"
 #include "platform/device/DesktopChannelSimulator.h"
+#include "platform/input/Input.h"
+#include "platform/ui/UiRect.h"
 
 namespace cb {
 
@@ -27,6 +29,21 @@ ChannelBridge::~ChannelBridge() = default;
 void ChannelBridge::installSdk(std::unique_ptr<ChannelSdk> sdk) {
   sdk_ = std::move(sdk);
   if (sdk_) sdk_->connect(*this);
+  // The simulator's adverts lie over the game: scripted presses reach them first.
+  Input& input = engine_.system<Input>();
+  if (auto* sim = dynamic_cast<DesktopChannelSimulator*>(sdk_.get())) {
+    input.overlayTap = [sim](glm::vec2 p) { return sim->tap(p); };
+    input.overlayElement = [sim](const std::string& name) { return sim->elementRect(name); };
+    input.closeAdverts = [sim] { sim->closeFullScreen(); };
+    sim->bannerSlot = [this]() -> std::optional<Rect> {
+      const SceneObject* slot = engine_.scene().find(kBannerSlot);
+      return slot ? screenRectOf(*slot) : std::nullopt;
+    };
+  } else {
+    input.overlayTap = nullptr;
+    input.overlayElement = nullptr;
+    input.closeAdverts = nullptr;
+  }
 }
 
 ChannelSdk& ChannelBridge::sdk() {

@@ -29,6 +29,8 @@ class ChannelBridge final : public Subsystem, public ChannelCallbacks {
  public:
   /// The object that receives the SDK's callbacks.
   static constexpr const char* kReceiver = "ADManager";
+  /// The interface element (an empty rectangle) where a screen leaves room for the banner advert.
+  static constexpr const char* kBannerSlot = "Banner slot";
 
   explicit ChannelBridge(Engine& engine);
   ~ChannelBridge() override;

@@ -88,8 +88,7 @@ void DesktopChannelSimulator::callStatic(const std::string& javaClass, const std
   using Kind = SimulatedOverlay::Kind;
   if (method == "showBanner") {
     if (findMutable(Kind::Banner)) return;  // one banner at a time; it is already up
-    const float w = std::min(640.f, s.x), h = std::min(100.f, s.y * 0.15f);
-    open(Kind::Banner, {(s.x - w) / 2, 0, w, h}, "SIMULATED AD: banner");
+    open(Kind::Banner, bannerRect(), "SIMULATED AD: banner");
   } else if (method == "hideBanner") {
     if (SimulatedOverlay* b = findMutable(Kind::Banner)) remove(b->id);
   } else if (method == "showInsert") {
@@ -238,9 +237,23 @@ void DesktopChannelSimulator::frameNativeAdvert(const JavaArg& adstr) {
        {}, false);
 }
 
+Rect DesktopChannelSimulator::bannerRect() const {
+  if (bannerSlot)
+    if (const std::optional<Rect> slot = bannerSlot(); slot && slot->width > 0 && slot->height > 0) return *slot;
+  const glm::vec2 s = screenSize();
+  const float w = std::min(640.f, s.x), h = std::min(100.f, s.y * 0.15f);
+  return {(s.x - w) / 2, 0, w, h};
+}
+
 void DesktopChannelSimulator::tick(float realSeconds) {
   using Kind = SimulatedOverlay::Kind;
+  realClock_ += realSeconds;
   if (pictures_) pictures_->poll();
+  // A banner follows the room the screen leaves for it (a new scene, a resized window).
+  if (SimulatedOverlay* b = findMutable(Kind::Banner)) {
+    b->rect = bannerRect();
+    b->closeButton = closeButtonOf(b->rect);
+  }
   // Walk a copy of the ids: finishing a video or a toast removes its overlay.
   std::vector<int> ids;
   for (const SimulatedOverlay& o : overlays_) ids.push_back(o.id);
@@ -281,6 +294,14 @@ bool DesktopChannelSimulator::close(int id) {
   return true;
 }
 
+void DesktopChannelSimulator::closeFullScreen() {
+  std::vector<int> ids;
+  for (const SimulatedOverlay& o : overlays_)
+    if (o.kind == SimulatedOverlay::Kind::Interstitial || o.kind == SimulatedOverlay::Kind::FullScreenVideo)
+      ids.push_back(o.id);
+  for (int id : ids) close(id);
+}
+
 bool DesktopChannelSimulator::click(int id) {
   auto it = std::find_if(overlays_.begin(), overlays_.end(), [id](const SimulatedOverlay& o) { return o.id == id; });
   if (it == overlays_.end()) return false;
@@ -311,6 +332,31 @@ bool DesktopChannelSimulator::tap(glm::vec2 p) {
   return false;
 }
 
+std::string DesktopChannelSimulator::elementName(const SimulatedOverlay& overlay) {
+  using Kind = SimulatedOverlay::Kind;
+  switch (overlay.kind) {
+    case Kind::Banner: return "Simulated banner";
+    case Kind::Interstitial: return "Simulated interstitial";
+    case Kind::FullScreenVideo: return "Simulated full-screen video";
+    case Kind::RewardedVideo: return "Simulated rewarded video";
+    case Kind::NativeAd: return "Simulated native advert";
+    case Kind::GameCentre: return "Simulated game centre";
+    case Kind::ChannelPage: return "Simulated channel page";
+    case Kind::Toast: return "Simulated toast";
+    case Kind::NativeFrame: return "Simulated native frame";
+  }
+  return "Simulated overlay";
+}
+
+std::optional<Rect> DesktopChannelSimulator::elementRect(const std::string& name) const {
+  for (auto it = overlays_.rbegin(); it != overlays_.rend(); ++it) {
+    const std::string own = elementName(*it);
+    if (name == own) return it->rect;
+    if (it->closeButton && name == own + "/Close") return it->closeButton;
+  }
+  return std::nullopt;
+}
+
 SimulatedOverlay& DesktopChannelSimulator::open(SimulatedOverlay::Kind kind, Rect rect, std::string label,
                                                 std::string text, bool closable) {
   SimulatedOverlay& o = overlays_.emplace_back();
@@ -338,6 +384,13 @@ void DesktopChannelSimulator::showInterstitial(const std::string& what) {
     spdlog::debug("channel simulator: an interstitial is already up; {} ignored", what);
     return;
   }
+  if (realClock_ - lastInterstitial_ < double(settings_.interstitialCapSeconds)) {
+    spdlog::info("channel simulator: {} not filled: the last interstitial showed {:.0f} s ago (the network's cap is "
+                 "one per {:.0f} s)",
+                 what, realClock_ - lastInterstitial_, settings_.interstitialCapSeconds);
+    return;
+  }
+  lastInterstitial_ = realClock_;
   const glm::vec2 s = screenSize();
   open(SimulatedOverlay::Kind::Interstitial, centred(s.x * 0.8f, s.y * 0.8f), "SIMULATED AD: " + what);
 }

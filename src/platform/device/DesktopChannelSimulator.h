@@ -16,7 +16,10 @@
 //                 fill. With instantVideos (the default headless) onVideoShow and
 //                 onVideoComplete are sent at once, so scripted runs reach the
 //                 double-reward paths.
-//   showBanner    onBannerClose when the player closes the banner.
+//   showBanner    onBannerClose when the player closes the banner. The banner takes the room the
+//                 screen leaves for it (bannerSlot), else the bottom centre.
+//   showInsert... an interstitial, unless one showed less than interstitialCapSeconds ago
+//                 (no fill then, as a network's frequency cap answers).
 //   showNativeImage_self, showNativeImage_selfId   onRetrurnBtnStr(nativeContent), or null when it is empty.
 //                 "{pictures}" in the content stands for the simulator's own picture server
 //                 (LoopbackFileServer on 127.0.0.1, started on first use), which serves
@@ -31,6 +34,7 @@
 // A call on another class than settings().javaClass, an unknown method or
 // arguments of the wrong count or kind throw ChannelSdkError, as the Java bridge would.
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -79,7 +83,14 @@ class DesktopChannelSimulator final : public ChannelSdk {
     std::string nativeContent = kDefaultNativeContent;
     bool sendGetAD = true;    ///< Send GetAD after the first "getGGtype" answer.
     bool quitOnExit = true;   ///< exitGame ends the application.
+    /// Real seconds after an interstitial shows during which the next request gets no fill, as an
+    /// ad network caps interstitials (the game's own gates come on top). [Limit: >= 0]
+    float interstitialCapSeconds = 30;
   };
+
+  /// Where the current screen leaves room for a banner (screen pixels), if it says; without one
+  /// the banner sits at the bottom centre. Asked whenever a banner shows and each tick.
+  std::function<std::optional<Rect>()> bannerSlot;
 
   DesktopChannelSimulator();
   explicit DesktopChannelSimulator(Settings settings);
@@ -100,10 +111,18 @@ class DesktopChannelSimulator final : public ChannelSdk {
 
   /// The player closes an overlay (its close button); false when there is no such overlay or it cannot be closed.
   bool close(int id);
+  /// The player closes every interstitial and full-screen video that is up.
+  void closeFullScreen();
   /// The player clicks an overlay's body; false when there is no such overlay.
   bool click(int id);
   /// A tap at a screen point: the topmost overlay under it takes it (close button, else body). False when none.
   bool tap(glm::vec2 screenPoint);
+
+  /// The name an overlay goes by in interface dumps and input scripts: "Simulated banner",
+  /// "Simulated interstitial", ...; its close button is that name + "/Close".
+  static std::string elementName(const SimulatedOverlay& overlay);
+  /// The screen rectangle of an overlay (the topmost of that name) or of its close button, by name.
+  std::optional<Rect> elementRect(const std::string& name) const;
 
  private:
   SimulatedOverlay& open(SimulatedOverlay::Kind kind, Rect rect, std::string label, std::string text = {},
@@ -123,6 +142,9 @@ class DesktopChannelSimulator final : public ChannelSdk {
   int activityQueries_ = 0;
   bool sentGetAD_ = false;
   int exitTicks_ = -1;  // ticks left before quitting; -1: no exit asked
+  double realClock_ = 0;                 // real seconds of ticks
+  double lastInterstitial_ = -1e9;       // realClock_ when the last interstitial showed
+  Rect bannerRect() const;
 };
 
 }  // namespace cb

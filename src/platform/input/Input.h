@@ -23,7 +23,9 @@
 
 #include <array>
 #include <deque>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,6 +33,7 @@
 #include <glm/glm.hpp>
 
 #include "platform/core/Engine.h"
+#include "platform/core/Geometry.h"
 #include "platform/input/Key.h"
 #include "platform/input/Touch.h"
 #include "platform/input/VirtualAxis.h"
@@ -95,6 +98,14 @@ class Input final : public Subsystem {
   void feedScroll(glm::vec2 delta);
   void feedTouch(int fingerId, TouchAction action, glm::vec2 position);
   void feedText(const std::string& utf8);
+
+  /// What is drawn over the game and takes presses before it (the simulated channel SDK's adverts):
+  /// a scripted press that `overlayTap` takes at a point never reaches the game, as on the desktop,
+  /// and `overlayElement` finds such an element's screen rectangle by name for "clickOn"/"tapOn".
+  std::function<bool(glm::vec2)> overlayTap;
+  std::function<std::optional<Rect>(const std::string&)> overlayElement;
+  /// Closes the full-screen adverts that are up (a script's "closeAdverts").
+  std::function<void()> closeAdverts;
 
   /// Runs a script's events from the next frame on (replacing a running one).
   void runScript(std::unique_ptr<InputScript> script);

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <memory>
 
 #include <spdlog/spdlog.h>
 
@@ -41,7 +42,7 @@ const std::vector<ActionKind>& actionKinds() {
       {"mouseDrag", {"button", "frames"}}, {"scroll", {}},
       {"tap", {"finger", "frames"}}, {"tapOn", {"finger", "frames"}},
       {"drag", {"finger", "frames"}}, {"pinch", {"finger", "frames"}},
-      {"type", {}},            {"quit", {}},
+      {"type", {}},            {"quit", {}},             {"closeAdverts", {}},
   };
   return kinds;
 }
@@ -113,7 +114,7 @@ InputScript::Event InputScript::parseEvent(const json& j, const std::string& pat
       if (it.key() != "frame" && it.key() != "time") unknown = it.key();
     if (!unknown.empty()) fail(path, "unknown action '" + unknown + "'" + suggestName(unknown, actionNames()));
     fail(path, "has no action (key, keyDown, keyUp, mouseMove, mouseDown, mouseUp, click, clickOn, mouseDrag, "
-               "scroll, tap, tapOn, drag, pinch, type or quit)");
+               "scroll, tap, tapOn, drag, pinch, type, closeAdverts or quit)");
   }
   for (auto it = j.begin(); it != j.end(); ++it) {
     if (it.key() == "frame" || it.key() == "time" || it.key() == action->name) continue;
@@ -214,6 +215,9 @@ InputScript::Event InputScript::parseEvent(const json& j, const std::string& pat
   } else if (name == "quit") {
     if (v != json(true)) fail(vpath, "expected true, got " + jsonExcerpt(v));
     e.action = Action::Quit;
+  } else if (name == "closeAdverts") {
+    if (v != json(true)) fail(vpath, "expected true, got " + jsonExcerpt(v));
+    e.action = Action::CloseAdverts;
   }
   return e;
 }
@@ -266,6 +270,12 @@ bool InputScript::elementCentre(const Event& e, glm::vec2& centre) {
   const std::string what = e.action == Action::ClickOn ? "clickOn" : "tapOn";
   SceneObject* o = engine_.scene().find(e.text);
   std::string problem;
+  if (const Input& input = engine_.system<Input>(); !o && input.overlayElement) {
+    if (const std::optional<Rect> r = input.overlayElement(e.text)) {
+      centre = r->center();
+      return true;
+    }
+  }
   if (!o) {
     problem = "no active object named '" + e.text + "' to " + (e.action == Action::ClickOn ? "click" : "tap");
   } else if (auto rect = screenRectOf(*o)) {
@@ -316,11 +326,16 @@ void InputScript::fire(Event& e) {
     case Action::Click: {
       glm::vec2 p = a;
       if (e.action == Action::ClickOn && !elementCentre(e, p)) break;
-      at(f, [p, button](Input& in) {
+      // An advert drawn over the game takes the press, and its release, as a button would.
+      auto taken = std::make_shared<bool>(false);
+      at(f, [p, button, taken](Input& in) {
         in.feedMouseMove(p);
-        in.feedMouseButton(button, true);
+        if (button == 0 && in.overlayTap && in.overlayTap(p)) *taken = true;
+        else in.feedMouseButton(button, true);
       });
-      at(f + std::uint64_t(n), [button](Input& in) { in.feedMouseButton(button, false); });
+      at(f + std::uint64_t(n), [button, taken](Input& in) {
+        if (!*taken) in.feedMouseButton(button, false);
+      });
       break;
     }
     case Action::MouseDrag:
@@ -340,8 +355,14 @@ void InputScript::fire(Event& e) {
     case Action::Tap: {
       glm::vec2 p = a;
       if (e.action == Action::TapOn && !elementCentre(e, p)) break;
-      at(f, [p, finger](Input& in) { in.feedTouch(finger, TouchAction::Down, p); });
-      at(f + std::uint64_t(n), [p, finger](Input& in) { in.feedTouch(finger, TouchAction::Up, p); });
+      auto taken = std::make_shared<bool>(false);
+      at(f, [p, finger, taken](Input& in) {
+        if (in.overlayTap && in.overlayTap(p)) *taken = true;
+        else in.feedTouch(finger, TouchAction::Down, p);
+      });
+      at(f + std::uint64_t(n), [p, finger, taken](Input& in) {
+        if (!*taken) in.feedTouch(finger, TouchAction::Up, p);
+      });
       break;
     }
     case Action::Drag:
@@ -373,6 +394,11 @@ void InputScript::fire(Event& e) {
     }
     case Action::Quit:
       at(f, [](Input& in) { in.engine().requestQuit(); });
+      break;
+    case Action::CloseAdverts:
+      at(f, [](Input& in) {
+        if (in.closeAdverts) in.closeAdverts();
+      });
       break;
   }
 }

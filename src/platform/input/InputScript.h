@@ -18,7 +18,9 @@
 //   "clickOn": "Fight button" or "/Canvas/Game panel/Fight button"
 //                         a click at the centre of that interface element, found
 //                         when the event fires; it goes through the event
-//                         system like any click, so whatever lies on top gets it
+//                         system like any click, so whatever lies on top gets it;
+//                         a simulated advert's parts have names of their own
+//                         ("Simulated interstitial/Close", see UiDump.h)
 //   "mouseDrag": {"from": [x, y], "to": [x, y]}   "button" (0), "frames" of movement (10)
 //   "scroll": dy or [dx, dy]                 wheel lines
 //   "tap": [x, y]                            "finger" (0), "frames" held (1)
@@ -29,7 +31,10 @@
 //                         line, d0 then d1 pixels apart   "finger" (0), "frames" (10)
 //   "type": "text"        typed text, as Input::inputString() reports it (in a
 //                         text field "\n" ends the edit and "\b" deletes)
+//   "closeAdverts": true  closes the full-screen adverts that are up, as a player would
+//                         before going on (nothing when none is); banners stay
 //   "quit": true          ends the run
+// A press (click, tap) on a simulated advert goes to the advert, not the game.
 // Positions are screen pixels with the origin at the bottom left. A gesture
 // that spans frames goes down on its first frame, moves on the following ones
 // and lifts on the frame after the last movement. Events due on the same frame
@@ -85,7 +90,7 @@ class InputScript {
  private:
   enum class Action {
     KeyPress, KeyDown, KeyUp, MouseMove, MouseDown, MouseUp, Click, ClickOn, MouseDrag,
-    Scroll, Tap, TapOn, Drag, Pinch, Type, Quit
+    Scroll, Tap, TapOn, Drag, Pinch, Type, Quit, CloseAdverts
   };
   struct Event {
     std::string path;  // "/events/3", for messages

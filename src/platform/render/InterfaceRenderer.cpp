@@ -11,7 +11,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <cmath>
-#include <filesystem>
 #include <unordered_map>
 
 #include <backends/imgui_impl_opengl3.h>
@@ -22,6 +21,7 @@
 #include "platform/core/SceneObject.h"
 #include "platform/device/ChannelBridge.h"
 #include "platform/device/DesktopChannelSimulator.h"
+#include "platform/render/TextLayout.h"
 #include "platform/render/UiLayout.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/CanvasGroup.h"
@@ -37,9 +37,6 @@
 namespace cb {
 
 namespace {
-
-constexpr float kSmallFont = 18.f;  // pixel sizes the atlas holds; texts scale from the nearer one
-constexpr float kLargeFont = 40.f;
 
 ImU32 rgba(glm::vec4 c) {
   c = glm::clamp(c, glm::vec4(0.f), glm::vec4(1.f));
@@ -94,17 +91,7 @@ void InterfaceRenderer::buildAtlas() {
   ImGuiIO& io = ImGui::GetIO();
   io.Fonts->Clear();
   small_ = large_ = nullptr;
-  std::error_code ec;
-  if (std::filesystem::is_regular_file(fontPath_, ec)) {
-    const ImWchar* ranges = glyphs_.ranges();
-    ImFontConfig config;
-    config.OversampleH = 2;
-    config.OversampleV = 1;
-    config.PixelSnapH = false;
-    small_ = io.Fonts->AddFontFromFileTTF(fontPath_.c_str(), kSmallFont, &config, ranges);
-    if (small_) large_ = io.Fonts->AddFontFromFileTTF(fontPath_.c_str(), kLargeFont, &config, ranges);
-  }
-  fontLoaded_ = small_ && large_;
+  fontLoaded_ = addGameFonts(*io.Fonts, fontPath_, glyphs_.ranges(), small_, large_);
   if (!fontLoaded_) {
     if (!warnedFont_)
       spdlog::warn("interface: the font '{}' could not be loaded; Chinese texts will not show. Install the "
@@ -123,7 +110,7 @@ void InterfaceRenderer::buildAtlas() {
   ++atlasBuilds_;
 }
 
-ImFont* InterfaceRenderer::fontFor(float px) const { return px <= (kSmallFont + kLargeFont) * 0.45f ? small_ : large_; }
+ImFont* InterfaceRenderer::fontFor(float px) const { return useLargeFont(px) ? large_ : small_; }
 
 // Collecting ------------------------------------------------------------------------
 
@@ -170,50 +157,20 @@ void InterfaceRenderer::drawText(ImDrawList& dl, const std::string& text, float 
                                  int anchor, bool wrap) {
   if (text.empty() || px < 1.f || color.a <= 0.002f) return;
   ImFont* font = fontFor(px);
-  const float scale = px / font->FontSize;
-  // Lay the text out in lines: explicit breaks, then wrapping at the box's width.
-  struct Line {
-    const char* begin;
-    const char* end;
-    float width;
-  };
-  std::vector<Line> lines;
-  const char* p = text.data();
-  const char* end = text.data() + text.size();
-  while (p <= end) {
-    const char* nl = std::find(p, end, '\n');
-    const char* s = p;
-    do {
-      const char* stop = nl;
-      if (wrap && box.width() > px) {
-        stop = font->CalcWordWrapPositionA(scale, s, nl, box.width());
-        if (stop == s) {  // not even one character fits: take one anyway
-          std::size_t i = std::size_t(s - text.data());
-          GlyphSet::decode(text, i);
-          stop = std::min(nl, text.data() + i);
-        }
-      }
-      lines.push_back({s, stop, font->CalcTextSizeA(px, 1e9f, 0.f, s, stop).x});
-      s = stop;
-      while (s < nl && *s == ' ') ++s;
-    } while (s < nl);
-    if (nl == end) break;
-    p = nl + 1;
-  }
+  const std::vector<TextLine> lines = layoutText(*font, px, text, box.width(), wrap);
   const float lineHeight = px;
-  glm::vec2 block{0.f, lineHeight * float(lines.size())};
-  for (const Line& l : lines) block.x = std::max(block.x, l.width);
+  const glm::vec2 block = blockSize(lines, px);
   const glm::vec2 origin = alignBlock(box, block, TextAnchor(anchor));
   const float fx = horizontalAlignment(TextAnchor(anchor));
   float y = origin.y;
-  for (const Line& l : lines) {
+  for (const TextLine& l : lines) {
     const float x = box.min.x + (box.width() - l.width) * fx;
     dl.AddText(font, px, ImVec2(std::round(x), std::round(y)), rgba(color), l.begin, l.end);
     y += lineHeight;
   }
 }
 
-void InterfaceRenderer::drawItem(ImDrawList& dl, const Item& item, float screenHeight) {
+void InterfaceRenderer::drawItem(ImDrawList& dl, const Item& item, float screenWidth, float screenHeight) {
   const DrawRect r = toDrawRect(item.rect, screenHeight);
   if (item.clipped) {
     const DrawRect c = intersect(item.clip, {{0.f, 0.f}, {1e6f, 1e6f}});
@@ -241,7 +198,13 @@ void InterfaceRenderer::drawItem(ImDrawList& dl, const Item& item, float screenH
         const glm::vec2 d = glm::abs(item.outline->effectDistance * item.pixelsPerUnit);
         glm::vec4 oc = item.outline->effectColor;
         if (item.outline->useGraphicAlpha) oc.a *= color.a;
-        dl.AddRectFilled(iv(r.min - d), iv(r.max + d), rgba(oc), image->sprite.empty() ? 0.f : 4.f);
+        if (image->sprite.empty()) {
+          dl.AddRectFilled(iv(r.min - d), iv(r.max + d), rgba(oc));
+        } else {
+          // A picture has see-through parts: its outline is a ring round it, not a block behind it.
+          const float t = std::max(2.f, std::max(d.x, d.y));
+          dl.AddRect(iv(r.min - d * 0.5f), iv(r.max + d * 0.5f), rgba(oc), 8.f * item.pixelsPerUnit, 0, t);
+        }
       }
       glm::vec4 fill = color;
       // A sprite we have no picture for: a shaded panel, coloured by its name when left white.
@@ -279,7 +242,19 @@ void InterfaceRenderer::drawItem(ImDrawList& dl, const Item& item, float screenH
                                    rgba(top), rgba(top), rgba(fill), rgba(fill));
         dl.AddRect(iv(r.min), iv(r.max), rgba(glm::vec4(glm::vec3(fill) * 0.55f, fill.a * 0.8f)), rounding, 0, 1.f);
       } else {
-        dl.AddRectFilled(iv(r.min), iv(r.max), rgba(fill));
+        // The interface's skin: panels and buttons are rounded and edged in a lighter (on a light
+        // fill, darker) line, so they read against the battlefield; backdrops over the whole
+        // screen and thin strips stay plain.
+        const bool backdrop = r.width() >= screenWidth * 0.95f && r.height() >= screenHeight * 0.95f;
+        const float side = std::min(r.width(), r.height());
+        const float round = backdrop ? 0.f : std::min(8.f * item.pixelsPerUnit, side * 0.25f);
+        dl.AddRectFilled(iv(r.min), iv(r.max), rgba(fill), round);
+        if (!backdrop && side >= 20.f && fill.a >= 0.6f) {
+          const float light = 0.299f * fill.r + 0.587f * fill.g + 0.114f * fill.b;
+          const glm::vec3 edge = light < 0.55f ? glm::mix(glm::vec3(fill), glm::vec3(1.f), 0.3f) : glm::vec3(fill) * 0.6f;
+          dl.AddRect(iv(r.min + 0.5f), iv(r.max - 0.5f), rgba(glm::vec4(edge, fill.a * 0.9f)), round, 0,
+                     std::max(1.f, 1.5f * item.pixelsPerUnit));
+        }
       }
     }
   }
@@ -354,7 +329,7 @@ void InterfaceRenderer::draw(Engine& engine, const std::vector<Canvas*>& canvase
   }
 
   // 3.2 Canvases.
-  for (const Item& item : items) drawItem(dl, item, height);
+  for (const Item& item : items) drawItem(dl, item, width, height);
 
   // 3.3 The immediate-mode GUI.
   if (gui)

@@ -3,7 +3,8 @@
 //   1. the level labels over the units (from the world pass);
 //   2. every active root canvas, in drawing order (sorting order, then
 //      creation), each element at its rect transform's screen rectangle:
-//      images (a flat colour, or a shaded placeholder for a sprite; Filled
+//      images (a flat colour, rounded and edged unless it covers the screen,
+//      or a picture, or a shaded placeholder for a sprite without one; Filled
 //      images show their fill amount, clamped to 0..1), texts (their font
 //      size scaled from the reference canvas like the layout, aligned and
 //      wrapped in their rectangle), the tint a control gives its target
@@ -72,7 +73,7 @@ class InterfaceRenderer {
   void collect(SceneObject& o, const struct UiFrame& frame, float alpha, bool clipped, const struct DrawRect& clip,
                std::vector<Item>& items);
   void buildAtlas();
-  void drawItem(ImDrawList& dl, const Item& item, float screenHeight);
+  void drawItem(ImDrawList& dl, const Item& item, float screenWidth, float screenHeight);
   void drawText(ImDrawList& dl, const std::string& text, float px, glm::vec4 color, const DrawRect& box, int anchor,
                 bool wrap);
   ImFont* fontFor(float px) const;

@@ -98,8 +98,7 @@ void UiInput::removeCanvas(Canvas* canvas) {
 
 // Hit testing -----------------------------------------------------------------------
 
-void UiInput::collect() {
-  elements_.clear();
+std::vector<Canvas*> UiInput::rootCanvases() {
   std::erase_if(canvases_, [](const Ref<Canvas>& c) { return !c; });
   std::vector<Canvas*> order;
   for (const Ref<Canvas>& c : canvases_)
@@ -108,7 +107,12 @@ void UiInput::collect() {
     if (a->sortingOrder != b->sortingOrder) return a->sortingOrder < b->sortingOrder;
     return a->object().serial() < b->object().serial();
   });
-  for (Canvas* c : order) visit(c->object(), c->rootFrame(), true, Rect{}, false);
+  return order;
+}
+
+void UiInput::collect() {
+  elements_.clear();
+  for (Canvas* c : rootCanvases()) visit(c->object(), c->rootFrame(), true, Rect{}, false);
 }
 
 void UiInput::visit(SceneObject& o, const UiFrame& frame, bool blocks, const Rect& clip, bool clipped) {

@@ -65,6 +65,9 @@ class UiInput final : public Subsystem {
   float dragThreshold = 10.f;      ///< Pixels a press must travel before it drags. [Limit: >= 0]
   float doubleClickTime = 0.3f;    ///< Real seconds between presses of a double click.
 
+  /// The root canvases that run, in drawing order (sorting order, then creation).
+  std::vector<Canvas*> rootCanvases();
+
   // For canvases.
   void addCanvas(Canvas* canvas);
   void removeCanvas(Canvas* canvas);

@@ -27,9 +27,16 @@ std::unique_ptr<Window> Window::open(const WindowOptions& o, std::string& error)
   Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
   if (o.resizable) flags |= SDL_WINDOW_RESIZABLE;
   if (o.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  // Full screen, the window is made at the screen's size: a window made smaller and then stretched
+  // by the window system may keep its smaller drawing surface (Mesa on X11 does), so the game
+  // would draw only the first 1280 × 720 pixels of a larger screen.
+  int width = std::max(o.width, 1), height = std::max(o.height, 1);
+  if (SDL_DisplayMode mode; o.fullscreen && SDL_GetDesktopDisplayMode(0, &mode) == 0 && mode.w > 0 && mode.h > 0) {
+    width = mode.w;
+    height = mode.h;
+  }
   std::unique_ptr<Window> w(new Window);
-  w->window_ = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, std::max(o.width, 1),
-                                std::max(o.height, 1), flags);
+  w->window_ = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
   if (!w->window_) {
     error = std::string("the window did not open: ") + SDL_GetError();
     return nullptr;
