@@ -843,7 +843,7 @@ def canvas():
         image("CamJoystick", rect([0, 0], pivot=[0, 0], pos=(16, 204), size=(110, 110)), (1, 1, 1, 0.25),
               sprite="ui/joystick"),
         # Under the pause, mission and minimap buttons, clear of the enemy's bar and the fight button.
-        obj("Minimap", [rect([1, 1], pivot=[1, 1], pos=(-20, -168), size=(240, 200)),
+        obj("Minimap", [rect([1, 1], pivot=[1, 1], pos=(-20, -168), size=(200, 160)),
                         comp("Image", color=[0.24, 0.42, 0.2, 0.85], takesPointer=False), comp("MinimapView")],
             active=False),
         pause_dialogue(),
@@ -879,11 +879,11 @@ def cameras():
     # so that it wins once both have priority 20 (the later activation wins a tie).
     # Deployment (vCam1) looks over the player's deployment zone at the enemy army: low and with a
     # narrow lens, so that the far rows stand some 15 pixels tall on a 720-line screen rather than
-    # a tenth of that from high above. The fight view (vCam2) sits a little higher and further
-    # forward, over the player's army as it marches, so the army stays in the picture.
+    # a tenth of that from high above. The fight view (vCam2) is the same view moved 15 units
+    # forward, towards where the armies meet, with the player's army still in the picture.
     rig = obj("cam", [comp("CamController", xLimit=[-90, 90], zLimit=[-110, 40])], [
         vcam("vCam1", [0, 30, -25], [25, 0, 0], fov=40),
-        vcam("vCam2", [0, 36, -18], [30, 0, 0], fov=44),
+        vcam("vCam2", [0, 30, -10], [25, 0, 0], fov=40),
     ], position=[0, 0, -60])
     opening = obj("blendlist", [comp("ShotList", priority=15, loop=False, steps=[
         {"camera": "@/blendlist/Shot 1", "hold": 1.5, "blend": 0},

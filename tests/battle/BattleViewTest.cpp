@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -17,12 +18,15 @@
 #include "battle/Manager.h"
 #include "battle/MinimapView.h"
 #include "battle/Tags.h"
+#include "battle/TouchControls.h"
+#include "platform/audio/AudioClip.h"
 #include "platform/camera/Camera.h"
 #include "platform/core/Scene.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/Screen.h"
 #include "platform/scene/SceneManager.h"
 #include "platform/scene/Template.h"
+#include "platform/ui/Control.h"
 #include "platform/ui/GUI.h"
 #include "platform/ui/GuiDrawList.h"
 #include "platform/ui/UiRect.h"
@@ -117,6 +121,42 @@ TEST(FightView, KeepsThePlayersArmyInThePictureAfterTheFightStarts) {
     for (SceneObject* u : army)
       if (u->hasTag(tags::kPlayerUnit)) expectInField(project(u->transform.position()), u->name + " at " + std::to_string(second + 1) + " s");
   }
+}
+
+// ---- Touch panel -------------------------------------------------------------------------------
+
+TEST(TouchPanelLayout, ItsButtonsLeaveTheBattleScreensOwnElementsClear) {
+  const bool requested = TouchControls::requested;
+  TouchControls::requested = true;
+  {
+    Battle b(5);
+    b.te.engine.system<TouchControls>();
+    b.te.run(9.f);
+    b.manager().showHideMinimap();
+    b.te.frames(2);
+    SceneObject* buttons = b.scene().findByPath("/Mobile/Buttons", true);
+    ASSERT_NE(buttons, nullptr) << "no touch panel in the battle";
+    std::vector<SceneObject*> own;
+    const std::function<void(SceneObject&)> collect = [&](SceneObject& o) {
+      if (o.get<Control>()) own.push_back(&o);
+      for (SceneObject* c : o.children()) collect(*c);
+    };
+    collect(*buttons);
+    ASSERT_GE(own.size(), 6u);
+    for (const char* other : {"/Canvas/Game panel/Mission", "/Canvas/CamJoystick", "/Canvas/Minimap",
+                              "/Canvas/Game panel/Fight button", "/Canvas/Character panel",
+                              "/Canvas/Game panel/Pause button", "/Canvas/Game panel/Units button"}) {
+      SceneObject* o = b.scene().findByPath(other, true);
+      ASSERT_NE(o, nullptr) << other;
+      const Rect r = *screenRectOf(*o);
+      for (SceneObject* mine : own) {
+        const Rect m = *screenRectOf(*mine);
+        const bool apart = m.x + m.width <= r.x || r.x + r.width <= m.x || m.y + m.height <= r.y || r.y + r.height <= m.y;
+        EXPECT_TRUE(apart) << mine->name << " covers " << other;
+      }
+    }
+  }
+  TouchControls::requested = requested;
 }
 
 // ---- Minimap -----------------------------------------------------------------------------------
@@ -216,6 +256,23 @@ TEST(BattleSoundsTest, AFallingCastleAndTheBombAreHeardOnceEach) {
   EXPECT_EQ(s.heard(E::Bomb), 1);
   EXPECT_EQ(s.played(E::Bomb), 1);
   EXPECT_EQ(s.heard(E::Death), 0);
+}
+
+TEST(BattleSoundsTest, AreSynthesisedAndSitUnderTheMusic) {
+  Battle b(0);
+  const BattleSounds& s = sounds(b);
+  const auto loudness = [](const AudioClipPtr& clip) {  // root mean square over the clip
+    double sum = 0;
+    for (float v : clip->samples()) sum += double(v) * double(v);
+    return std::sqrt(sum / double(std::max<std::size_t>(clip->samples().size(), 1)));
+  };
+  const AudioClipPtr music = AudioClips::find("music");
+  ASSERT_TRUE(music);
+  for (const AudioClipPtr& clip : {s.sword, s.bow, s.death, s.castleFall, s.bomb}) {
+    ASSERT_TRUE(clip) << "a battle sound is missing from the clip library";
+    EXPECT_GT(clip->samples().size(), 1000u) << clip->name();
+    EXPECT_LT(loudness(clip) * double(s.volume), loudness(music)) << clip->name() << " is louder than the music";
+  }
 }
 
 TEST(BattleSoundsTest, ABattlePlaysTheSameWithoutItsSounds) {
