@@ -21,7 +21,7 @@ namespace cb {
 inline constexpr float kLabelScale = 2.5f;
 inline constexpr float kSmallestLabel = 7.f;   ///< Pixels of text height.
 inline constexpr float kLargestLabel = 26.f;
-inline constexpr float kMostCovered = 0.2f;    ///< Share of a pill's area another may cover.
+inline constexpr float kMostCovered = 0.05f;   ///< Share of a pill's area another may cover.
 
 /// The pill a label is drawn on, in screen pixels: min and max corners. An estimate of the text's
 /// width from its characters (wide ones for Chinese), the same padding the interface draws.
