@@ -606,14 +606,20 @@ def stat_rows():
     return rows
 
 
+# Centre of the stats panel, from the middle of the card row: just left of the first card.
+STATS_PANEL_X = -(DECK_SLOTS * 124) / 2 - 77
+
+
 def deck_button(slot):
     name = "Unit button %d" % slot
     path = "@/Canvas/Character panel/Character buttons/" + name
-    stats_panel = image("Stats panel", rect([0.5, 1], pivot=[0.5, 0], pos=(0, 8), size=(150, 150)),
-                        (0.05, 0.07, 0.12, 0.9), raycast=False, active=False, children=[
-                            text("Name", "", rect([0.5, 1], pivot=[0.5, 1], pos=(0, -6), size=(140, 22)), size=16),
-                        ] + stat_rows())
     x = (slot - (DECK_SLOTS - 1) / 2) * 124
+    # Every card's panel shows in the same place, in the bar between the gold and the first card,
+    # so that the selected card's numbers never cover the field.
+    stats_panel = image("Stats panel", rect([0.5, 0.5], pos=(STATS_PANEL_X - x, 0), size=(140, 140)),
+                        (0.05, 0.07, 0.12, 0.9), raycast=False, active=False, children=[
+                            text("Name", "", rect([0.5, 1], pivot=[0.5, 1], pos=(0, -6), size=(130, 22)), size=16),
+                        ] + stat_rows())
     return obj(name, [
         rect([0.5, 0.5], pos=(x, 0), size=(112, 124)),
         comp("Image", color=[0.16, 0.18, 0.24, 1]),
@@ -851,8 +857,10 @@ def canvas():
         character_panel(),
         image("CamJoystick", rect([0, 0], pivot=[0, 0], pos=(16, 204), size=(110, 110)), (1, 1, 1, 0.25),
               sprite="ui/joystick"),
-        image("Minimap", rect([1, 1], pivot=[1, 1], pos=(0, 0), size=(262, 223)), (0.1, 0.2, 0.1, 0.6),
-              raycast=False, active=False),
+        # Under the pause, mission and minimap buttons, clear of the enemy's bar and the fight button.
+        obj("Minimap", [rect([1, 1], pivot=[1, 1], pos=(-20, -168), size=(200, 160)),
+                        comp("Image", color=[0.24, 0.42, 0.2, 0.85], takesPointer=False), comp("MinimapView")],
+            active=False),
         pause_dialogue(),
         victory_menu(),
         game_over_menu(),
@@ -886,9 +894,13 @@ def cameras():
     ], tag="MainCamera", position=[0, 50, -105], rotation=[45, 0, 0])
     # The rig the player steers; both battle views ride on it. vCam2 comes after vCam1
     # so that it wins once both have priority 20 (the later activation wins a tie).
+    # Deployment (vCam1) looks over the player's deployment zone at the enemy army: low and with a
+    # narrow lens, so that the far rows stand some 15 pixels tall on a 720-line screen rather than
+    # a tenth of that from high above. The fight view (vCam2) is the same view moved 15 units
+    # forward, towards where the armies meet, with the player's army still in the picture.
     rig = obj("cam", [comp("CamController", xLimit=[-90, 90], zLimit=[-110, 40])], [
-        vcam("vCam1", [0, 50, -45], [45, 0, 0]),
-        vcam("vCam2", [0, 45, 20], [45, 0, 0]),
+        vcam("vCam1", [0, 30, -25], [25, 0, 0], fov=40),
+        vcam("vCam2", [0, 30, -10], [25, 0, 0], fov=40),
     ], position=[0, 0, -60])
     opening = obj("blendlist", [comp("ShotList", priority=15, loop=False, steps=[
         {"camera": "@/blendlist/Shot 1", "hold": 1.5, "blend": 0},
@@ -922,7 +934,8 @@ def world():
     sun = obj("Sun", [comp("Light", lightType="directional", intensity=1.1, color=[1, 0.96, 0.88, 1])],
               rotation=[50, -30, 0])
     # Where the player is meant to deploy; a marker without a collider, so taps go through to the ground.
-    spawn_area = obj("SpawnArea", position=[0, 0.02, -35], scale=[80, 0.04, 50])
+    # The deployment camera frames this zone together with the enemy army.
+    spawn_area = obj("SpawnArea", position=[0, 0.02, -28], scale=[56, 0.04, 32])
     bomb_marker = obj("Bomb range", [comp("Light", lightType="spot", spotAngle=20, range=120, intensity=3,
                                           color=[1, 0.3, 0.2, 1])], position=[0, 75, 0], rotation=[90, 0, 0],
                       active=False)
@@ -964,6 +977,14 @@ def manager():
     ])
 
 
+def battle_sounds():
+    # The fight's own sounds go through the effects group, so the sound settings govern them.
+    return obj("Battle sounds", [
+        comp("AudioSource", playOnCreate=False, outputGroup="SFX"),
+        comp("BattleSounds", sword="sword", bow="bow", death="death", castleFall="castle fall", bomb="bomb"),
+    ])
+
+
 def roster():
     # Its own template, so that every screen that shows unit cards can place it: the first copy
     # lives for the whole run and later copies go (GameCharacters).
@@ -982,7 +1003,7 @@ LANGUAGE_TEMPLATE = "templates/language-manager.json"
 
 def battle_scene():
     objects = [{"name": "LanguageManager", "template": LANGUAGE_TEMPLATE},
-               {"name": "GameCharacters", "template": ROSTER_TEMPLATE}, manager()] + world() + cameras() + [canvas(), obj("Levels", children=[
+               {"name": "GameCharacters", "template": ROSTER_TEMPLATE}, manager(), battle_sounds()] + world() + cameras() + [canvas(), obj("Levels", children=[
         level_object(i) for i in range(LEVEL_COUNT)])]
     return {"objects": objects}
 

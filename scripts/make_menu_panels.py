@@ -62,11 +62,22 @@ ORANGE = (0.85, 0.55, 0.2, 1)
 GOLD = (1, 0.8, 0.2, 1)
 
 
+# What the one-shot states do on screen: the element swells and flashes brighter, then settles.
+ONE_SHOT_CURVES = {
+    "Pop": {"scale": [[0, 1], [0.35, 1.22], [0.7, 0.96], [1, 1]],
+            "tint": [[0, 1, 1, 1, 1], [0.35, 1.35, 1.35, 1.35, 1], [1, 1, 1, 1, 1]]},
+    "zoom": {"scale": [[0, 1], [0.5, 1.12], [1, 1]],
+             "tint": [[0, 1, 1, 1, 1], [0.5, 1.25, 1.25, 1.25, 1], [1, 1, 1, 1, 1]]},
+}
+
+
 def trigger_controller(trigger, length=0.3):
     """A state machine with a one-shot state played by `trigger`."""
+    shot = {"name": trigger, "length": length, "loop": False}
+    shot.update(ONE_SHOT_CURVES.get(trigger, {}))
     return {
         "parameters": {trigger: "trigger"},
-        "states": [{"name": "Idle", "length": 1.0}, {"name": trigger, "length": length, "loop": False}],
+        "states": [{"name": "Idle", "length": 1.0}, shot],
         "defaultState": "Idle",
         "transitions": [
             {"to": trigger, "conditions": [{"parameter": trigger}], "canTransitionToSelf": True},

@@ -24,6 +24,8 @@ class HoldButton : public Control {
   void onPointerDown(PointerEvent& e) override;
   void onPointerUp(PointerEvent& e) override;
   void onDisable() override;
+  /// Like a button: without a named target it tints its own graphic.
+  Visual* tinted() const override { return tintTarget ? tintTarget.get() : object().get<Visual>(); }
 
  private:
   std::set<int> pointers_;  // pointer ids holding it down

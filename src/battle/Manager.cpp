@@ -33,6 +33,7 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/Optional.h"
 #include "platform/ui/Text.h"
+#include "platform/ui/UiRect.h"
 #include "progression/Level.h"
 #include "progression/LevelManager.h"
 #include "progression/BattleRecord.h"
@@ -226,6 +227,12 @@ void Manager::onFrame() {
 
 void Manager::onGuiPass() {
   if (!showMinimap || shown(GameOverMenu) || shown(VictoryMenu)) return;
+  // The frame goes round the minimap view itself; without one it takes the bottom-right corner.
+  if (Minimap)
+    if (const std::optional<Rect> r = screenRectOf(*Minimap)) {
+      GUI::box(GUI::toScreen(*r), "", minimap);
+      return;
+    }
   const float w = float(Screen::width()), h = float(Screen::height());
   GUI::box(Rect{0.795f * w, 0.69f * h, 0.205f * w, 0.31f * h}, "", minimap);
 }

@@ -62,7 +62,8 @@ constexpr const char* kChoose = R"(
   {"time": 7.4, "clickOn": "/Canvas/_Tutorial/Close button"},
   {"time": 7.6, "clickOn": "Unit button 0"})";
 constexpr int kClickX = 640, kClickY = 330;  // on the player's half of the ground, bottom-left pixels
-constexpr int kFrames = 8 * 60 + 30;         // eight and a half seconds on the fixed clock
+// The click waits for the deployment view: the opening ends at 7 s and blends into it until 8.5 s.
+constexpr int kFrames = 9 * 60 + 30;         // nine and a half seconds on the fixed clock
 
 TEST(DesktopScreenshot, BattleIsDrawnAndAPlacedUnitShowsWhereItStands) {
   if (!haveXvfb()) GTEST_SKIP() << "xvfb-run is not installed";
@@ -73,7 +74,7 @@ TEST(DesktopScreenshot, BattleIsDrawnAndAPlacedUnitShowsWhereItStands) {
   ASSERT_EQ(capture(dir, "without", std::string(R"({"events": [)") + kChoose + "]}", kFrames, without), 0)
       << "see " << (dir / "without.log");
   ASSERT_EQ(capture(dir, "with",
-                    std::string(R"({"events": [)") + kChoose + R"(, {"time": 7.8, "click": [)" + std::to_string(kClickX) +
+                    std::string(R"({"events": [)") + kChoose + R"(, {"time": 8.7, "click": [)" + std::to_string(kClickX) +
                         ", " + std::to_string(kClickY) + "]}]}",
                     kFrames, with),
             0)

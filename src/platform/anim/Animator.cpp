@@ -10,6 +10,7 @@
 #include "platform/core/SceneObject.h"
 #include "platform/core/Scene.h"
 #include "platform/scene/Registry.h"
+#include "platform/ui/Visual.h"
 
 namespace cb {
 
@@ -28,7 +29,10 @@ void Animator::onEnable() {
   object().scene().engine().system<AnimationSystem>().add(*this);
 }
 
-void Animator::onDisable() { object().scene().engine().system<AnimationSystem>().remove(*this); }
+void Animator::onDisable() {
+  object().scene().engine().system<AnimationSystem>().remove(*this);
+  restoreCurves();  // a panel hidden mid-pop comes back at its own size and colour
+}
 
 void Animator::bind() const {
   bound_ = controller.get();
@@ -166,6 +170,54 @@ bool Animator::exitTimeReached(const AnimatorTransition& t, double before, doubl
 }
 
 void Animator::advance(float seconds) {
+  step(seconds);
+  if (bound_ && bound_->hasCurves) applyCurves();
+}
+
+glm::vec4 Animator::sample(const std::vector<AnimatorKey>& keys, float at) {
+  if (keys.empty()) return glm::vec4(1.f);
+  if (at <= keys.front().at) return keys.front().value;
+  for (std::size_t i = 1; i < keys.size(); ++i)
+    if (at <= keys[i].at) {
+      const float span = keys[i].at - keys[i - 1].at;
+      const float f = span > 0.f ? (at - keys[i - 1].at) / span : 1.f;
+      return glm::mix(keys[i - 1].value, keys[i].value, f);
+    }
+  return keys.back().value;
+}
+
+void Animator::applyCurves() {
+  if (state_ < 0) return;
+  const AnimatorState& s = bound_->states[std::size_t(state_)];
+  const float at = s.loop ? float(time_ - std::floor(time_)) : float(std::clamp(time_, 0.0, 1.0));
+  Transform& tr = object().transform;
+  if (!s.scale.empty()) {
+    if (!scaleTouched_) baseScale_ = tr.localScale();
+    scaleTouched_ = true;
+    tr.setLocalScale(baseScale_ * sample(s.scale, at).x);
+  } else if (scaleTouched_) {
+    tr.setLocalScale(baseScale_);
+    scaleTouched_ = false;
+  }
+  Visual* graphic = object().get<Visual>();
+  if (!graphic) return;
+  if (!s.tint.empty()) {
+    if (!tintTouched_) baseColor_ = graphic->color;
+    tintTouched_ = true;
+    graphic->color = glm::clamp(baseColor_ * sample(s.tint, at), glm::vec4(0.f), glm::vec4(1.f));
+  } else if (tintTouched_) {
+    graphic->color = baseColor_;
+    tintTouched_ = false;
+  }
+}
+
+void Animator::restoreCurves() {
+  if (scaleTouched_) object().transform.setLocalScale(baseScale_);
+  if (Visual* graphic = object().get<Visual>(); graphic && tintTouched_) graphic->color = baseColor_;
+  scaleTouched_ = tintTouched_ = false;
+}
+
+void Animator::step(float seconds) {
   bindIfChanged();
   if (state_ < 0) return;
   const double dt = double(seconds) * double(speed);

@@ -10,7 +10,10 @@
 //   2. otherwise the current state advances, and the first transition whose
 //      exit time has come and whose conditions hold fires (any-state
 //      transitions first, then the current state's, in file order);
-//      the triggers it tested are consumed.
+//      the triggers it tested are consumed;
+//   3. the playing state's scale and tint curves, if it has any, set the
+//      object's scale and its graphic's colour (interface animations: a card
+//      that pops, a button that glows); disabling the animator puts both back.
 // Enabling the animator (again) starts over in the default state with the
 // default parameter values. Unknown parameter or state names are logged
 // once (per object name) and otherwise ignored, so a typo in content shows in
@@ -20,6 +23,9 @@
 #include <cstddef>
 #include <memory>
 #include <string>
+#include <vector>
+
+#include <glm/glm.hpp>
 
 #include "platform/anim/AnimatorController.h"
 #include "platform/core/Component.h"
@@ -64,7 +70,14 @@ class Animator : public Component {
   void onEnable() override;
   void onDisable() override;
 
+  /// A curve's value at a point of the state's run (0..1); no keys: 1.
+  static glm::vec4 sample(const std::vector<AnimatorKey>& keys, float at);
+
  private:
+  void step(float seconds);
+  /// Sets the object's scale and its graphic's colour from the playing state's curves.
+  void applyCurves();
+  void restoreCurves();
   int parameter(const std::string& name, AnimatorParameterType type) const;
   float value(const std::string& name, AnimatorParameterType type) const;
   void set(const std::string& name, AnimatorParameterType type, float v);
@@ -93,6 +106,10 @@ class Animator : public Component {
   mutable double nextTime_ = 0;
   mutable float fadeTime_ = 0.f;
   mutable float fadeLength_ = 0.f;
+  // What the curves started from, to go back to when a state without one plays.
+  glm::vec3 baseScale_{1.f};
+  glm::vec4 baseColor_{1.f};
+  bool scaleTouched_ = false, tintTouched_ = false;
 };
 
 }  // namespace cb

@@ -21,6 +21,26 @@ float readNumber(const nlohmann::json& j, LoadContext& ctx, const std::string& p
   return v;
 }
 
+/// [[at, v...], ...] with `values` numbers after each point of the run, the points rising in 0..1.
+std::vector<AnimatorKey> readCurve(const nlohmann::json& j, int values, LoadContext& ctx, const std::string& path) {
+  detail::expect(j.is_array() && !j.empty(), "non-empty array of keys", j, ctx, path);
+  std::vector<AnimatorKey> keys;
+  for (std::size_t i = 0; i < j.size(); ++i) {
+    const std::string kp = path + "/" + std::to_string(i);
+    const auto& kj = j[i];
+    if (!kj.is_array() || kj.size() != std::size_t(values) + 1)
+      ctx.fail(kp, "a key is [at, " + std::string(values == 1 ? "value" : "r, g, b, a") + "], got " + kj.dump());
+    AnimatorKey k;
+    k.at = readNumber(kj[0], ctx, kp + "/0", 0.f);
+    if (k.at > 1.f) ctx.fail(kp + "/0", "a key's point of the run is 0 to 1, got " + kj[0].dump());
+    if (!keys.empty() && k.at < keys.back().at)
+      ctx.fail(kp + "/0", "keys must come in the order of their points of the run");
+    for (int v = 0; v < values; ++v) k.value[v] = readNumber(kj[std::size_t(v) + 1], ctx, kp + "/" + std::to_string(v + 1), 0.f);
+    keys.push_back(k);
+  }
+  return keys;
+}
+
 AnimatorParameterType parameterType(const nlohmann::json& j, LoadContext& ctx, const std::string& path) {
   detail::expect(j.is_string(), "string", j, ctx, path);
   const auto s = j.get<std::string>();
@@ -163,7 +183,7 @@ std::shared_ptr<const AnimatorController> AnimatorController::parse(const nlohma
     const std::string sp = path + "/states/" + std::to_string(i);
     const auto& sj = ss[i];
     detail::expect(sj.is_object(), "object", sj, ctx, sp);
-    rejectUnknownKeys(sj, {"name", "length", "loop", "speed"}, "state", ctx, sp);
+    rejectUnknownKeys(sj, {"name", "length", "loop", "speed", "scale", "tint"}, "state", ctx, sp);
     AnimatorState s;
     if (!sj.contains("name") || !sj["name"].is_string()) ctx.fail(sp, "a state needs a \"name\" string");
     s.name = sj["name"].get<std::string>();
@@ -177,6 +197,9 @@ std::shared_ptr<const AnimatorController> AnimatorController::parse(const nlohma
       s.loop = sj["loop"].get<bool>();
     }
     if (sj.contains("speed")) s.speed = readNumber(sj["speed"], ctx, sp + "/speed", 0.f);
+    if (sj.contains("scale")) s.scale = readCurve(sj["scale"], 1, ctx, sp + "/scale");
+    if (sj.contains("tint")) s.tint = readCurve(sj["tint"], 4, ctx, sp + "/tint");
+    c->hasCurves = c->hasCurves || !s.scale.empty() || !s.tint.empty();
     c->states.push_back(std::move(s));
   }
   if (j.contains("defaultState")) c->defaultState = stateIndex(*c, j["defaultState"], ctx, path + "/defaultState");

@@ -10,6 +10,9 @@
 //     "parameters": {"Idle": "bool", "Attacking": "bool", "Start": "trigger",
 //                    "Speed": {"type": "float", "default": 1}},
 //     "states": [{"name": "Idle", "length": 1.2},
+//                {"name": "Pop", "length": 0.3, "loop": false,
+//                 "scale": [[0, 1], [0.4, 1.25], [1, 1]],
+//                 "tint": [[0, 1, 1, 1, 1], [0.5, 1.4, 1.4, 1.4, 1], [1, 1, 1, 1, 1]]},
 //                {"name": "Attack", "length": 0.8, "loop": true, "speed": 1.5},
 //                {"name": "Die", "length": 1.0, "loop": false}],
 //     "defaultState": "Idle",
@@ -34,6 +37,8 @@
 #include <string>
 #include <vector>
 
+#include <glm/glm.hpp>
+
 #include "platform/scene/FieldCodec.h"
 
 namespace cb {
@@ -53,11 +58,21 @@ struct AnimatorCondition {
   float threshold = 0.f;
 };
 
+/// A key of a state's curve: at a point of the state's run (0: its start, 1: its end), a value.
+struct AnimatorKey {
+  float at = 0.f;       ///< [Limit: 0..1, rising from key to key]
+  glm::vec4 value{1.f};  ///< A scale curve uses x alone.
+};
+
 struct AnimatorState {
   std::string name;
   float length = 1.f;  ///< Clip length, seconds. [Limit: > 0]
   bool loop = true;
   float speed = 1.f;  ///< [Limit: >= 0]
+  /// What the state does to the object while it plays, sampled linearly between keys: "scale"
+  /// multiplies the object's own scale, "tint" (RGBA) the colour of the graphics on it. A state
+  /// without a curve leaves that property as it was before any curve touched it.
+  std::vector<AnimatorKey> scale, tint;
 };
 
 struct AnimatorTransition {
@@ -75,6 +90,7 @@ struct AnimatorController {
   std::vector<AnimatorState> states;
   std::vector<AnimatorTransition> transitions;  ///< Any-state transitions first, then in file order.
   int defaultState = 0;
+  bool hasCurves = false;  ///< Some state has a scale or tint curve.
 
   int findState(const std::string& name) const;
   int findParameter(const std::string& name) const;

@@ -80,12 +80,67 @@ AudioClipPtr tone(std::string name, std::string waveform, float hz, float sweepT
   return synthesize(s);
 }
 
+// The battle's sounds are short and sit under the music: peaks well below the music's sum.
+
+/// A blade on a blade: a bright metallic ring over a short scrape.
+AudioClipPtr sword() {
+  SynthRecipe scrape{.name = "sword scrape", .waveform = "noise", .seconds = 0.07f, .volume = 0.22f,
+                     .attack = 0.001f, .release = 0.05f};
+  SynthRecipe ring{.name = "sword ring", .waveform = "square", .frequency = 2350.f, .sweepTo = 2100.f,
+                   .seconds = 0.16f, .volume = 0.07f, .attack = 0.001f, .release = 0.13f};
+  SynthRecipe body{.name = "sword body", .waveform = "triangle", .frequency = 980.f, .sweepTo = 760.f,
+                   .seconds = 0.12f, .volume = 0.12f, .attack = 0.001f, .release = 0.1f};
+  return mix("sword", {scrape, ring, body});
+}
+
+/// A bow string let go: a low twang falling in pitch and the whoosh of the arrow.
+AudioClipPtr bow() {
+  SynthRecipe twang{.name = "bow twang", .waveform = "triangle", .frequency = 420.f, .sweepTo = 150.f,
+                    .seconds = 0.16f, .volume = 0.24f, .attack = 0.001f, .release = 0.12f};
+  SynthRecipe whoosh{.name = "bow whoosh", .waveform = "noise", .seconds = 0.2f, .volume = 0.07f, .attack = 0.04f,
+                     .release = 0.15f};
+  return mix("bow", {twang, whoosh});
+}
+
+/// A fall: a short cry dropping away and the thud of the body.
+AudioClipPtr deathCry() {
+  SynthRecipe cry{.name = "death cry", .waveform = "saw", .frequency = 330.f, .sweepTo = 110.f, .seconds = 0.32f,
+                  .volume = 0.1f, .attack = 0.01f, .release = 0.2f};
+  SynthRecipe thud{.name = "death thud", .waveform = "sine", .frequency = 90.f, .sweepTo = 45.f, .seconds = 0.22f,
+                   .volume = 0.3f, .attack = 0.002f, .release = 0.16f};
+  return mix("death", {cry, thud});
+}
+
+/// Stone giving way: a long rumble with a falling groan under it.
+AudioClipPtr castleFall() {
+  SynthRecipe rumble{.name = "castle rumble", .waveform = "noise", .seconds = 2.2f, .volume = 0.22f, .attack = 0.05f,
+                     .release = 1.4f};
+  SynthRecipe groan{.name = "castle groan", .waveform = "sine", .frequency = 70.f, .sweepTo = 32.f, .seconds = 2.0f,
+                    .volume = 0.35f, .attack = 0.02f, .release = 1.2f};
+  SynthRecipe crack{.name = "castle crack", .waveform = "square", .frequency = 160.f, .sweepTo = 60.f,
+                    .seconds = 0.3f, .volume = 0.08f, .attack = 0.001f, .release = 0.25f};
+  return mix("castle fall", {rumble, groan, crack});
+}
+
+/// The bomb: a sharp crack, a deep boom and the roll of the blast.
+AudioClipPtr bombBlast() {
+  SynthRecipe crack{.name = "bomb crack", .waveform = "noise", .seconds = 0.12f, .volume = 0.4f, .attack = 0.001f,
+                    .release = 0.08f};
+  SynthRecipe boom{.name = "bomb boom", .waveform = "sine", .frequency = 110.f, .sweepTo = 30.f, .seconds = 1.1f,
+                   .volume = 0.45f, .attack = 0.002f, .release = 0.8f};
+  SynthRecipe roll{.name = "bomb roll", .waveform = "noise", .seconds = 1.4f, .volume = 0.14f, .attack = 0.05f,
+                   .release = 1.1f};
+  return mix("bomb", {crack, boom, roll});
+}
+
 // Present in the library from the start, whichever scene loads first.
 const bool kAdded = (addGameSounds(), true);
 
 }  // namespace
 
-std::vector<std::string> gameSoundNames() { return {"click", "click2", "music", "victory", "defeat"}; }
+std::vector<std::string> gameSoundNames() {
+  return {"click", "click2", "music", "victory", "defeat", "sword", "bow", "death", "castle fall", "bomb"};
+}
 
 void addGameSounds() {
   AudioClips::add(tone("click", "square", 900.f, 600.f, 0.05f, 0.3f));
@@ -93,6 +148,11 @@ void addGameSounds() {
   AudioClips::add(music());
   AudioClips::add(victory());
   AudioClips::add(defeat());
+  AudioClips::add(sword());
+  AudioClips::add(bow());
+  AudioClips::add(deathCry());
+  AudioClips::add(castleFall());
+  AudioClips::add(bombBlast());
 }
 
 }  // namespace cb

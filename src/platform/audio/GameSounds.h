@@ -7,6 +7,8 @@
 //   "music"            the background music, a 16-second loop (melody and bass)
 //   "victory"          a short fanfare
 //   "defeat"           a falling phrase
+//   "sword", "bow"     a blow and an arrow leaving the bow, in the battle
+//   "death", "castle fall", "bomb"   a unit falling, a castle falling, the bomb
 
 #include <string>
 #include <vector>

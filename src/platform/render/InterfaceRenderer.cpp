@@ -23,6 +23,7 @@
 #include "platform/device/DesktopChannelSimulator.h"
 #include "platform/render/TextLayout.h"
 #include "platform/render/UiLayout.h"
+#include "platform/scene/SceneFade.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/GuiDrawList.h"
@@ -280,7 +281,7 @@ void InterfaceRenderer::draw(Engine& engine, const std::vector<Canvas*>& canvase
   std::unordered_map<const Visual*, bool> carets;
   for (Canvas* c : canvases)
     for (Control* s : c->object().getAllInChildren<Control>()) {
-      if (Visual* g = s->tintTarget.get()) tints[g] = s->tint();
+      if (Visual* g = s->tinted()) tints[g] = s->tint();
       if (auto* field = dynamic_cast<InputField*>(s); field && field->isFocused())
         if (Text* t = field->textComponent.get()) carets[t] = true;
     }
@@ -343,7 +344,11 @@ void InterfaceRenderer::draw(Engine& engine, const std::vector<Canvas*>& canvase
       drawText(dl, cmd.text, float(s.fontSize), s.textColor, {r.min + inset, r.max - inset}, int(s.alignment), s.wordWrap);
     }
 
-  // 3.4 Simulated adverts and toasts, on top of everything.
+  // 3.4 A new scene comes up from black.
+  if (const SceneFade* fade = engine.findSystem<SceneFade>(); fade && fade->veil() > 0.f)
+    dl.AddRectFilled(ImVec2(0.f, 0.f), ImVec2(width, height), rgba(glm::vec4(0.f, 0.f, 0.f, fade->veil())));
+
+  // 3.5 Simulated adverts and toasts, on top of everything.
   if (sim)
     for (const SimulatedOverlay& o : sim->overlays()) {
       const DrawRect r = toDrawRect(o.rect, height);

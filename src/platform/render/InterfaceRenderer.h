@@ -11,7 +11,8 @@
 //      graphic in its current state, outlines, canvas group alpha and
 //      ClipRect clipping;
 //   3. the immediate-mode GUI's boxes and labels of this frame (GuiDrawList);
-//   4. the simulated channel SDK's overlays on top (adverts, toasts).
+//   4. the black veil of a scene change fading in (SceneFade);
+//   5. the simulated channel SDK's overlays on top (adverts, toasts).
 // ImGui only draws here: pointer and touch input reach the interface through
 // Input and the UiInput, which decide what lies under the pointer.
 //

@@ -8,6 +8,7 @@
 #include "platform/device/PictureStore.h"
 #include "platform/render/InterfaceRenderer.h"
 #include "platform/render/PictureTextures.h"
+#include "platform/scene/SceneFade.h"
 
 namespace cb {
 
@@ -21,6 +22,7 @@ void Renderer::attach(const std::string& fontPath) {
   GraphicsSettings& settings = engine_.system<GraphicsSettings>();
   settings.vSyncCount = std::max(0, SDL_GL_GetSwapInterval());
   appliedVSync_ = settings.vSyncCount;
+  engine_.system<SceneFade>();  // from now on, every scene change fades in
   ui_ = std::make_unique<InterfaceRenderer>(fontPath);
   pictures_ = std::make_unique<PictureTextures>();
   // Pictures made at run time or packaged show as they are; unit avatars ("avatars/knight") show the

@@ -28,6 +28,7 @@
 #include "platform/render/Drawable.h"
 #include "platform/render/GpuMesh.h"
 #include "platform/render/GraphicsSettings.h"
+#include "platform/render/LabelLayout.h"
 #include "platform/render/Light.h"
 #include "platform/render/ModelLook.h"
 #include "platform/render/ShaderProgram.h"
@@ -663,10 +664,10 @@ void WorldRenderer::buildUnit(UnitEntry& u, Frame& f) {
       if (clip.w < 0.5f) continue;
       const glm::vec2 ndc = glm::vec2(clip) / clip.w;
       const float px = l.worldHeight * f.viewProj[1][1] * 0.5f * float(f.height) / clip.w;
-      if (px < 1.5f || std::abs(ndc.x) > 1.2f || std::abs(ndc.y) > 1.2f) continue;  // beyond a hundred units or so
+      if (px < 1.f || std::abs(ndc.x) > 1.2f || std::abs(ndc.y) > 1.2f) continue;
       WorldLabel label;
       label.screen = {(ndc.x + 1.f) * 0.5f * float(f.width), (ndc.y + 1.f) * 0.5f * float(f.height)};
-      label.pixelHeight = std::clamp(px, 11.f, 32.f);  // readable however far, never huge
+      label.pixelHeight = px;  // its size at that distance; arrangeLabels makes it readable
       label.text = std::move(l.text);
       label.color = glm::vec4(sideColor(side) * 0.55f, 0.8f);  // the pill behind the text
       label.depth = clip.w;
@@ -939,7 +940,7 @@ void WorldRenderer::draw(Scene& scene, int width, int height, double realtime, c
     glViewport(0, 0, f.width, f.height);
   }
 
-  std::sort(labels_.begin(), labels_.end(), [](const WorldLabel& a, const WorldLabel& b) { return a.depth > b.depth; });
+  arrangeLabels(labels_);
 }
 
 }  // namespace cb

@@ -14,6 +14,7 @@ class Button : public Control {
   UiEvent<> onClick;
 
   void onPointerClick(PointerEvent& e) override;
+  Visual* tinted() const override;
 };
 
 }  // namespace cb

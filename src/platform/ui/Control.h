@@ -21,8 +21,9 @@ namespace cb {
 /// Tints of a control's target graphic by state (RGBA, multiplied with the graphic's colour).
 struct StateColors {
   glm::vec4 normalColor{1.f};
-  glm::vec4 highlightedColor{0.96f, 0.96f, 0.96f, 1.f};
-  glm::vec4 pressedColor{0.78f, 0.78f, 0.78f, 1.f};
+  // Above 1 brightens (the drawn colour is held at 1), so dark buttons light up under the pointer.
+  glm::vec4 highlightedColor{1.25f, 1.25f, 1.25f, 1.f};
+  glm::vec4 pressedColor{0.7f, 0.7f, 0.7f, 1.f};
   glm::vec4 selectedColor{0.96f, 0.96f, 0.96f, 1.f};
   glm::vec4 disabledColor{0.78f, 0.78f, 0.78f, 0.5f};
   static void describe(StructFields<StateColors>& f);
@@ -42,6 +43,8 @@ class Control : public Component, public PointerListener {
   SelectionState state() const;
   /// The tint for the current state.
   glm::vec4 tint() const;
+  /// The graphic the tint applies to: tintTarget; a button without one tints its own graphic.
+  virtual Visual* tinted() const { return tintTarget.get(); }
   /// Makes it the selected element.
   void select();
 
