@@ -5,6 +5,7 @@
 //   castlebattle profile ...      profile tools (castlebattle profile --help)
 //   castlebattle battle ...       one campaign level fought headless (castlebattle battle --help)
 //   castlebattle link ...         checks that two machines can play together (castlebattle link --help)
+//   castlebattle host|join ...    one two-player match, headless (castlebattle host --help)
 
 #include <cstring>
 #include <iostream>
@@ -17,6 +18,7 @@
 #include "app/BattleCommand.h"
 #include "app/DesktopRun.h"
 #include "app/LinkCommand.h"
+#include "app/MatchCommand.h"
 #include "app/ProfileCommand.h"
 #include "battle/TouchControls.h"
 #include "platform/core/Engine.h"
@@ -131,6 +133,8 @@ int main(int argc, char** argv) {
   }
   if (argc > 1 && std::strcmp(argv[1], "battle") == 0) return cb::runBattleCommand(argc - 1, argv + 1);
   if (argc > 1 && std::strcmp(argv[1], "link") == 0) return cb::runLinkCommand(argc - 1, argv + 1);
+  if (argc > 1 && (std::strcmp(argv[1], "host") == 0 || std::strcmp(argv[1], "join") == 0))
+    return cb::runMatchCommand(argc - 1, argv + 1);
 
   Options o;
   CLI::App app{"Castle Battle: place your army, then watch it fight."};
