@@ -1,5 +1,7 @@
 #include "network/NetLifetime.h"
 
+#include <algorithm>
+
 #include "frontend/SceneTable.h"
 #include "network/GameManagerMultiplayer.h"
 #include "platform/core/Engine.h"
@@ -17,13 +19,22 @@ void NetLifetime::onFirstFrame() {
   if (!s || s->serverRunning()) object().scene().destroy(&object(), lifetime);
 }
 
+void MatchMenu::onFrame() {
+  const auto managers = object().scene().findComponents<GameManagerMultiplayer>();
+  const bool own = std::any_of(managers.begin(), managers.end(), [](auto* m) { return m->isOwnPlayer(); });
+  if (own && managers.size() == 2) playing_ = true;
+  if (playing_ && !own && !leaving_ && !GameManagerMultiplayer::battleEnded) Time::setTimeScale(0.f);
+}
+
 void MatchMenu::mainMenu() {
+  leaving_ = true;
   if (NetHub* hub = object().scene().findComponent<NetHub>()) hub->stopGame();
   Time::setTimeScale(1.f);  // the match may have paused the game
   SceneManager::loadScene(kMainMenuScene);
 }
 
 void MatchMenu::playAgain() {
+  leaving_ = true;
   for (GameManagerMultiplayer* m : object().scene().findComponents<GameManagerMultiplayer>())
     if (m->isOwnPlayer()) return m->backToMenu();
   // Not connected: the scene starts over all the same.
