@@ -32,7 +32,7 @@ rect, stretch, text, image, button, call = battle.rect, battle.stretch, battle.t
 
 START_X = 70.0
 CASTLE_Z = 25.0
-CASTLE_LIVES = 150  # per castle, two per player
+CASTLE_LIVES = 100  # per castle, two per player
 START_GOLD = 120
 MAX_GOLD = 200
 ADD_GOLD = 10
@@ -151,7 +151,7 @@ def player_template():
         castle("1", CASTLE_Z),
         # Looks back across the field from behind the own castles.
         obj("Camera", [comp("Camera", fieldOfView=60, nearClipPlane=0.3, farClipPlane=1000)], tag="MainCamera",
-            position=[32, 62, 0], rotation=[50, -90, 0], active=False),
+            position=[20, 42, 0], rotation=[40, -90, 0], active=False),
     ])
 
 
@@ -284,13 +284,16 @@ def result_panel():
 
 def canvas():
     return obj("Canvas", [comp("Canvas", referenceResolution=[1280, 720], matchWidthOrHeight=0.5)],
+               # Later siblings are drawn over earlier ones and take the pointer first: the
+               # result panel (shown in the file, hidden by the match once a player is there)
+               # lies under the connection menu.
                strength_bars() + deployment_panel() + [
+                   result_panel(),
                    obj("Connection", [rect([0.5, 1], pivot=[0.5, 1], pos=(0, -80), size=(560, 60)),
                                       comp("Image", color=[0, 0, 0, 0.6], takesPointer=False),
                                       comp("CanvasGroup", alpha=1)],
                        [text("Text", "Waiting for the other player...", stretch(), size=24)]),
                    connection_menu(),
-                   result_panel(),
                ])
 
 

@@ -1,7 +1,7 @@
 // castlebattle: the game, its headless runner and its tools.
 //
 //   castlebattle [--headless] [--frames N] [--seed S] [--scene INDEX] [--profile PATH] [--input FILE]
-//                [--level N] [--fullscreen] [--touch] [--screenshot FILE] [--ad-demo]
+//                [--level N] [--fullscreen] [--touch] [--screenshot FILE] [--ad-demo] [--match-bot]
 //   castlebattle profile ...      profile tools (castlebattle profile --help)
 //   castlebattle battle ...       one campaign level fought headless (castlebattle battle --help)
 //   castlebattle link ...         checks that two machines can play together (castlebattle link --help)
@@ -21,6 +21,7 @@
 #include "app/MatchCommand.h"
 #include "app/ProfileCommand.h"
 #include "battle/TouchControls.h"
+#include "network/MatchBot.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/input/InputScript.h"
@@ -47,6 +48,7 @@ struct Options {
   bool touch = false;
   std::string screenshot;
   bool adDemo = false;
+  bool matchBot = false;
 };
 
 int runGame(const Options& o) {
@@ -102,6 +104,7 @@ int runGame(const Options& o) {
   } else if (!engine.scenes().loadNow(o.scene)) {
     return 1;
   }
+  if (o.matchBot) engine.scene().createObject("Match bot")->add<cb::MatchBot>();
   if (!o.input.empty()) {
     try {
       cb::loadInputScript(engine, o.input);
@@ -137,7 +140,8 @@ int main(int argc, char** argv) {
     return cb::runMatchCommand(argc - 1, argv + 1);
 
   Options o;
-  CLI::App app{"Castle Battle: place your army, then watch it fight."};
+  CLI::App app{"Castle Battle: place your army, then watch it fight.\n"
+               "Commands: profile, battle, link, host, join (each with --help)."};
   app.set_version_flag("--version", std::string("castlebattle ") + CB_VERSION);
   app.add_flag("--headless", o.headless, "Run without a window on a fixed 1/60 s clock, as fast as possible");
   app.add_option("--frames", o.frames, "Stop after N frames (0: run until the game quits)")
@@ -154,6 +158,7 @@ int main(int argc, char** argv) {
   app.add_option("--level", o.level, "Campaign level (0-based) the battle scene starts at")->check(CLI::Range(0, 1 << 20));
   app.add_flag("--fullscreen", o.fullscreen, "Open the window full screen");
   app.add_flag("--touch", o.touch, "Play with the touch controls from the start");
+  app.add_flag("--match-bot", o.matchBot, "In the two-player battle (scene 5), the match bot plays this side");
   app.add_flag("--ad-demo", o.adDemo, "Open the channel SDK's test panel (one button per advert call) instead of the game");
   app.add_option("--screenshot", o.screenshot,
                  "Write a PNG of the window after --frames N frames, then end (the game runs on a fixed 1/60 s clock)");

@@ -82,6 +82,7 @@ void GameManagerMultiplayer::onOwnPlayerReady() {
   if (!player2)
     if (auto* deployment = object().get<CharacterManagerMultiplayer>()) deployment->host = true;
   if (cam) cam->setActive(true);
+  spdlog::info("match: this machine plays Player {}{}", player2 ? 2 : 1, cam ? "" : " (its player object has no camera)");
 }
 
 // First frame ----------------------------------------------------------------------------------

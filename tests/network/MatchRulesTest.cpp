@@ -40,6 +40,8 @@ TEST(Match, TheHostIsPlayerOneOnBothMachinesAndTheOtherPlayerTwo) {
   // Only the own camera is on, and the player at negative x faces the other way.
   EXPECT_TRUE(p.host.own<GameManagerMultiplayer>()->cam->isActive());
   EXPECT_FALSE(p.host.other<GameManagerMultiplayer>()->cam->isActive());
+  EXPECT_TRUE(p.client.own<GameManagerMultiplayer>()->cam->isActive());
+  EXPECT_FALSE(p.client.other<GameManagerMultiplayer>()->cam->isActive());
   EXPECT_NEAR(p.host.own<GameManagerMultiplayer>()->transform().localEulerAngles().y, 180.f, 0.01f);
   // Both present: the clock runs on both machines.
   EXPECT_EQ(p.host.t.engine.clock().timeScale, 1.f);
@@ -90,7 +92,7 @@ TEST(Match, TheHostDecidesEachUnitsModeAndBothCopiesFollow) {
     m.scene().forEachWithTag("Player 2 castle", [&](SceneObject* o) { lives += o->get<Castle>()->lives; });
     return lives;
   };
-  const float full = 2 * 150.f;
+  const float full = 2 * 100.f;
   EXPECT_TRUE(p.pump([&] { return castleLives(p.host) < full - 5 && castleLives(p.client) < full - 5; }));
 }
 
@@ -157,12 +159,12 @@ TEST(Match, TheResultPanelShowsEachSidesTitleColourKillsAndDuration) {
 
 TEST(Match, StrengthsShowWholeNumbersOwnSideLeft) {
   MatchPair p;
-  p.host.own<GameManagerMultiplayer>()->object().children()[0]->get<Castle>()->lives = 99.9f;
-  p.client.own<GameManagerMultiplayer>()->object().children()[0]->get<Castle>()->lives = 150.f - 0.1f;
+  p.host.own<GameManagerMultiplayer>()->object().children()[0]->get<Castle>()->lives = 149.9f;
+  p.client.own<GameManagerMultiplayer>()->object().children()[0]->get<Castle>()->lives = 99.9f;
   p.settle(3);
   EXPECT_EQ(textOf(p.host, "Left castle strength text"), "249");
-  EXPECT_EQ(textOf(p.client, "Left castle strength text"), "299");
-  EXPECT_EQ(textOf(p.client, "Right castle strength text"), "300");
+  EXPECT_EQ(textOf(p.client, "Left castle strength text"), "199");
+  EXPECT_EQ(textOf(p.client, "Right castle strength text"), "200");
 }
 
 TEST(Match, APlayerLeavingMidMatchFreezesTheOtherWithoutACrash) {
