@@ -219,7 +219,7 @@ int runMatchCommand(int argc, char** argv) {
     return kExitFailure;
   }
   if (o.host) std::cout << "hosting on port " << session.port() << std::endl;
-  MatchBot* bot = nullptr;
+  Ref<MatchBot> bot;
   if (o.deploy == "auto") bot = scene.createObject("Match bot")->add<MatchBot>();
 
   // The frames, paced so that both sides' game clocks keep step with real time.
@@ -236,7 +236,7 @@ int runMatchCommand(int argc, char** argv) {
     ++frames;
     GameManagerMultiplayer* match = ownMatch(scene);
     const bool two = scene.findComponents<GameManagerMultiplayer>().size() == 2;
-    if (match && two) seen.take(scene, *match);
+    if (match && two && session.role() != NetSession::Role::Off) seen.take(scene, *match);
     wasTwo = wasTwo || two;
     if (match && two && match->battleDuration >= nextDrift) {
       spdlog::info("match: drift t={:.0f}s units={} checksum={:08x}", match->battleDuration, units(scene).size(),
@@ -256,6 +256,10 @@ int runMatchCommand(int argc, char** argv) {
                       std::chrono::duration<double>(now - *shownAt).count() > kClientLinger))
         break;
       if (session.role() == NetSession::Role::Off && !shownAt) break;
+    }
+    if (engine.scenes().activeBuildIndex() != kMatchScene) {
+      spdlog::error("match: the match scene was left (scene {} is loaded)", engine.scenes().activeBuildIndex());
+      break;
     }
     if (wasTwo && !two && !GameManagerMultiplayer::battleEnded) {
       otherLeft = true;

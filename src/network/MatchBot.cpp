@@ -7,6 +7,7 @@
 #include <spdlog/spdlog.h>
 
 #include "network/CharacterManagerMultiplayer.h"
+#include "network/GameManagerMultiplayer.h"
 #include "platform/camera/Camera.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Random.h"
@@ -86,6 +87,8 @@ bool MatchBot::pickBombPoint(const CharacterManagerMultiplayer& m, glm::vec2& sc
 
 void MatchBot::onFrame() {
   CharacterManagerMultiplayer* m = own();
+  // Once the result shows, the bot's clicks would land on the result panel's buttons.
+  if (GameManagerMultiplayer::battleEnded) return;
   if (!m || !m->bothPresent() || Time::timeScale() == 0.f || !Camera::main()) return;
   switch (step_) {
     case Step::Think: {

@@ -3,6 +3,7 @@
 // Once both players are present it plays through the input path, as a player would: it clicks
 // a deck button it can afford, then a point of the battle ground on its own half; and once the
 // bomb is charged it clicks the bomb button and then the enemy unit nearest to its own castles.
+// It stops when the result shows.
 // Its choices come from the game's one seeded generator.
 //
 // Put it on any object of the match scene.

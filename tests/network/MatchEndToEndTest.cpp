@@ -132,7 +132,8 @@ void expectAgreement(const Match& m) {
   ::testing::Test::RecordProperty("largestGap", std::to_string(largestGap(m)));
   std::cout << "match: " << ht << " / " << ct << " after " << m.host["duration"] << ", kills "
             << m.host["killedEnemies"] << "/" << m.host["killedAllies"] << ", largest position gap "
-            << largestGap(m) << "\n";
+            << largestGap(m) << " over " << m.host["units"].size() << " host and " << m.client["units"].size()
+            << " client copies\n";
 }
 
 TEST(MatchEndToEnd, TwoProcessesPlayToAnAgreedEnd) {
