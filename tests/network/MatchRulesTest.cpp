@@ -1,12 +1,14 @@
 // The rules of the two-player battle on two real machines (host and client engines joined over
 // 127.0.0.1 with the real match scene): sides, destination modes decided by the host and
 // applied on both copies, the bomb of either side, kill labels, the result panel, and a
-// player leaving mid-match.
+// player leaving mid-match; the touch panel.
 
 #include <gtest/gtest.h>
 
 #include "battle/Castle.h"
 #include "network/MatchTestSupport.h"
+#include "network/MobileMultiplayer.h"
+#include "platform/camera/Camera.h"
 #include "platform/time/Clock.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
@@ -165,6 +167,61 @@ TEST(Match, StrengthsShowWholeNumbersOwnSideLeft) {
   EXPECT_EQ(textOf(p.host, "Left castle strength text"), "249");
   EXPECT_EQ(textOf(p.client, "Left castle strength text"), "199");
   EXPECT_EQ(textOf(p.client, "Right castle strength text"), "200");
+}
+
+TEST(Match, TheTouchPanelHidesUntilBothPlayersAreThere) {
+  MatchMachine alone;
+  SceneObject* panel = alone.scene().createObject("Mobile multiplayer");
+  SceneObject* buttons = alone.scene().createObject("Buttons", panel);
+  auto* mobile = panel->add<MobileMultiplayer>();
+  mobile->moveCameraButtonDown("left");
+  mobile->moveCameraButtonDown("sideways");  // not a direction: nothing
+  alone.frame();
+  alone.frame();
+  // Alone, the buttons are hidden, the held flag stays.
+  EXPECT_FALSE(buttons->isActive());
+  EXPECT_TRUE(mobile->moveLeft);
+  EXPECT_FALSE(mobile->moveRight || mobile->moveUp || mobile->moveDown);
+}
+
+TEST(Match, TheTouchPanelMovesTheOwnCameraAndItsDeployModeExcludesTheSelectionMode) {
+  MatchPair p;
+  SceneObject* panel = p.host.scene().createObject("Mobile multiplayer");
+  SceneObject* buttons = p.host.scene().createObject("Buttons", panel);
+  auto* mobile = panel->add<MobileMultiplayer>();
+  p.settle(2);
+  EXPECT_TRUE(buttons->isActive()) << "both players are there";
+  Camera* cam = p.host.own<GameManagerMultiplayer>()->cam->get<Camera>();
+  const glm::vec3 start = cam->transform().position();
+  // Left and right together: the camera stays.
+  mobile->moveCameraButtonDown("left");
+  mobile->moveCameraButtonDown("right");
+  p.settle(5);
+  EXPECT_LT(glm::distance(cam->transform().position(), start), 1e-3f);
+  mobile->moveCameraButtonUp("right");
+  p.settle(5);
+  EXPECT_GT(glm::distance(cam->transform().position(), start), 0.1f);
+  mobile->moveCameraButtonUp("left");
+
+  // Deploy mode on: the camera is fixed; the selection mode turns it off again, and back.
+  auto* own = p.host.own<CharacterManagerMultiplayer>();
+  MobileMultiplayer::deployMode = false;
+  mobile->toggleDeployMode();
+  EXPECT_TRUE(MobileMultiplayer::deployMode);
+  EXPECT_FALSE(MobileMultiplayer::camEnabled);
+  own->selectCharacters();
+  EXPECT_TRUE(CharacterManagerMultiplayer::selectionMode);
+  EXPECT_FALSE(MobileMultiplayer::deployMode);
+  mobile->toggleDeployMode();
+  EXPECT_FALSE(CharacterManagerMultiplayer::selectionMode);
+  EXPECT_TRUE(MobileMultiplayer::deployMode);
+  mobile->toggleDeployMode();
+  EXPECT_TRUE(MobileMultiplayer::camEnabled);
+  // The result hides the panel.
+  GameManagerMultiplayer::battleEnded = true;
+  p.settle(2);
+  EXPECT_FALSE(buttons->isActive());
+  GameManagerMultiplayer::battleEnded = false;
 }
 
 TEST(Match, APlayerLeavingMidMatchFreezesTheOtherWithoutACrash) {
