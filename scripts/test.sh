@@ -8,6 +8,7 @@ scripts/install-deps.sh
 jobs=$(nproc)
 # Content written by the scripts must be what the scripts write.
 python3 scripts/make_battle_content.py --check
+python3 scripts/make_match_content.py --check
 python3 scripts/make_menu_panels.py --check
 python3 scripts/make_ad_panels.py --check
 python3 scripts/make_ad_pictures.py --check

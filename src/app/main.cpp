@@ -1,11 +1,12 @@
 // castlebattle: the game, its headless runner and its tools.
 //
 //   castlebattle [--headless] [--frames N] [--seed S] [--scene INDEX] [--profile PATH] [--input FILE]
-//                [--level N] [--fullscreen] [--touch] [--screenshot FILE] [--ad-demo] [--language auto|zh|en]
-//                [--threads N] [--dump-ui FILE [--dump-ui-frame N]]
+//                [--level N] [--fullscreen] [--touch] [--screenshot FILE] [--ad-demo] [--match-bot]
+//                [--language auto|zh|en] [--threads N] [--dump-ui FILE [--dump-ui-frame N]]
 //   castlebattle profile ...      profile tools (castlebattle profile --help)
 //   castlebattle battle ...       one campaign level fought headless (castlebattle battle --help)
 //   castlebattle link ...         checks that two machines can play together (castlebattle link --help)
+//   castlebattle host|join ...    one two-player match, headless (castlebattle host --help)
 
 #include <cstring>
 #include <iostream>
@@ -18,8 +19,10 @@
 #include "app/BattleCommand.h"
 #include "app/DesktopRun.h"
 #include "app/LinkCommand.h"
+#include "app/MatchCommand.h"
 #include "app/ProfileCommand.h"
 #include "battle/TouchControls.h"
+#include "network/MatchBot.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/core/Workers.h"
@@ -54,6 +57,7 @@ struct Options {
   int threads = 0;
   std::string dumpUi;
   long long dumpUiFrame = 0;
+  bool matchBot = false;
 };
 
 int runGame(const Options& o) {
@@ -115,6 +119,7 @@ int runGame(const Options& o) {
   } else if (!engine.scenes().loadNow(o.scene)) {
     return 1;
   }
+  if (o.matchBot) engine.scene().createObject("Match bot")->add<cb::MatchBot>();
   if (!o.input.empty()) {
     try {
       cb::loadInputScript(engine, o.input);
@@ -160,9 +165,12 @@ int main(int argc, char** argv) {
   }
   if (argc > 1 && std::strcmp(argv[1], "battle") == 0) return cb::runBattleCommand(argc - 1, argv + 1);
   if (argc > 1 && std::strcmp(argv[1], "link") == 0) return cb::runLinkCommand(argc - 1, argv + 1);
+  if (argc > 1 && (std::strcmp(argv[1], "host") == 0 || std::strcmp(argv[1], "join") == 0))
+    return cb::runMatchCommand(argc - 1, argv + 1);
 
   Options o;
-  CLI::App app{"Castle Battle: place your army, then watch it fight."};
+  CLI::App app{"Castle Battle: place your army, then watch it fight.\n"
+               "Commands: profile, battle, link, host, join (each with --help)."};
   app.set_version_flag("--version", std::string("castlebattle ") + CB_VERSION);
   app.add_flag("--headless", o.headless, "Run without a window on a fixed 1/60 s clock, as fast as possible");
   app.add_option("--frames", o.frames, "Stop after N frames (0: run until the game quits)")
@@ -181,6 +189,7 @@ int main(int argc, char** argv) {
   app.add_option("--threads", o.threads, "Worker threads for the crowd and the other heavy steps (default 0: every core)")
       ->check(CLI::Range(0, 1024));
   app.add_flag("--touch", o.touch, "Play with the touch controls from the start");
+  app.add_flag("--match-bot", o.matchBot, "In the two-player battle (scene 5), the match bot plays this side");
   app.add_flag("--ad-demo", o.adDemo, "Open the channel SDK's test panel (one button per advert call) instead of the game");
   app.add_option("--language", o.language,
                  "Language of texts and pictures, stored in the profile: auto (Chinese in domestic mode, English "

@@ -10,9 +10,11 @@
 namespace cb {
 
 DrawSide sideOfTag(std::string_view tag) {
-  if (tag == "Knight" || tag == "Player Castle" || tag == "Player 1 unit" || tag == "Player 1 castle")
+  // The two-player battle colours Player 1 red and Player 2 blue, as its health and strength
+  // bars are: the colours of the enemy and of the player here.
+  if (tag == "Knight" || tag == "Player Castle" || tag == "Player 2 unit" || tag == "Player 2 castle")
     return DrawSide::Player;
-  if (tag == "Enemy" || tag == "Enemy Castle" || tag == "Player 2 unit" || tag == "Player 2 castle")
+  if (tag == "Enemy" || tag == "Enemy Castle" || tag == "Player 1 unit" || tag == "Player 1 castle")
     return DrawSide::Enemy;
   return DrawSide::Neutral;
 }

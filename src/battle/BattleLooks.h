@@ -9,8 +9,9 @@
 
 namespace cb {
 
-/// "Knight", "Player Castle", "Player 1 unit", "Player 1 castle" are the player's;
-/// "Enemy", "Enemy Castle", "Player 2 unit", "Player 2 castle" the enemy's; others neither.
+/// "Knight", "Player Castle" and, in the two-player battle, Player 2's (blue) "Player 2 unit",
+/// "Player 2 castle" wear the player's colour; "Enemy", "Enemy Castle" and Player 1's (red)
+/// "Player 1 unit", "Player 1 castle" the enemy's; others neither.
 DrawSide sideOfTag(std::string_view tag);
 
 /// The pose an animator state of the battle's unit controllers shows, by the words

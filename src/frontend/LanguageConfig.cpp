@@ -245,6 +245,21 @@ const std::vector<LanguageConfig::Row> LanguageConfig::extensionArray{
     Row{"1.0", "战役完成：你赢下了每一关！", "Campaign complete: you have won every level!"},
     Row{"1.0", "经验", "Experience"},
     Row{"1.0", "下一个新单位：\n2级", "Next new unit:\nlevel 2"},
+    Row{"1.0", "双人对战", "Multiplayer"},
+    Row{"1.0", "双人战斗", "Two-player battle"},
+    Row{"1.0", "创建", "Host"},
+    Row{"1.0", "加入", "Join"},
+    Row{"1.0", "停止", "Stop"},
+    Row{"1.0", "再玩一次", "Play again"},
+    Row{"1.0", "等待另一位玩家……", "Waiting for the other player..."},
+    Row{"1.0", "未连接", "not connected"},
+    Row{"1.0", "把你的单位放在战场的左半边", "Place your units on the left half of the field"},
+    Row{"1.0", "把你的单位放在战场的右半边", "Place your units on the right half of the field"},
+    Row{"1.0", "炸弹", "BOMB"},
+    Row{"1.0", "选择", "SELECT"},
+    Row{"1.0", "用时", "Duration"},
+    Row{"1.0", "消灭敌人", "Enemies killed"},
+    Row{"1.0", "损失单位", "Units lost"},
 };
 
 const std::vector<std::string> LanguageConfig::arlarr{};

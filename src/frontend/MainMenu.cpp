@@ -61,6 +61,14 @@ void MainMenu::AllCharacters() {
   startRoutine(LoadNewScene(kCharacterScene));
 }
 
+void MainMenu::Multiplayer() {
+  if (loadStarted_) return;
+  if (Loading) Loading->setActive(true);
+  BGM::click();
+  loadStarted_ = true;
+  startRoutine(LoadNewScene(kMatchScene));
+}
+
 void MainMenu::MoreGames() {
   if (moreGamesUrl.empty())
     spdlog::error("main menu '{}': 'moreGamesUrl' is not set; there is no store page to open", object().path());
@@ -98,6 +106,7 @@ CB_COMPONENT(MainMenu, t) {
   t.method("StartBattle", &MainMenu::StartBattle);
   t.method("UpgradeCards", &MainMenu::UpgradeCards);
   t.method("AllCharacters", &MainMenu::AllCharacters);
+  t.method("Multiplayer", &MainMenu::Multiplayer);
   t.method("MoreGames", &MainMenu::MoreGames);
 }
 

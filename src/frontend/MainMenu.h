@@ -39,6 +39,8 @@ class MainMenu : public Component {
   void UpgradeCards();
   /// The characters button: the character scene.
   void AllCharacters();
+  /// Opens the two-player battle.
+  void Multiplayer();
   /// Opens the maker's store page in the system browser.
   void MoreGames();
 

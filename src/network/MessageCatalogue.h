@@ -65,8 +65,10 @@ class CharacterManagerMultiplayerMessages : public NetComponent {
 
   // Bodies.
   virtual void CmdSpawnUnit(const glm::vec3& position, int unit) = 0;
-  /// Passes the kill on to every client.
-  void CmdEnemyUnitKilled(const std::string& tag, const std::string& unitType) { CallRpcEnemyUnitKilled(tag, unitType); }
+  /// Passes the kill on to every client. A component may refuse kills the host did not decide.
+  virtual void CmdEnemyUnitKilled(const std::string& tag, const std::string& unitType) {
+    CallRpcEnemyUnitKilled(tag, unitType);
+  }
   virtual void CmdSpawnExplosion(const glm::vec3& position) = 0;
   /// `newTroop` is nullptr when this machine does not know the unit.
   virtual void RpcAddTags(SceneObject* newTroop, const std::string& tag, const std::string& attackTag,

@@ -372,7 +372,7 @@ bool hasLatinLetters(const std::string& s) {
 
 TEST(LanguageManager, EveryTextOfEveryScreenShowsInTheChosenLanguageShownOrHidden) {
   for (auto choice : {LanguageManager::Choice::Chinese, LanguageManager::Choice::English}) {
-    for (int index : {kStartupScene, kMainMenuScene, kLevelSelectionScene, kBattleScene, kCharacterScene}) {
+    for (int index : {kStartupScene, kMainMenuScene, kLevelSelectionScene, kBattleScene, kCharacterScene, kMatchScene}) {
       freshRun();
       MenuScenes m;
       m.engine.system<ChannelBridge>().install(std::make_unique<RecordingChannelSdk>());

@@ -62,6 +62,7 @@ std::vector<Screen> screens() {
       {"rate us", 1, 5.0, menuThen("Rate us button")},
       {"level selection", 2, 3.0, json::array()},
       {"character scene", 4, 3.0, json::array()},
+      {"two-player connection menu", 5, 3.0, json::array()},
       {"battle deployment", 3, 9.0, json::array({kCloseTutorial}), 0},
       {"pause", 3, 10.0, json::array({kCloseTutorial, clickOn(9.0, "Pause button")}), 0},
       {"defeat", 3, 14.0, json::array({kCloseTutorial, clickOn(9.0, "Pause button"), clickOn(9.5, "Surrender button")}),
