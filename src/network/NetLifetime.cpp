@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "frontend/LanguageManager.h"
 #include "frontend/SceneTable.h"
 #include "network/GameManagerMultiplayer.h"
 #include "platform/core/Engine.h"
@@ -17,6 +18,12 @@ namespace cb {
 void NetLifetime::onFirstFrame() {
   const NetSession* s = object().scene().engine().findSystem<NetSession>();
   if (!s || s->serverRunning()) object().scene().destroy(&object(), lifetime);
+}
+
+void MatchMenu::onFirstFrame() {
+  // The connection status shows in the player's language like every other text.
+  if (NetHub* hub = object().scene().findComponent<NetHub>())
+    hub->wording = [](const std::string& s) { return LanguageManager::getLanguageText(s); };
 }
 
 void MatchMenu::onFrame() {

@@ -19,6 +19,7 @@ class NetLifetime : public Component {
 /// match manager is left to hold the time scale at 0 as the waiting state does.
 class MatchMenu : public Component {
  public:
+  void onFirstFrame() override;
   void onFrame() override;
   void mainMenu();
   void playAgain();

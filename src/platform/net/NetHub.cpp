@@ -92,7 +92,7 @@ void NetHub::onFrame() {
   if (hostButton) hostButton->interactable = !running;
   if (joinButton) joinButton->interactable = !running;
   if (stopButton) stopButton->interactable = running;
-  if (statusText) statusText->text = status();
+  if (statusText) statusText->text = wording ? wording(status()) : status();
 }
 
 void NetHub::hostGame() {

@@ -4,6 +4,7 @@
 // connection menu (host, address field, join, stop, a status line), an interface panel of the
 // scene set-up, in step with the session.
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -40,6 +41,8 @@ class NetHub : public Component {
   Ref<Button> hostButton, joinButton, stopButton;  ///< Optional.
   Ref<Text> statusText;                   ///< The status line. Optional.
   bool menuShown = true;                  ///< The menu is shown (while the panel is set).
+  /// Turns the session's status into the words the status line shows (the game's language). Optional.
+  std::function<std::string(const std::string&)> wording;
 
   void onCreate() override;
   void onFirstFrame() override;
