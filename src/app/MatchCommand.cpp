@@ -218,7 +218,8 @@ int runMatchCommand(int argc, char** argv) {
     std::cerr << "castlebattle " << command << ": " << hub->status() << "\n";
     return kExitFailure;
   }
-  if (o.host) std::cout << "hosting on port " << session.port() << std::endl;
+  // With --json the standard output carries the result alone.
+  if (o.host) (o.json ? std::cerr : std::cout) << "hosting on port " << session.port() << std::endl;
   Ref<MatchBot> bot;
   if (o.deploy == "auto") bot = scene.createObject("Match bot")->add<MatchBot>();
 
