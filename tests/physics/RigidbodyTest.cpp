@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include <glm/gtc/quaternion.hpp>
 #include <gtest/gtest.h>
 
 #include "physics/PhysicsTestSupport.h"
@@ -139,6 +140,33 @@ TEST(Rigidbody, KinematicBodyIsMovedByItsTransformAndPushes) {
   EXPECT_NEAR(pusher->transform.position().y, 0.5f, 1e-6f);
   EXPECT_NEAR(kinematic->velocity().x, 5.f, 1e-2f);
   EXPECT_GT(crate->transform.position().x, 2.4f) << "the crate was pushed ahead";
+}
+
+// The world works a kinematic body's velocity out on demand while nothing in it could feel it;
+// the figures must be Bullet's either way, and a new body starts still where it is put.
+TEST(Rigidbody, KinematicVelocityIsTheSameWithOrWithoutABodyToPush) {
+  for (const bool crate : {false, true}) {
+    SCOPED_TRACE(crate ? "a crate in the world" : "nothing to push");
+    test::TestEngine te;
+    SceneObject* walker = test::boxAt(te.scene(), "Walker", {-30, 0.5f, 0}, {1, 1, 1});
+    Rigidbody* kinematic = test::addBody(walker);
+    kinematic->isKinematic = true;
+    if (crate) test::addBody(test::boxAt(te.scene(), "Crate", {30, 0.5f, 0}, {1, 1, 1}), 1.f, false);
+    te.frames(1, kStep);
+    EXPECT_THAT(kinematic->velocity(), Near(glm::vec3(0.f), 1e-4f)) << "not moving there from the origin";
+    EXPECT_THAT(kinematic->angularVelocity(), Near(glm::vec3(0.f), 1e-4f));
+    float yaw = 0.f;
+    for (int i = 0; i < 10; ++i) {
+      yaw += 0.02f;  // 1 rad/s about Y
+      walker->transform.setLocalPosition(walker->transform.localPosition() + glm::vec3(0.1f, 0.f, 0.04f));
+      walker->transform.setLocalRotation(glm::angleAxis(yaw, glm::vec3(0, 1, 0)));
+      te.frames(1, kStep);
+    }
+    EXPECT_THAT(kinematic->velocity(), Near(glm::vec3(5.f, 0.f, 2.f), 1e-2f));
+    EXPECT_THAT(kinematic->angularVelocity(), Near(glm::vec3(0.f, 1.f, 0.f), 1e-2f));
+    te.frames(1, kStep);  // left where it is
+    EXPECT_THAT(kinematic->velocity(), Near(glm::vec3(0.f), 1e-4f));
+  }
 }
 
 TEST(Rigidbody, BodyIsNotPushedByItsOwnColliders) {

@@ -15,12 +15,19 @@ constexpr std::uint32_t kLeafSize = 8;
 constexpr std::size_t kListLimit = 32;
 constexpr float kInfinity = std::numeric_limits<float>::infinity();
 
-/// The distance from a point to a node's box, shrunk a hair so that rounding in glm::distance
-/// (which may come out a few ulps below the exact value) can never prune an object that would win.
+/// The squared distance from a point to a node's box, shrunk a hair so that rounding in
+/// glm::distance (which may come out a few ulps below the exact value) can never prune an object
+/// that would win: a box is pruned when this exceeds reach(d) for the distance d to beat, which
+/// is sqrt(box distance)·(1 - 1e-5) > d + 1e-5 without a square root per box.
 /// A box with non-finite corners gives NaN or 0, which prunes nothing.
+constexpr float kShrink = (1.f - 1e-5f) * (1.f - 1e-5f);
 float lowerBound(const glm::vec3& p, const glm::vec3& lo, const glm::vec3& hi) {
   const glm::vec3 d = glm::max(glm::max(lo - p, p - hi), glm::vec3(0.f));
-  return std::sqrt(glm::dot(d, d)) * (1.f - 1e-5f) - 1e-5f;
+  return glm::dot(d, d) * kShrink;
+}
+float reach(float distance) {
+  const float r = std::max(distance, 0.f) + 1e-5f;
+  return r * r;
 }
 
 }  // namespace
@@ -231,6 +238,7 @@ void SpatialIndex::within(std::string_view tag, const glm::vec3& point, float ra
   refresh(id, *g);
 
   if (!g->nodes.empty()) {
+    const float limit = radius >= 0.f ? reach(radius) : -1.f;  // a negative radius finds nothing
     stack_.clear();
     stack_.push_back({0, 0.f});
     while (!stack_.empty()) {
@@ -245,7 +253,7 @@ void SpatialIndex::within(std::string_view tag, const glm::vec3& point, float ra
       }
       for (const std::int32_t child : {n.left, n.right}) {
         const Node& c = g->nodes[std::size_t(child)];
-        if (!(lowerBound(point, c.lo, c.hi) > radius)) stack_.push_back({child, 0.f});
+        if (!(lowerBound(point, c.lo, c.hi) > limit)) stack_.push_back({child, 0.f});
       }
     }
   }
@@ -286,6 +294,7 @@ SceneObject* SpatialIndex::nearest(std::string_view tag, const glm::vec3& point)
 
   SceneObject* best = nullptr;
   float bestDistance = kInfinity;
+  float bestReach = kInfinity;  // reach(bestDistance): boxes beyond it cannot hold a winner
   std::uint64_t bestSerial = 0;
   auto consider = [&](SceneObject* o, const glm::vec3& at, std::uint64_t serial) {
     const float d = glm::distance(point, at);
@@ -293,6 +302,7 @@ SceneObject* SpatialIndex::nearest(std::string_view tag, const glm::vec3& point)
     if (d < bestDistance || (d == bestDistance && serial < bestSerial)) {
       best = o;
       bestDistance = d;
+      bestReach = reach(d);
       bestSerial = serial;
     }
   };
@@ -309,7 +319,7 @@ SceneObject* SpatialIndex::nearest(std::string_view tag, const glm::vec3& point)
     while (!stack.empty()) {
       const StackItem item = stack.back();
       stack.pop_back();
-      if (item.bound > bestDistance) continue;
+      if (item.bound > bestReach) continue;
       const Node& n = g->nodes[std::size_t(item.node)];
       if (n.left < 0) {
         for (std::uint32_t i = n.begin; i < n.end; ++i) {

@@ -24,6 +24,7 @@ struct PhysicsProxy {
   SceneObject* object = nullptr;
   Kind kind = Kind::Static;
   bool trigger = false;
+  bool responds = false;    ///< A simulated body with a shape that is no trigger: contacts push it.
   std::uint64_t id = 0;     ///< Contact identity (the collider's), 0 without a collider.
   std::size_t index = 0;    ///< Place in the world's list.
 
@@ -39,6 +40,10 @@ struct PhysicsProxy {
   glm::vec3 offset{0.f};          ///< Shape centre from the object origin in the object's axes, scaled.
   float mass = 0.f;
   bool useGravity = true;
+  /// A kinematic body's place at the step before the last, kept when the world left its velocity
+  /// to be worked out on demand (see PhysicsWorld::kinematicVelocity), and that step's number.
+  btTransform stepFrom = btTransform::getIdentity();
+  std::uint64_t stepFromAt = 0;
 
   btRigidBody* rigid() const {
     return kind == Kind::Static ? nullptr : static_cast<btRigidBody*>(bullet.get());

@@ -138,14 +138,43 @@ struct PhysicsWorld::Contact {
 /// would update the bounds of every awake body again inside each step, and kinematic bodies are
 /// always awake (see build()): with thousands of units that is a second bounds update of every
 /// unit per step, and a first one of every unit standing still.
+///
+/// Nor does it work out the velocity of every kinematic body from its last two places at each
+/// step while nothing could use it: only the solver reads that velocity, in the contacts of a
+/// simulated body that responds to contacts (not a trigger), and the game's battles have none
+/// (arrows are triggers). Each kinematic body still remembers where it was at the step, so that
+/// the velocity comes out right from the first step a responding body is in the world.
+/// Rigidbody::velocity() works it out from the two places on demand, as Bullet would have.
+/// The world keeps no motion states, so there is nothing to synchronise after a step.
 struct SteppedWorld final : btDiscreteDynamicsWorld {
   using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+  std::size_t responders = 0;  // simulated bodies with a shape that respond to contacts
+  std::uint64_t steps = 0;     // steps taken
+  btScalar lastStep = 0;       // the length of the last one
+
   void updateAabbs() override {
     for (int i = 0; i < m_collisionObjects.size(); ++i) {
       btCollisionObject* o = m_collisionObjects[i];
       if (!o->isStaticOrKinematicObject() && (getForceUpdateAllAabbs() || o->isActive())) updateSingleAabb(o);
     }
   }
+  void saveKinematicState(btScalar timeStep) override {
+    ++steps;
+    lastStep = timeStep;
+    if (responders > 0 || timeStep == 0) {
+      btDiscreteDynamicsWorld::saveKinematicState(timeStep);
+      return;
+    }
+    for (int i = 0; i < m_collisionObjects.size(); ++i) {
+      btCollisionObject* o = m_collisionObjects[i];
+      if (!o->isKinematicObject()) continue;
+      PhysicsProxy* p = proxyOf(o);
+      p->stepFrom = o->getInterpolationWorldTransform();
+      p->stepFromAt = steps;
+      o->setInterpolationWorldTransform(o->getWorldTransform());
+    }
+  }
+  void synchronizeMotionStates() override {}
 };
 
 struct PhysicsWorld::Impl {
@@ -193,6 +222,16 @@ void PhysicsWorld::setGravity(const glm::vec3& g) {
 }
 
 std::size_t PhysicsWorld::colliderCount() const { return impl_->colliders; }
+
+bool PhysicsWorld::kinematicVelocity(const PhysicsProxy& p, glm::vec3& linear, glm::vec3& angular) const {
+  const SteppedWorld& w = impl_->world;
+  if (p.kind != Kind::Kinematic || p.stepFromAt == 0 || p.stepFromAt != w.steps) return false;
+  btVector3 v, omega;
+  btTransformUtil::calculateVelocity(p.stepFrom, p.bullet->getInterpolationWorldTransform(), w.lastStep, v, omega);
+  linear = toGlm(v);
+  angular = toGlm(omega);
+  return true;
+}
 
 // Registration ------------------------------------------------------------------
 
@@ -314,6 +353,8 @@ void PhysicsWorld::checkSize(Collider& c, const glm::vec3& dims) {
 void PhysicsWorld::build(PhysicsProxy& p) {
   p.kind = kindOf(p.body);
   p.trigger = p.collider && p.collider->isTrigger;
+  p.responds = p.kind == Kind::Dynamic && p.collider && !p.trigger;
+  if (p.responds) ++impl_->world.responders;
   // The shape first: a body's inertia comes from it.
   const Transform& t = p.object->transform;
   const glm::vec3 scale = t.worldScale();
@@ -346,6 +387,9 @@ void PhysicsWorld::build(PhysicsProxy& p) {
   if (p.trigger) object->setCollisionFlags(object->getCollisionFlags() | btCollisionObject::CF_NO_CONTACT_RESPONSE);
   object->setUserPointer(&p);
   place(p, t.localToWorld(), true);
+  // A kinematic body starts still where it is put, not moving there from the origin in one step.
+  object->setInterpolationWorldTransform(object->getWorldTransform());
+  p.stepFromAt = 0;
 
   if (p.kind == Kind::Static) {
     impl_->world.addCollisionObject(object);
@@ -367,6 +411,8 @@ void PhysicsWorld::build(PhysicsProxy& p) {
 
 void PhysicsWorld::unbuild(PhysicsProxy& p) {
   if (!p.bullet) return;
+  if (p.responds) --impl_->world.responders;
+  p.responds = false;
   if (btRigidBody* b = p.rigid())
     impl_->world.removeRigidBody(b);
   else

@@ -9,8 +9,10 @@
 namespace cb {
 
 glm::vec3 Rigidbody::velocity() const {
-  if (proxy_ && proxy_->kind != PhysicsProxy::Kind::Static) return toGlm(proxy_->rigid()->getLinearVelocity());
-  return velocity_;
+  if (!proxy_ || proxy_->kind == PhysicsProxy::Kind::Static) return velocity_;
+  glm::vec3 linear, angular;
+  if (object().scene().engine().system<PhysicsWorld>().kinematicVelocity(*proxy_, linear, angular)) return linear;
+  return toGlm(proxy_->rigid()->getLinearVelocity());
 }
 
 void Rigidbody::setVelocity(const glm::vec3& v) {
@@ -22,8 +24,10 @@ void Rigidbody::setVelocity(const glm::vec3& v) {
 }
 
 glm::vec3 Rigidbody::angularVelocity() const {
-  if (proxy_ && proxy_->kind != PhysicsProxy::Kind::Static) return toGlm(proxy_->rigid()->getAngularVelocity());
-  return angularVelocity_;
+  if (!proxy_ || proxy_->kind == PhysicsProxy::Kind::Static) return angularVelocity_;
+  glm::vec3 linear, angular;
+  if (object().scene().engine().system<PhysicsWorld>().kinematicVelocity(*proxy_, linear, angular)) return angular;
+  return toGlm(proxy_->rigid()->getAngularVelocity());
 }
 
 void Rigidbody::setAngularVelocity(const glm::vec3& w) {
