@@ -130,13 +130,11 @@ PICTURES = {
 }
 
 
-def main():
-    ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    ap.add_argument("--check", action="store_true", help="only check that the pictures match this script")
-    args = ap.parse_args()
+def write_pictures(script, pictures, check):
+    """Writes each (name, PNG bytes) under assets/ where it differs; with check, only lists the stale
+    ones. Returns the exit code."""
     stale = []
-    for name, (w, h, pixel) in PICTURES.items():
-        data = png(w, h, pixel)
+    for name, data in pictures:
         path = os.path.join(ROOT, name)
         try:
             with open(path, "rb") as f:
@@ -145,7 +143,7 @@ def main():
             same = False
         if same:
             continue
-        if args.check:
+        if check:
             stale.append(name)
             continue
         os.makedirs(os.path.dirname(path), exist_ok=True)
@@ -153,10 +151,17 @@ def main():
             f.write(data)
         print("wrote assets/" + name)
     if stale:
-        print("scripts/make_ad_pictures.py: stale pictures: " + ", ".join(stale) + "; run it without --check", file=sys.stderr)
+        print("scripts/" + script + ": stale pictures: " + ", ".join(stale) + "; run it without --check", file=sys.stderr)
         return 1
     return 0
 
+
+def main():
+    ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    ap.add_argument("--check", action="store_true", help="only check that the pictures match this script")
+    args = ap.parse_args()
+    return write_pictures("make_ad_pictures.py", ((name, png(w, h, pixel)) for name, (w, h, pixel) in PICTURES.items()),
+                          args.check)
 
 if __name__ == "__main__":
     sys.exit(main())

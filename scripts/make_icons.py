@@ -21,7 +21,7 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from make_ad_pictures import png, ROOT  # noqa: E402
+from make_ad_pictures import png, write_pictures  # noqa: E402
 
 SIZE = 96
 SAMPLES = 3  # per axis, for smooth edges
@@ -279,32 +279,14 @@ def main():
     ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     ap.add_argument("--check", action="store_true", help="only check that the pictures match this script")
     args = ap.parse_args()
-    stale = []
     cache = {}
-    for name, draw in ICONS.items():
+
+    def drawn(draw):
         if draw not in cache:
             cache[draw] = png(SIZE, SIZE, draw())
-        data = cache[draw]
-        path = os.path.join(ROOT, name)
-        try:
-            with open(path, "rb") as f:
-                same = f.read() == data
-        except FileNotFoundError:
-            same = False
-        if same:
-            continue
-        if args.check:
-            stale.append(name)
-            continue
-        os.makedirs(os.path.dirname(path), exist_ok=True)
-        with open(path, "wb") as f:
-            f.write(data)
-        print("wrote assets/" + name)
-    if stale:
-        print("scripts/make_icons.py: stale pictures: " + ", ".join(stale) + "; run it without --check", file=sys.stderr)
-        return 1
-    return 0
+        return cache[draw]
 
+    return write_pictures("make_icons.py", ((name, drawn(draw)) for name, draw in ICONS.items()), args.check)
 
 if __name__ == "__main__":
     sys.exit(main())

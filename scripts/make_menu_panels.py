@@ -316,18 +316,7 @@ def daily_panel():
 def reward_box(path):
     """The battle's reward box layout at `path`, with OK as its only button: the daily reward has
     its own double button, so the box does not offer a second doubling."""
-    box = copy.deepcopy(battle.reward_box())
-
-    def rebase(v):
-        if isinstance(v, str) and v.startswith("@/Canvas/RewardBox"):
-            return path + v[len("@/Canvas/RewardBox"):]
-        if isinstance(v, list):
-            return [rebase(x) for x in v]
-        if isinstance(v, dict):
-            return {k: rebase(x) for k, x in v.items()}
-        return v
-
-    box = rebase(box)
+    box = full_reward_box(path)
     fields = next(c for c in box["components"] if c["type"] == "RewardBox")
     del fields["DoubleBtn"], fields["nextBtn"]
     panel = next(c for c in box["children"] if c["name"] == "Panel")

@@ -74,22 +74,13 @@ void CamController::onFirstFrame() {
 
 void CamController::onFrame() {
   const bool mobile = findTouchPanel(object().scene(), &mobile_) != nullptr;
-  const bool mobileMultiplayer = present("Mobile multiplayer", mobileMultiplayer_);
+  const bool mobileMultiplayer = findNamedAgain(object().scene(), "Mobile multiplayer", mobileMultiplayer_) != nullptr;
   if (!mobile && !mobileMultiplayer) {
     desktopCamera();
     return;
   }
   const bool multiplayerCam = multiplayerCamEnabled ? multiplayerCamEnabled() : true;
   if ((mobile && Mobile::camEnabled) || (mobileMultiplayer && multiplayerCam)) touchCamera();
-}
-
-bool CamController::present(const char* name, Ref<SceneObject>& last) const {
-  // Still live, active and so named: the scene holds one, whichever object a search would
-  // return first.
-  if (const SceneObject* o = last.get(); o && !o->destroyed() && o->activeInTree() && o->name == name)
-    return true;
-  last = object().scene().find(name);
-  return bool(last);
 }
 
 void CamController::desktopCamera() {

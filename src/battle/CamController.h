@@ -52,11 +52,7 @@ class CamController : public Component {
  private:
   void desktopCamera();
   void touchCamera();
-  /// Whether a live, active object called `name` is in the scene, as Scene::find tells; the
-  /// object last found is checked first, so the scene is walked only while there is none.
-  bool present(const char* name, Ref<SceneObject>& last) const;
-
-  Ref<SceneObject> mobile_, mobileMultiplayer_;
+  Ref<SceneObject> mobile_, mobileMultiplayer_;  // the touch panels found last (findNamedAgain)
 };
 
 }  // namespace cb

@@ -15,10 +15,13 @@ bool TouchControls::requested = false;
 
 SceneObject* findTouchPanel(const Scene& scene, Ref<SceneObject>* last) {
   constexpr const char* kPanelName = "Mobile";
-  if (!last) return scene.find(kPanelName);
-  if (SceneObject* o = last->get(); o && !o->destroyed() && o->activeInTree() && o->name == kPanelName) return o;
-  *last = scene.find(kPanelName);
-  return last->get();
+  return last ? findNamedAgain(scene, kPanelName, *last) : scene.find(kPanelName);
+}
+
+SceneObject* findNamedAgain(const Scene& scene, const char* name, Ref<SceneObject>& last) {
+  if (SceneObject* o = last.get(); o && !o->destroyed() && o->activeInTree() && o->name == name) return o;
+  last = scene.find(name);
+  return last.get();
 }
 
 TouchControls::TouchControls(Engine& engine) : engine_(engine) { engine.system<Input>(); }

@@ -23,6 +23,10 @@ class Scene;
 /// and so named is answered without a search (and `last` holds the answer afterwards).
 SceneObject* findTouchPanel(const Scene& scene, Ref<SceneObject>* last = nullptr);
 
+/// The active object of that name, for a caller that asks every frame: the one found before
+/// (held in `last`) while it is still live, active and so named, otherwise a search.
+SceneObject* findNamedAgain(const Scene& scene, const char* name, Ref<SceneObject>& last);
+
 class TouchControls final : public Subsystem {
  public:
   /// Set before the run to start in touch mode (the --touch option).

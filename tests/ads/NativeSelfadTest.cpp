@@ -167,7 +167,7 @@ TEST_F(NativeAd, DownloadedPicturesShowAndAFailedOneLeavesThePictureAsItWas) {
   test::LocalHttpServer http;
   http.server.Get("/logo.png", [](const httplib::Request&, httplib::Response& r) { r.set_content(test::pngBytes(16, 16), "image/png"); });
   http.server.Get("/main.webp", [](const httplib::Request&, httplib::Response& r) { r.set_content(test::webpBytes(64, 32), "image/webp"); });
-  http.start();
+  http.open();
   ready(gnhw::CN, 1);
   te.load(canvasScene(advert("Ad")));
   element("Ad").object().setActive(true);

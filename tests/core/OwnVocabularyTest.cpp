@@ -28,7 +28,7 @@ const char* const kForeignNames =
     R"(|compareTag|playOnAwake|sizeDelta|anchoredPosition|raycastTarget|blocksRaycasts|lossyScale)"
     R"(|screenPointToRay|worldToScreenPoint|I[A-Z][A-Za-z]*Handler)\b)"
     R"(|\bawake\(|\b(start|update)\(\) override|\b(Awake|Start|Update|LateUpdate|FixedUpdate|OnGUI)\(\))"
-    R"(|\binvoke\()";
+    R"(|\binvoke\(|\bvoid start\()";
 
 // Places that must name an old word on purpose: the scene loader points old scene files at the
 // new names, and its test shows that it does.
@@ -74,7 +74,7 @@ TEST(OwnVocabulary, NoNameOfAnotherEngineComesBack) {
 TEST(OwnVocabulary, TheCheckCatchesWhatItLooksFor) {
   const std::regex foreign(kForeignNames);
   for (const char* line : {"GameObject* o;", "void update() override;", "c->awake();", "obj->getComponent<Button>()",
-                           "struct X : IPointerDownHandler {", "invoke(\"dispear\", 1.f);"})
+                           "struct X : IPointerDownHandler {", "invoke(\"dispear\", 1.f);", "  void start() {"})
     EXPECT_TRUE(std::regex_search(line, foreign)) << line;
   for (const char* line : {"SceneObject* o;", "void onFrame() override;", "Graphics quality", "spdlog::debug(\"===awake==\");",
                            "onClick.fire();", "callLater(\"dispear\", 1.f);"})

@@ -17,7 +17,7 @@ class LocalHttpServer {
   httplib::Server server;
 
   /// Call after adding the handlers.
-  void start() {
+  void open() {
     server.set_keep_alive_max_count(1);  // one request a connection, so that stopping never waits on an idle one
     port_ = server.bind_to_any_port("127.0.0.1");
     if (port_ <= 0) throw std::runtime_error("test server: cannot bind 127.0.0.1");

@@ -41,7 +41,7 @@ class WebImagesTest : public ::testing::Test {
       r.set_content(pngBytes(8, 4), "image/png");
     });
     s.Get("/text.png", [](const httplib::Request&, httplib::Response& r) { r.set_content("<html>not a picture</html>", "image/png"); });
-    http.start();
+    http.open();
   }
 
   /// Requests `url` and polls frame by frame (real time, so the time limit is real) until the answer.

@@ -19,8 +19,8 @@ class AudioBackend {
 
   /// Starts a voice `fromSeconds` into its clip. `gain` is linear (0..1 is
   /// the useful range); `pitch` scales speed and frequency.
-  virtual void start(VoiceId id, const AudioClipPtr& clip, float fromSeconds, float gain, float pitch,
-                     bool loop) = 0;
+  virtual void play(VoiceId id, const AudioClipPtr& clip, float fromSeconds, float gain, float pitch,
+                    bool loop) = 0;
   virtual void setGain(VoiceId id, float gain) = 0;
   /// Cuts a voice off now.
   virtual void stop(VoiceId id) = 0;

@@ -56,7 +56,7 @@ float AudioSource::effectiveGain(float volumeScale) const {
 
 void AudioSource::startVoice(Voice& v) {
   v.sentGain = effectiveGain(v.scale);
-  audio()->backend().start(v.id, v.clip, float(v.position), v.sentGain, pitch, v.loop);
+  audio()->backend().play(v.id, v.clip, float(v.position), v.sentGain, pitch, v.loop);
 }
 
 void AudioSource::play() {

@@ -89,7 +89,7 @@ int SdlMixerBackend::freeChannel() {
   return ch;
 }
 
-void SdlMixerBackend::start(VoiceId id, const AudioClipPtr& clip, float fromSeconds, float gain, float pitch,
+void SdlMixerBackend::play(VoiceId id, const AudioClipPtr& clip, float fromSeconds, float gain, float pitch,
                             bool loop) {
   forget(id, true);
   if (!clip || pitch <= 0.f) return;  // a voice at pitch 0 does not advance: nothing to hear

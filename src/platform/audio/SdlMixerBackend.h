@@ -22,7 +22,7 @@ class SdlMixerBackend : public AudioBackend {
   ~SdlMixerBackend() override;
 
   const char* name() const override { return "SDL2_mixer"; }
-  void start(VoiceId id, const AudioClipPtr& clip, float fromSeconds, float gain, float pitch, bool loop) override;
+  void play(VoiceId id, const AudioClipPtr& clip, float fromSeconds, float gain, float pitch, bool loop) override;
   void setGain(VoiceId id, float gain) override;
   void stop(VoiceId id) override;
   void release(VoiceId id) override;

@@ -2,7 +2,7 @@
 
 namespace cb {
 
-void SilentAudioBackend::start(VoiceId id, const AudioClipPtr& clip, float fromSeconds, float gain, float pitch,
+void SilentAudioBackend::play(VoiceId id, const AudioClipPtr& clip, float fromSeconds, float gain, float pitch,
                                bool loop) {
   voices_[id] = Voice{clip, fromSeconds, gain, pitch, loop};
 }

@@ -20,7 +20,7 @@ class SilentAudioBackend : public AudioBackend {
   };
 
   const char* name() const override { return "silent"; }
-  void start(VoiceId id, const AudioClipPtr& clip, float fromSeconds, float gain, float pitch, bool loop) override;
+  void play(VoiceId id, const AudioClipPtr& clip, float fromSeconds, float gain, float pitch, bool loop) override;
   void setGain(VoiceId id, float gain) override;
   void stop(VoiceId id) override { voices_.erase(id); }
   void release(VoiceId id) override { voices_.erase(id); }

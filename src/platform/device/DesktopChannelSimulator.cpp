@@ -207,7 +207,7 @@ std::string DesktopChannelSimulator::nativeContent() {
     } else {
       spdlog::warn("channel simulator: {}; the simulated advert has no main picture", error);
     }
-    pictures_->start();
+    pictures_->open();
   }
   const std::string base = pictures_->baseUrl();
   for (std::size_t at = content.find(kToken); at != std::string::npos; at = content.find(kToken, at + base.size()))

@@ -32,7 +32,7 @@ LoopbackFileServer::~LoopbackFileServer() {
   if (listener_ >= 0) ::close(listener_);
 }
 
-bool LoopbackFileServer::start() {
+bool LoopbackFileServer::open() {
   if (listener_ >= 0) return true;
   const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
   if (fd < 0) {

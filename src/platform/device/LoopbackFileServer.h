@@ -31,7 +31,7 @@ class LoopbackFileServer {
   /// Serves `body` at `path` (starting with "/").
   void add(const std::string& path, File file) { files_[path] = std::move(file); }
   /// Opens the listening socket; false with the reason logged when it cannot.
-  bool start();
+  bool open();
   bool running() const { return listener_ >= 0; }
   /// "http://127.0.0.1:PORT"; empty while not running.
   std::string baseUrl() const;

@@ -84,7 +84,7 @@ int NetSession::remotePlayers() const {
 // ---------------------------------------------------------------------------------------------
 // Starting and stopping
 
-bool NetSession::host(std::uint16_t port, const std::string& bindAddress) {
+bool NetSession::readyToStart() {
   if (role_ != Role::Off) {
     status_ = "already running; stop first";
     return false;
@@ -94,6 +94,11 @@ bool NetSession::host(std::uint16_t port, const std::string& bindAddress) {
     spdlog::error("net: {}", status_);
     return false;
   }
+  return true;
+}
+
+bool NetSession::host(std::uint16_t port, const std::string& bindAddress) {
+  if (!readyToStart()) return false;
   ENetAddress address{};
   if (enet_address_set_host_ip(&address, bindAddress.c_str()) != 0) {
     status_ = "cannot host: '" + bindAddress + "' is not an IPv4 address";
@@ -119,15 +124,7 @@ bool NetSession::host(std::uint16_t port, const std::string& bindAddress) {
 }
 
 bool NetSession::join(const std::string& address, std::uint16_t port) {
-  if (role_ != Role::Off) {
-    status_ = "already running; stop first";
-    return false;
-  }
-  if (!enetReady()) {
-    status_ = "the network library could not start";
-    spdlog::error("net: {}", status_);
-    return false;
-  }
+  if (!readyToStart()) return false;
   ENetAddress to{};
   if (address.empty() || enet_address_set_host(&to, address.c_str()) != 0) {
     status_ = "cannot join: unknown address '" + address + "'";

@@ -127,6 +127,7 @@ class NetSession : public Subsystem {
   void frameEnded() override;
 
  private:
+  bool readyToStart();  // Off and the network library up; otherwise says why in the status
   struct Link;
   void poll();
   void onConnect(ENetPeer* peer);

@@ -115,22 +115,27 @@ ImFont* InterfaceRenderer::fontFor(float px) const { return useLargeFont(px) ? l
 
 // Collecting ------------------------------------------------------------------------
 
-void InterfaceRenderer::collect(SceneObject& o, const UiFrame& frame, float alpha, bool clipped, const DrawRect& clip,
-                                std::vector<Item>& items) {
-  if (o.destroyed() || !o.activeInTree()) return;
-  const float screenHeight = float(o.scene().engine().screenHeight());
-  bool innerClipped = clipped;
-  DrawRect innerClip = clip;
+void enterElement(const SceneObject& o, const UiFrame& frame, float screenHeight, float& alpha, bool& clipped,
+                  DrawRect& clip) {
   for (const auto& c : o.components()) {
     if (!c->alive() || !c->enabled()) continue;
     if (auto* g = dynamic_cast<CanvasGroup*>(c.get())) {
       alpha = g->ignoresOuterGroups ? g->alpha : alpha * g->alpha;
     } else if (dynamic_cast<ClipRect*>(c.get())) {
       const DrawRect mine = toDrawRect(frame.screenRect(), screenHeight);
-      innerClip = innerClipped ? intersect(innerClip, mine) : mine;
-      innerClipped = true;
+      clip = clipped ? intersect(clip, mine) : mine;
+      clipped = true;
     }
   }
+}
+
+void InterfaceRenderer::collect(SceneObject& o, const UiFrame& frame, float alpha, bool clipped, const DrawRect& clip,
+                                std::vector<Item>& items) {
+  if (o.destroyed() || !o.activeInTree()) return;
+  const float screenHeight = float(o.scene().engine().screenHeight());
+  bool innerClipped = clipped;
+  DrawRect innerClip = clip;
+  enterElement(o, frame, screenHeight, alpha, innerClipped, innerClip);
   const Outline* outline = o.get<Outline>();
   if (outline && !outline->enabled()) outline = nullptr;
   for (const auto& c : o.components())

@@ -91,4 +91,9 @@ class InterfaceRenderer {
   double clock_ = 0;
 };
 
+/// Steps into `o` on the way down the interface tree: its canvas groups change `alpha`, and its
+/// clip rectangle narrows `clip` (setting `clipped`). The renderer and the interface dump share it.
+void enterElement(const SceneObject& o, const struct UiFrame& frame, float screenHeight, float& alpha, bool& clipped,
+                  struct DrawRect& clip);
+
 }  // namespace cb

@@ -14,8 +14,6 @@
 #include "platform/render/UiLayout.h"
 #include "platform/render/UnitModels.h"
 #include "platform/ui/Canvas.h"
-#include "platform/ui/CanvasGroup.h"
-#include "platform/ui/ClipRect.h"
 #include "platform/ui/Control.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
@@ -62,16 +60,7 @@ struct Walk {
     if (o.destroyed() || !o.activeInTree()) return;
     bool innerClipped = clipped;
     DrawRect innerClip = clip;
-    for (const auto& c : o.components()) {
-      if (!c->alive() || !c->enabled()) continue;
-      if (auto* g = dynamic_cast<CanvasGroup*>(c.get())) {
-        alpha = g->ignoresOuterGroups ? g->alpha : alpha * g->alpha;
-      } else if (dynamic_cast<ClipRect*>(c.get())) {
-        const DrawRect mine = toDrawRect(frame.screenRect(), screenHeight);
-        innerClip = innerClipped ? intersect(innerClip, mine) : mine;
-        innerClipped = true;
-      }
-    }
+    enterElement(o, frame, screenHeight, alpha, innerClipped, innerClip);
     bool interactive = false;
     for (const auto& c : o.components())
       if (auto* control = dynamic_cast<Control*>(c.get()); control && control->alive() && control->isInteractable())
