@@ -13,6 +13,7 @@
 #include "platform/ui/Canvas.h"
 #include "platform/ui/UiRect.h"
 #include "AdTestSupport.h"
+#include "store/StoreTestSupport.h"
 
 namespace cb {
 namespace {
@@ -240,7 +241,8 @@ TEST_F(Simulator, ExitGameCallsBackThenQuits) {
 
 // The start-up scene as shipped, through the game binary.
 TEST(StartupScene, HeadlessRunWakesTheAdManagerOnTheSimulator) {
-  const auto profile = std::filesystem::temp_directory_path() / "cb-ads-startup-test.sqlite3";
+  const test::ScratchDir scratch;
+  const auto profile = scratch / "profile.sqlite3";
   const std::string cmd = std::string(CB_GAME_BINARY) + " --headless --frames 3 --log-level debug --profile " +
                           profile.string() + " 2>&1";
   std::string out;
@@ -249,7 +251,6 @@ TEST(StartupScene, HeadlessRunWakesTheAdManagerOnTheSimulator) {
   std::array<char, 4096> buf{};
   while (fgets(buf.data(), int(buf.size()), p)) out += buf.data();
   const int status = pclose(p);
-  std::filesystem::remove(profile);
   EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 0) << out;
   for (const char* line : {"===awake==", "==ggtype==3", "===Start==", "==showBanner=="})
     EXPECT_NE(out.find(line), std::string::npos) << line << " missing from:\n" << out;

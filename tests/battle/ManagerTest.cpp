@@ -23,6 +23,7 @@
 #include "progression/LevelManager.h"
 #include "progression/ProfileKeys.h"
 #include "progression/RewardTestSupport.h"
+#include "store/StoreTestSupport.h"
 #include "support/TestEngine.h"
 
 namespace cb {
@@ -737,9 +738,8 @@ TEST_F(BattleFlow, PauseStopsTheClockAndTheRoutinesUntilResumed) {
 
 class BattleScenes : public ::testing::Test {
  protected:
-  std::filesystem::path dir = std::filesystem::temp_directory_path() /
-                              ("cb-manager-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                               "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+  test::ScratchDir scratch;
+  std::filesystem::path dir = scratch.path;
   std::optional<Engine> engine;
 
   void SetUp() override {
@@ -754,7 +754,6 @@ class BattleScenes : public ::testing::Test {
   }
   void TearDown() override {
     engine.reset();
-    std::filesystem::remove_all(dir);
     LevelManager::LevelId = 0;
   }
   Manager* manager() {

@@ -201,9 +201,9 @@ TEST(SceneFile, BrokenFilesAreRejectedWithFileAndPathAndChangeNothing) {
 }
 
 struct SceneTable : ::testing::Test {
-  std::filesystem::path dir = std::filesystem::temp_directory_path() /
-                              ("cb-scenes-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                               "-" + std::to_string(std::rand()));
+  // A folder of its own: ctest runs the tests of this fixture side by side in separate processes.
+  test::ScratchDir scratch;
+  std::filesystem::path dir = scratch.path;
   void SetUp() override {
     std::filesystem::create_directories(dir / "scenes");
     std::filesystem::create_directories(dir / "templates");
@@ -217,7 +217,6 @@ struct SceneTable : ::testing::Test {
     write("scenes/wakes-broken.json", R"({"objects": [{"name": "W"}, {"name": "Roster",
         "components": [{"type": "RosterReader", "unit": "templates/unit.json"}]}, {"name": "Z"}]})");
   }
-  void TearDown() override { std::filesystem::remove_all(dir); }
   void write(const std::string& rel, const std::string& text) { std::ofstream(dir / rel) << text; }
 };
 

@@ -10,6 +10,7 @@
 #include "platform/core/SceneObject.h"
 #include "platform/render/ModelLook.h"
 #include "platform/render/Screenshot.h"
+#include "store/StoreTestSupport.h"
 #include "support/TestEngine.h"
 
 namespace cb::test {
@@ -36,7 +37,8 @@ TEST(GameSounds, SceneFilesNameThem) {
 }
 
 TEST(Screenshot, WritesAPngThatReadsBack) {
-  const auto path = std::filesystem::temp_directory_path() / "cb-screenshot-test.png";
+  const test::ScratchDir scratch;
+  const auto path = scratch / "screenshot.png";
   std::vector<std::uint8_t> rgb(4 * 2 * 3);
   for (std::size_t i = 0; i < rgb.size(); ++i) rgb[i] = std::uint8_t(i * 10);
   writePng(path.string(), 4, 2, rgb);
@@ -47,7 +49,6 @@ TEST(Screenshot, WritesAPngThatReadsBack) {
   EXPECT_EQ(h, 2);
   EXPECT_EQ(std::vector<std::uint8_t>(back, back + rgb.size()), rgb);
   stbi_image_free(back);
-  std::filesystem::remove(path);
 }
 
 TEST(Screenshot, BadSizeOrFolderIsAClearError) {
