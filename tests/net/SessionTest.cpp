@@ -121,9 +121,13 @@ TEST(Session, LeavingCleansUpOnBothSides) {
     ASSERT_TRUE(pumpUntil({&p.host}, [&] { return p.host.player(false) == nullptr; }));
     EXPECT_EQ(p.host.session.remotePlayers(), 0);
     EXPECT_NE(p.host.session.status().find("left"), std::string::npos);
-    // The seat is free again.
+    // The seat is free again, and the player who joins it (a new connection) stands where a
+    // remote player starts, not on the host's start.
     ASSERT_TRUE(p.client.session.join("127.0.0.1", p.host.session.port()));
-    EXPECT_TRUE(p.joined());
+    ASSERT_TRUE(p.joined());
+    EXPECT_EQ(p.host.player(false)->transform.position(), glm::vec3(20, 0, 0));
+    EXPECT_EQ(p.client.player(true)->transform.position(), glm::vec3(20, 0, 0));
+    EXPECT_EQ(p.client.player(false)->transform.position(), glm::vec3(-20, 0, 0));
   }
   {
     Pair p;

@@ -223,7 +223,15 @@ void NetSession::setPlayerTemplate(const Template& t, std::vector<glm::vec3> sta
 
 void NetSession::createPlayer(ConnectionId connection) {
   if (!playerTemplate_) return;
-  const glm::vec3 at = starts_.empty() ? glm::vec3(0) : starts_[std::size_t(connection) % starts_.size()];
+  // The host takes the first start; remote players share the others in turn, so a player who
+  // joins again after one left (a new connection number) still stands on a remote start.
+  glm::vec3 at(0);
+  if (!starts_.empty()) {
+    if (connection == kHostConnection || starts_.size() == 1)
+      at = starts_.front();
+    else
+      at = starts_[1 + std::size_t(connection - 1) % (starts_.size() - 1)];
+  }
   SceneObject* player = nullptr;
   try {
     player = engine_.scene().createFrom(playerTemplate_, at, glm::quat(1, 0, 0, 0));
