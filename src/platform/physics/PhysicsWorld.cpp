@@ -10,6 +10,7 @@
 #include <spdlog/spdlog.h>
 
 #include "platform/core/SceneObject.h"
+#include "platform/physics/ActiveSetBroadphase.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/PhysicsProxy.h"
 #include "platform/physics/Rigidbody.h"
@@ -44,7 +45,9 @@ float dampingFor(float drag, float dt) {
 }
 
 /// The pair rule of the header, also used by Bullet's broadphase so that pairs
-/// that never matter (static against static) are never even tracked.
+/// that never matter (static against static) are never even tracked. Two colliders
+/// that are neither triggers nor on simulated bodies never meet: the broadphase
+/// (ActiveSetBroadphase) does not even look for such pairs.
 bool meets(const PhysicsProxy& a, const PhysicsProxy& b) {
   if (!a.collider || !b.collider || a.object == b.object) return false;
   if (a.kind == Kind::Static && b.kind == Kind::Static) return false;
@@ -180,7 +183,7 @@ struct SteppedWorld final : btDiscreteDynamicsWorld {
 struct PhysicsWorld::Impl {
   btDefaultCollisionConfiguration config;
   btCollisionDispatcher dispatcher{&config};
-  btDbvtBroadphase broadphase;
+  ActiveSetBroadphase broadphase;
   btSequentialImpulseConstraintSolver solver;
   SteppedWorld world{&dispatcher, &broadphase, &solver, &config};
   PairRule pairRule;
@@ -391,8 +394,12 @@ void PhysicsWorld::build(PhysicsProxy& p) {
   object->setInterpolationWorldTransform(object->getWorldTransform());
   p.stepFromAt = 0;
 
+  // Bullet's own filter groups (the pair rule stands in for their test), plus ours for a collider
+  // that can only ever pair with a trigger or a simulated body.
+  const int passive = !p.trigger && p.kind != Kind::Dynamic ? ActiveSetBroadphase::kPassiveGroup : 0;
   if (p.kind == Kind::Static) {
-    impl_->world.addCollisionObject(object);
+    impl_->world.addCollisionObject(object, btBroadphaseProxy::DefaultFilter | passive,
+                                    btBroadphaseProxy::AllFilter);
     object->setActivationState(ISLAND_SLEEPING);  // as Bullet does for its static bodies
   } else {
     btRigidBody* body = p.rigid();
@@ -402,7 +409,11 @@ void PhysicsWorld::build(PhysicsProxy& p) {
       body->setLinearVelocity(toBt(p.body->velocity_));
       body->setAngularVelocity(toBt(p.body->angularVelocity_));
     }
-    impl_->world.addRigidBody(body);
+    if (p.kind == Kind::Kinematic)
+      impl_->world.addRigidBody(body, btBroadphaseProxy::StaticFilter | passive,
+                                btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter);
+    else
+      impl_->world.addRigidBody(body, btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
     // Bodies never sleep: a resting trigger must still notice a unit walking in.
     body->forceActivationState(DISABLE_DEACTIVATION);
   }
