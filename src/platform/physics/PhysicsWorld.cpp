@@ -523,7 +523,33 @@ void PhysicsWorld::place(PhysicsProxy& p, const glm::mat4& m, bool moved) {
 
 void PhysicsWorld::syncTransforms() {
   // refresh() may rebuild, never add or remove; indices stay valid.
-  for (std::size_t i = 0; i < impl_->proxies.size(); ++i) refresh(*impl_->proxies[i]);
+  // The proxies, and the colliders, bodies, objects and Bullet objects they read, lie all over the
+  // heap; with thousands of units the loop would wait on memory at each one. So it asks for the
+  // proxy some places ahead, and for what that one reads when it is nearer.
+  const auto& all = impl_->proxies;
+  const std::size_t n = all.size();
+  constexpr std::size_t kAhead = 8;
+  for (std::size_t i = 0; i < n; ++i) {
+    if (i + 2 * kAhead < n) {
+      const char* next = reinterpret_cast<const char*>(all[i + 2 * kAhead].get());
+      for (std::size_t line = 0; line < sizeof(PhysicsProxy); line += 64) __builtin_prefetch(next + line);
+    }
+    if (i + kAhead < n) {
+      const PhysicsProxy& q = *all[i + kAhead];
+      if (q.collider) {
+        __builtin_prefetch(q.collider);
+        __builtin_prefetch(&q.collider->isTrigger);
+      }
+      if (q.body) __builtin_prefetch(&q.body->isKinematic);
+      __builtin_prefetch(&q.object->transform);
+      if (q.bullet) {  // written to when the unit moved
+        const char* pose = reinterpret_cast<const char*>(&q.bullet->getWorldTransform());
+        __builtin_prefetch(pose, 1);
+        __builtin_prefetch(pose + sizeof(btTransform) - 1, 1);
+      }
+    }
+    refresh(*all[i]);
+  }
   impl_->synced = true;
   impl_->syncedFrame = engine_.clock().frameCount;
 }
