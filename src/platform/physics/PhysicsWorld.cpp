@@ -542,10 +542,12 @@ void PhysicsWorld::syncTransforms() {
       }
       if (q.body) __builtin_prefetch(&q.body->isKinematic);
       __builtin_prefetch(&q.object->transform);
-      if (q.bullet) {  // written to when the unit moved
-        const char* pose = reinterpret_cast<const char*>(&q.bullet->getWorldTransform());
-        __builtin_prefetch(pose, 1);
-        __builtin_prefetch(pose + sizeof(btTransform) - 1, 1);
+      if (q.bullet) {  // a unit that moved gets a new pose, and new bounds from its shape
+        const char* object = reinterpret_cast<const char*>(q.bullet.get());
+        for (std::size_t line = 0; line < sizeof(btCollisionObject); line += 64) __builtin_prefetch(object + line, 1);
+        const char* shape = reinterpret_cast<const char*>(q.shape.get());
+        __builtin_prefetch(shape);
+        __builtin_prefetch(shape + 64);
       }
     }
     refresh(*all[i]);
