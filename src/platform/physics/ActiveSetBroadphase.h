@@ -37,9 +37,6 @@ class ActiveSetBroadphase final : public btDbvtBroadphase {
                btDispatcher* dispatcher) override;
   void calculateOverlappingPairs(btDispatcher* dispatcher) override;
 
-  /// Active proxies in the world (those that search both trees).
-  std::size_t activeCount() const { return actives_.size(); }
-
  private:
   struct Active {
     btDbvtProxy* proxy;
