@@ -10,6 +10,7 @@
 #include <spdlog/spdlog.h>
 
 #include "platform/core/SceneObject.h"
+#include "platform/physics/ActiveSetBroadphase.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/PhysicsProxy.h"
 #include "platform/physics/Rigidbody.h"
@@ -44,7 +45,9 @@ float dampingFor(float drag, float dt) {
 }
 
 /// The pair rule of the header, also used by Bullet's broadphase so that pairs
-/// that never matter (static against static) are never even tracked.
+/// that never matter (static against static) are never even tracked. Two colliders
+/// that are neither triggers nor on simulated bodies never meet: the broadphase
+/// (ActiveSetBroadphase) does not even look for such pairs.
 bool meets(const PhysicsProxy& a, const PhysicsProxy& b) {
   if (!a.collider || !b.collider || a.object == b.object) return false;
   if (a.kind == Kind::Static && b.kind == Kind::Static) return false;
@@ -180,7 +183,7 @@ struct SteppedWorld final : btDiscreteDynamicsWorld {
 struct PhysicsWorld::Impl {
   btDefaultCollisionConfiguration config;
   btCollisionDispatcher dispatcher{&config};
-  btDbvtBroadphase broadphase;
+  ActiveSetBroadphase broadphase;
   btSequentialImpulseConstraintSolver solver;
   SteppedWorld world{&dispatcher, &broadphase, &solver, &config};
   PairRule pairRule;
@@ -391,8 +394,12 @@ void PhysicsWorld::build(PhysicsProxy& p) {
   object->setInterpolationWorldTransform(object->getWorldTransform());
   p.stepFromAt = 0;
 
+  // Bullet's own filter groups (the pair rule stands in for their test), plus ours for a collider
+  // that can only ever pair with a trigger or a simulated body.
+  const int passive = !p.trigger && p.kind != Kind::Dynamic ? ActiveSetBroadphase::kPassiveGroup : 0;
   if (p.kind == Kind::Static) {
-    impl_->world.addCollisionObject(object);
+    impl_->world.addCollisionObject(object, btBroadphaseProxy::DefaultFilter | passive,
+                                    btBroadphaseProxy::AllFilter);
     object->setActivationState(ISLAND_SLEEPING);  // as Bullet does for its static bodies
   } else {
     btRigidBody* body = p.rigid();
@@ -402,7 +409,11 @@ void PhysicsWorld::build(PhysicsProxy& p) {
       body->setLinearVelocity(toBt(p.body->velocity_));
       body->setAngularVelocity(toBt(p.body->angularVelocity_));
     }
-    impl_->world.addRigidBody(body);
+    if (p.kind == Kind::Kinematic)
+      impl_->world.addRigidBody(body, btBroadphaseProxy::StaticFilter | passive,
+                                btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter);
+    else
+      impl_->world.addRigidBody(body, btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
     // Bodies never sleep: a resting trigger must still notice a unit walking in.
     body->forceActivationState(DISABLE_DEACTIVATION);
   }
@@ -512,7 +523,35 @@ void PhysicsWorld::place(PhysicsProxy& p, const glm::mat4& m, bool moved) {
 
 void PhysicsWorld::syncTransforms() {
   // refresh() may rebuild, never add or remove; indices stay valid.
-  for (std::size_t i = 0; i < impl_->proxies.size(); ++i) refresh(*impl_->proxies[i]);
+  // The proxies, and the colliders, bodies, objects and Bullet objects they read, lie all over the
+  // heap; with thousands of units the loop would wait on memory at each one. So it asks for the
+  // proxy some places ahead, and for what that one reads when it is nearer.
+  const auto& all = impl_->proxies;
+  const std::size_t n = all.size();
+  constexpr std::size_t kAhead = 8;
+  for (std::size_t i = 0; i < n; ++i) {
+    if (i + 2 * kAhead < n) {
+      const char* next = reinterpret_cast<const char*>(all[i + 2 * kAhead].get());
+      for (std::size_t line = 0; line < sizeof(PhysicsProxy); line += 64) __builtin_prefetch(next + line);
+    }
+    if (i + kAhead < n) {
+      const PhysicsProxy& q = *all[i + kAhead];
+      if (q.collider) {
+        __builtin_prefetch(q.collider);
+        __builtin_prefetch(&q.collider->isTrigger);
+      }
+      if (q.body) __builtin_prefetch(&q.body->isKinematic);
+      __builtin_prefetch(&q.object->transform);
+      if (q.bullet) {  // a unit that moved gets a new pose, and new bounds from its shape
+        const char* object = reinterpret_cast<const char*>(q.bullet.get());
+        for (std::size_t line = 0; line < sizeof(btCollisionObject); line += 64) __builtin_prefetch(object + line, 1);
+        const char* shape = reinterpret_cast<const char*>(q.shape.get());
+        __builtin_prefetch(shape);
+        __builtin_prefetch(shape + 64);
+      }
+    }
+    refresh(*all[i]);
+  }
   impl_->synced = true;
   impl_->syncedFrame = engine_.clock().frameCount;
 }
