@@ -34,6 +34,8 @@ constexpr float kResolveFactor = 0.7f;
 constexpr float kCornerReached = 0.01f;
 /// Below this speed an agent is at rest.
 constexpr float kRestSpeed = 1e-4f;
+/// How far an agent may lie outside the bounds of its grid cell, for rounding (units).
+constexpr float kCellSlack = 0.01f;
 /// Polygons a move over the surface may cross in a step.
 constexpr int kMaxVisited = 16;
 /// A corridor that stops short of the path's end is searched again once this few polygons are left.
@@ -91,7 +93,7 @@ bool Crowd::init(int capacity, float maxRadius, const dtNavMesh& mesh) {
     pathFlags_.assign(n, 0);
     params_.assign(n, Params{});
     pos_.assign(n, glm::vec3(0.f));
-    vel_ = next_ = push_ = newVel_ = target_ = end_ = pos_;
+    vel_ = next_ = pushed_ = newVel_ = target_ = end_ = pos_;
     targetPoly_.assign(n, 0);
     path_.assign(n * kCorridor, 0);
     npath_.assign(n, 0);
@@ -120,7 +122,7 @@ int Crowd::add(const glm::vec3& position, dtPolyRef poly, const Params& params) 
   pathFlags_[s] = 0;
   params_[s] = params;
   pos_[s] = next_[s] = end_[s] = target_[s] = position;
-  vel_[s] = push_[s] = glm::vec3(0.f);
+  vel_[s] = glm::vec3(0.f);
   path_[s * kCorridor] = poly;
   npath_[s] = 1;
   targetPoly_[s] = 0;
@@ -190,11 +192,10 @@ void Crowd::step(float dt) {
   buildGrid();
   workers::parallelFor(n, kGrain, [this, dt](int b, int e) { steer(b, e, dt); });
   std::swap(vel_, newVel_);
+  // Each round reads the places of the round before and writes the pushed ones aside.
   for (int round = 0; round < kCollisionRounds; ++round) {
     workers::parallelFor(n, kGrain, [this](int b, int e) { collide(b, e); });
-    workers::parallelFor(n, kGrain, [this](int b, int e) {
-      for (int k = b; k < e; ++k) next_[std::size_t(live_[std::size_t(k)])] += push_[std::size_t(live_[std::size_t(k)])];
-    });
+    std::swap(next_, pushed_);
   }
   workers::parallelFor(n, kGrain, [this](int b, int e) { settle(b, e); });
 }
@@ -283,31 +284,67 @@ int Crowd::searchCells(int i, float range, int* found, float* dist) const {
   const int cz0 = std::max(0, int((p.z - range - gridZ_) / cellSize_));
   const int cz1 = std::min(gridH_ - 1, int((p.z + range - gridZ_) / cellSize_));
   const float range2 = range * range;
-  for (int cz = cz0; cz <= cz1; ++cz)
-    for (int cx = cx0; cx <= cx1; ++cx) {
-      const std::size_t c = std::size_t(cz) * std::size_t(gridW_) + std::size_t(cx);
-      for (int k = cellStart_[c]; k < cellStart_[c + 1]; ++k) {
-        const Cell& other = cellAgents_[std::size_t(k)];
-        const int j = other.agent;
-        if (j == i) continue;
-        const float dx = other.x - p.x, dy = other.y - p.y, dz = other.z - p.z;
-        const float hh = (h + other.height) * 0.5f;
-        if (dy * dy >= hh * hh) continue;
-        const float d2 = dx * dx + dz * dz;
-        if (d2 > range2) continue;
-        if (count == kNeighbours && d2 >= dist[kNeighbours - 1]) continue;
-        // Insert in order of distance; among equals the one found first stays ahead.
-        int at = std::min(count, kNeighbours - 1);
-        while (at > 0 && dist[at - 1] > d2) {
-          dist[at] = dist[at - 1];
-          found[at] = found[at - 1];
-          --at;
+  // The nearest are kept in order of distance, and among equals in the order of the agents in
+  // the grid (cell by cell, row by row): the same few whatever order the cells are looked at.
+  // Looking at the agent's own cell first and then outward, row by row, the cells that lie
+  // wholly beyond the range, or farther than the farthest of a full set, are passed over.
+  int order[kNeighbours];
+  const int ax = std::clamp(int((p.x - gridX_) / cellSize_), cx0, cx1);
+  const int az = std::clamp(int((p.z - gridZ_) / cellSize_), cz0, cz1);
+  // The gap between the agent and a row or column of cells, a little short (rounding of the
+  // cells the agents were put in), squared.
+  auto gap2 = [this](float at, float origin, int cell) {
+    const float lo = origin + float(cell) * cellSize_, hi = lo + cellSize_;
+    const float g = std::max(std::max(lo - at, at - hi) - kCellSlack, 0.f);
+    return g * g;
+  };
+  for (int rz = 0;; ++rz) {
+    bool rowLeft = false;
+    for (int side = 0; side < (rz ? 2 : 1); ++side) {
+      const int cz = side ? az + rz : az - rz;
+      if (cz < cz0 || cz > cz1) continue;
+      rowLeft = true;
+      const float gz2 = gap2(p.z, gridZ_, cz);
+      if (gz2 > range2 || (count == kNeighbours && gz2 > dist[kNeighbours - 1])) continue;
+      for (int rx = 0;; ++rx) {
+        bool columnLeft = false;
+        for (int sideX = 0; sideX < (rx ? 2 : 1); ++sideX) {
+          const int cx = sideX ? ax + rx : ax - rx;
+          if (cx < cx0 || cx > cx1) continue;
+          columnLeft = true;
+          const float g2 = gz2 + gap2(p.x, gridX_, cx);
+          if (g2 > range2 || (count == kNeighbours && g2 > dist[kNeighbours - 1])) continue;
+          const std::size_t c = std::size_t(cz) * std::size_t(gridW_) + std::size_t(cx);
+          for (int k = cellStart_[c]; k < cellStart_[c + 1]; ++k) {
+            const Cell& other = cellAgents_[std::size_t(k)];
+            const float dx = other.x - p.x, dz = other.z - p.z;
+            const float d2 = dx * dx + dz * dz;
+            if (d2 > range2) continue;
+            if (count == kNeighbours &&
+                (d2 > dist[kNeighbours - 1] || (d2 == dist[kNeighbours - 1] && k > order[kNeighbours - 1])))
+              continue;
+            const int j = other.agent;
+            if (j == i) continue;
+            const float dy = other.y - p.y, hh = (h + other.height) * 0.5f;
+            if (dy * dy >= hh * hh) continue;
+            int at = std::min(count, kNeighbours - 1);
+            while (at > 0 && (dist[at - 1] > d2 || (dist[at - 1] == d2 && order[at - 1] > k))) {
+              dist[at] = dist[at - 1];
+              found[at] = found[at - 1];
+              order[at] = order[at - 1];
+              --at;
+            }
+            dist[at] = d2;
+            found[at] = j;
+            order[at] = k;
+            count = std::min(count + 1, kNeighbours);
+          }
         }
-        dist[at] = d2;
-        found[at] = j;
-        count = std::min(count + 1, kNeighbours);
+        if (!columnLeft) break;
       }
     }
+    if (!rowLeft) break;
+  }
   return count;
 }
 
@@ -521,7 +558,7 @@ void Crowd::collide(int begin, int end) {
       disp += d * pen;
       w += 1.f;
     }
-    push_[s] = w > 1e-4f ? disp / w : glm::vec3(0.f);
+    pushed_[s] = next_[s] + (w > 1e-4f ? disp / w : glm::vec3(0.f));
   }
 }
 
