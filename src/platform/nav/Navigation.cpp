@@ -338,23 +338,27 @@ void Navigation::physicsStep(float dt) {
   //    slots in turn, and both log). Then hand each one's settings, destination and braking to
   //    the crowd, on the workers: that reads and writes only the agent and its own crowd slot.
   //    Where each object stands is read on the workers first; once an agent is placed (which
-  //    moves its object, and so any agent below it) the loop reads them afresh.
-  seen_.resize(agents_.size());
-  workers::parallelFor(int(agents_.size()), kAgentGrain, [this](int b, int e) {
-    for (int k = b; k < e; ++k) seen_[std::size_t(k)] = agents_[std::size_t(k)]->transform().position();
-  });
+  //    moves its object, and so any agent below it) the loop reads them afresh. On one thread
+  //    each agent is seen to in one go.
+  const bool spread = workers::threads() > 1;
+  if (spread) {
+    seen_.resize(agents_.size());
+    workers::parallelFor(int(agents_.size()), kAgentGrain, [this](int b, int e) {
+      for (int k = b; k < e; ++k) seen_[std::size_t(k)] = agents_[std::size_t(k)]->transform().position();
+    });
+  }
   driven_.clear();
-  bool placed = false;
+  bool afresh = !spread;
   for (std::size_t i = 0; i < agents_.size(); ++i) {
     NavAgent& a = *agents_[i];
     if (!a.running()) continue;  // removed this frame, leaves at its end
-    const glm::vec3 at = placed ? a.transform().position() : seen_[i];
+    const glm::vec3 at = afresh ? a.transform().position() : seen_[i];
     if (a.crowdIndex_ < 0) {
       if (a.placeFailed_ && at == a.placeFailedAt_) continue;
-      placed = true;
+      afresh = true;
       if (!place(a, at)) continue;
     } else if (at != a.written_) {
-      placed = true;
+      afresh = true;
       unplace(a);
       if (!place(a, at)) continue;
     }
@@ -363,7 +367,10 @@ void Navigation::physicsStep(float dt) {
                    a.object().path(), a.requested_.x, a.requested_.y, a.requested_.z);
       a.hasDestination_ = false;
     }
-    driven_.push_back(&a);
+    if (spread)
+      driven_.push_back(&a);
+    else
+      drive(a);
   }
   workers::parallelFor(int(driven_.size()), kAgentGrain, [this](int b, int e) {
     for (int k = b; k < e; ++k) drive(*driven_[std::size_t(k)]);
@@ -372,8 +379,17 @@ void Navigation::physicsStep(float dt) {
   // 3. Steer and move.
   in_->crowd->step(dt);
 
-  // 4. Positions and headings back to the objects: worked out on the workers, written in the order
-  //    of the list on this thread (a write is heard by the scene's spatial index).
+  // 4. Positions and headings back to the objects, written in the order of the list on this thread
+  //    (a write is heard by the scene's spatial index); with workers, worked out on them first.
+  if (!spread) {
+    for (NavAgent* a : agents_) {
+      if (a->crowdIndex_ < 0 || !a->running()) continue;
+      Move m;
+      planWriteBack(*a, dt, m);
+      if (m.what) writeBack(*a, dt, m, false);
+    }
+    return;
+  }
   moves_.resize(agents_.size());
   workers::parallelFor(int(agents_.size()), kAgentGrain, [this, dt](int b, int e) {
     for (int k = b; k < e; ++k) {
@@ -384,7 +400,7 @@ void Navigation::physicsStep(float dt) {
     }
   });
   for (std::size_t k = 0; k < agents_.size(); ++k)
-    if (moves_[k].what) writeBack(*agents_[k], dt, moves_[k]);
+    if (moves_[k].what) writeBack(*agents_[k], dt, moves_[k], true);
 }
 
 void Navigation::drive(NavAgent& a) {
@@ -537,7 +553,7 @@ glm::quat Navigation::turnToward(const glm::quat& rotation, const glm::vec3& v, 
   return glm::angleAxis(glm::radians(have + turn), glm::vec3(0.f, 1.f, 0.f));
 }
 
-void Navigation::writeBack(NavAgent& a, float dt, const Move& m) {
+void Navigation::writeBack(NavAgent& a, float dt, const Move& m, bool planned) {
   Transform& t = a.transform();
   if (m.what & Move::kPosition) {
     t.setPosition(m.at);
@@ -545,6 +561,10 @@ void Navigation::writeBack(NavAgent& a, float dt, const Move& m) {
     a.crowdAt_ = m.at;
   }
   if (!(m.what & Move::kRotation)) return;
+  if (!planned) {
+    t.setRotation(m.rotation);
+    return;
+  }
   // The turn was worked out from the rotation before this loop; an object whose rotation has
   // changed since (under another agent written before it) turns from where it is now.
   const glm::quat now = t.rotation();

@@ -144,7 +144,9 @@ class Navigation : public Subsystem {
   };
   /// Works out the agent's move (reads only; runs on the workers).
   void planWriteBack(const NavAgent& agent, float dt, Move& move) const;
-  void writeBack(NavAgent& agent, float dt, const Move& move);
+  /// Writes the move; `planned`: it was worked out before the loop that writes the agents, so the
+  /// turn is checked against the rotation the object has now.
+  void writeBack(NavAgent& agent, float dt, const Move& move, bool planned);
   /// `rotation` turned about +Y toward the walk along `velocity`, by at most `most` degrees.
   static glm::quat turnToward(const glm::quat& rotation, const glm::vec3& velocity, float most);
 
