@@ -431,12 +431,12 @@ glm::vec3 Crowd::avoid(int i, const glm::vec3& desired) const {
       const float disc = b * b - a * o.c;
       if (disc < 0.f) continue;
       const float rd = std::sqrt(disc);
-      const float t0 = (b - rd) / a, t1 = (b + rd) / a;
+      const float t0 = (b - rd) / a;
       float t;
-      if (t0 < 0.f && t1 > 0.f)
-        t = -t0 * 0.5f;  // already overlapping: the deeper, the worse
-      else if (t0 >= 0.f)
+      if (t0 >= 0.f)
         t = t0;
+      else if ((b + rd) / a > 0.f)
+        t = -t0 * 0.5f;  // already overlapping: the deeper, the worse
       else
         continue;
       tmin = std::min(tmin, t);
