@@ -11,6 +11,11 @@
 #include <cfloat>
 #include <cmath>
 
+#if defined(__SSE__) || defined(_M_X64)
+#include <xmmintrin.h>
+#define CB_CROWD_SSE 1
+#endif
+
 #include <recastnavigation/DetourCommon.h>
 #include <recastnavigation/DetourNavMeshQuery.h>
 #include <recastnavigation/DetourPathCorridor.h>
@@ -50,6 +55,83 @@ constexpr struct {
   float cos, sin, speed;
 } kHeadings[] = {{1.f, 0.f, 1.f},           {0.900447f, 0.434966f, 1.f}, {0.900447f, -0.434966f, 1.f},
                  {0.621610f, 0.783327f, 1.f}, {0.621610f, -0.783327f, 1.f}, {1.f, 0.f, 0.5f}};
+
+/// Avoidance: what every heading tests against a neighbour: where it stands, how near is touching,
+/// and the part of the closing velocity that does not depend on the heading.
+struct Near {
+  float rx, rz, c, bx, bz;
+};
+
+/// Avoidance: the soonest collision (within the horizon) of a heading `cand` with the neighbours,
+/// each taking half the way out (as they all do).
+float soonest(const glm::vec3& cand, const Near* near, int n) {
+  float tmin = kHorizon;
+  for (int k = 0; k < n; ++k) {
+    const Near& o = near[k];
+    const float vx = 2.f * cand.x + o.bx, vz = 2.f * cand.z + o.bz;
+    const float a = vx * vx + vz * vz;
+    if (a < 1e-6f) continue;
+    const float b = vx * o.rx + vz * o.rz;
+    if (b <= 0.f && o.c > 0.f) continue;  // apart and drawing apart
+    const float disc = b * b - a * o.c;
+    if (disc < 0.f) continue;
+    const float rd = std::sqrt(disc);
+    const float t0 = (b - rd) / a;
+    float t;
+    if (t0 >= 0.f)
+      t = t0;
+    else if ((b + rd) / a > 0.f)
+      t = -t0 * 0.5f;  // already overlapping: the deeper, the worse
+    else
+      continue;
+    tmin = std::min(tmin, t);
+  }
+  return tmin;
+}
+
+/// soonest() for the four headings turned from the wanted one (kHeadings[1..4]) at once, a lane
+/// each: the same operations in the same order, so the same floats.
+#ifdef CB_CROWD_SSE
+void soonestTurned(const glm::vec3& desired, const Near* near, int n, float out[4]) {
+  const __m128 cs = _mm_setr_ps(kHeadings[1].cos, kHeadings[2].cos, kHeadings[3].cos, kHeadings[4].cos);
+  const __m128 sn = _mm_setr_ps(kHeadings[1].sin, kHeadings[2].sin, kHeadings[3].sin, kHeadings[4].sin);
+  const __m128 sp = _mm_setr_ps(kHeadings[1].speed, kHeadings[2].speed, kHeadings[3].speed, kHeadings[4].speed);
+  const __m128 dx = _mm_set1_ps(desired.x), dz = _mm_set1_ps(desired.z);
+  const __m128 cx = _mm_mul_ps(sp, _mm_sub_ps(_mm_mul_ps(dx, cs), _mm_mul_ps(dz, sn)));
+  const __m128 cz = _mm_mul_ps(sp, _mm_add_ps(_mm_mul_ps(dx, sn), _mm_mul_ps(dz, cs)));
+  const __m128 two = _mm_set1_ps(2.f), zero = _mm_setzero_ps(), half = _mm_set1_ps(0.5f);
+  const __m128 sign = _mm_set1_ps(-0.f), least = _mm_set1_ps(1e-6f);
+  __m128 tmin = _mm_set1_ps(kHorizon);
+  for (int k = 0; k < n; ++k) {
+    const Near& o = near[k];
+    const __m128 vx = _mm_add_ps(_mm_mul_ps(two, cx), _mm_set1_ps(o.bx));
+    const __m128 vz = _mm_add_ps(_mm_mul_ps(two, cz), _mm_set1_ps(o.bz));
+    const __m128 a = _mm_add_ps(_mm_mul_ps(vx, vx), _mm_mul_ps(vz, vz));
+    __m128 ok = _mm_cmpnlt_ps(a, least);
+    const __m128 b = _mm_add_ps(_mm_mul_ps(vx, _mm_set1_ps(o.rx)), _mm_mul_ps(vz, _mm_set1_ps(o.rz)));
+    if (o.c > 0.f) ok = _mm_and_ps(ok, _mm_cmpnle_ps(b, zero));
+    const __m128 disc = _mm_sub_ps(_mm_mul_ps(b, b), _mm_mul_ps(a, _mm_set1_ps(o.c)));
+    ok = _mm_and_ps(ok, _mm_cmpnlt_ps(disc, zero));
+    if (_mm_movemask_ps(ok) == 0) continue;
+    const __m128 rd = _mm_sqrt_ps(disc);  // lanes left out may be NaN from here on
+    const __m128 t0 = _mm_div_ps(_mm_sub_ps(b, rd), a);
+    const __m128 ahead = _mm_cmpge_ps(t0, zero);
+    ok = _mm_and_ps(ok, _mm_or_ps(ahead, _mm_cmpgt_ps(_mm_div_ps(_mm_add_ps(b, rd), a), zero)));
+    const __m128 t = _mm_or_ps(_mm_and_ps(ahead, t0), _mm_andnot_ps(ahead, _mm_mul_ps(_mm_xor_ps(t0, sign), half)));
+    tmin = _mm_or_ps(_mm_and_ps(ok, _mm_min_ps(t, tmin)), _mm_andnot_ps(ok, tmin));
+  }
+  _mm_storeu_ps(out, tmin);
+}
+#else
+void soonestTurned(const glm::vec3& desired, const Near* near, int n, float out[4]) {
+  for (int l = 0; l < 4; ++l) {
+    const auto& h = kHeadings[l + 1];
+    const glm::vec3 cand(h.speed * (desired.x * h.cos - desired.z * h.sin), 0.f,
+                         h.speed * (desired.x * h.sin + desired.z * h.cos));
+    out[l] = soonest(cand, near, n);
+  }
+}
+#endif
 
 float len2D(const glm::vec3& v) { return std::sqrt(v.x * v.x + v.z * v.z); }
 float dist2D(const glm::vec3& a, const glm::vec3& b) { return len2D(a - b); }
@@ -400,11 +482,7 @@ glm::vec3 Crowd::avoid(int i, const glm::vec3& desired) const {
   const float inv = 1.f / std::max(pa.maxSpeed, 0.01f);
   const glm::vec3 p = pos_[s], v = vel_[s];
   const int* nb = &neighbours_[s * kNeighbours];
-  // What every heading tests against a neighbour: where it stands, how near is touching, and
-  // the part of the closing velocity that does not depend on the heading.
-  struct Near {
-    float rx, rz, c, bx, bz;
-  } near[kNeighbours];
+  Near near[kNeighbours];
   for (int k = 0; k < n; ++k) {
     const auto j = std::size_t(nb[k]);
     const float rx = pos_[j].x - p.x, rz = pos_[j].z - p.z, r = pa.radius + params_[j].radius;
@@ -412,6 +490,8 @@ glm::vec3 Crowd::avoid(int i, const glm::vec3& desired) const {
   }
   glm::vec3 best = desired;
   float bestPenalty = FLT_MAX;
+  float turned[4];
+  bool turnedKnown = false;
   for (const auto& h : kHeadings) {
     // No heading can do better than its leaving the wanted one and the least impact penalty.
     const float leave = kWeightDesired * speed * inv *
@@ -419,27 +499,14 @@ glm::vec3 Crowd::avoid(int i, const glm::vec3& desired) const {
     if (leave + kWeightImpact / 1.1f >= bestPenalty) continue;
     const glm::vec3 cand(h.speed * (desired.x * h.cos - desired.z * h.sin), 0.f,
                          h.speed * (desired.x * h.sin + desired.z * h.cos));
-    // The soonest collision with a neighbour, each taking half the way out (as they all do).
-    float tmin = kHorizon;
-    for (int k = 0; k < n; ++k) {
-      const Near& o = near[k];
-      const float vx = 2.f * cand.x + o.bx, vz = 2.f * cand.z + o.bz;
-      const float a = vx * vx + vz * vz;
-      if (a < 1e-6f) continue;
-      const float b = vx * o.rx + vz * o.rz;
-      if (b <= 0.f && o.c > 0.f) continue;  // apart and drawing apart
-      const float disc = b * b - a * o.c;
-      if (disc < 0.f) continue;
-      const float rd = std::sqrt(disc);
-      const float t0 = (b - rd) / a;
-      float t;
-      if (t0 >= 0.f)
-        t = t0;
-      else if ((b + rd) / a > 0.f)
-        t = -t0 * 0.5f;  // already overlapping: the deeper, the worse
-      else
-        continue;
-      tmin = std::min(tmin, t);
+    const auto hi = std::size_t(&h - kHeadings);
+    float tmin;
+    if (hi >= 1 && hi <= 4) {
+      if (!turnedKnown) soonestTurned(desired, near, n, turned);
+      turnedKnown = true;
+      tmin = turned[hi - 1];
+    } else {
+      tmin = soonest(cand, near, n);
     }
     // The heading wanted, free of collisions, beats every other: their penalties for leaving it
     // and for the change from the current velocity together outweigh its own for that change.
