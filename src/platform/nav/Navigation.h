@@ -14,7 +14,11 @@
 // desktop frame (where agents would tunnel through each other), the same
 // headless run gives the same walk on every machine, time scale 0 halts agents
 // with physics, and the colliders that follow the units see them where the
-// crowd has just put them (this runs before physics within the step).
+// crowd has just put them (this runs before physics within the step). With
+// workers (platform/core/Workers.h), handing the agents to the crowd and working
+// out their new transforms run on them too; placing agents and writing the
+// transforms stay on the calling thread, in the order of the agent list, so the
+// walk is the same on any number of threads.
 //
 // How agents are driven (bench/nav_agents.cpp has the numbers):
 //   - capacity NavSettings::maxAgents, 10,000 by default;
