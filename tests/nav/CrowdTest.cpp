@@ -131,5 +131,56 @@ TEST(Crowd, ArmiesPressedThroughAGateNeverEnterTheBlocksAndWalkAlikeOnAnyThreadC
   EXPECT_GT(through, 10);
 }
 
+/// Riders: agents whose objects hang below other agents' (the carriers), so that a carrier's walk
+/// and turns move and turn its rider, which then joins the crowd again where it was carried. Part
+/// way, the carriers are set down by hand beyond the edge of the mesh, and the step puts each back
+/// on the edge, its rider with it. Every agent's place and heading at the end.
+std::vector<float> carriedRiders(int threads) {
+  ThreadsScope scope(threads);
+  Field f;
+  f.ground(40.f, 40.f);
+  std::vector<NavAgent*> all;
+  for (int i = 0; i < 8; ++i) {
+    const glm::vec3 at(-12.f + float(i % 4) * 3.f, 0.f, -3.f + float(i / 4) * 6.f);
+    NavAgent* carrier = f.agent(at, "Carrier");
+    NavAgent* rider = f.agent(at + glm::vec3(-1.5f, 0.f, 0.5f), "Rider");
+    rider->object().setParent(&carrier->object());
+    EXPECT_TRUE(carrier->setDestination({12.f, 0.f, float(i) * 2.f - 7.f}));
+    EXPECT_TRUE(rider->setDestination({-12.f, 0.f, 10.f}));
+    all.insert(all.end(), {carrier, rider});
+  }
+  for (int frame = 0; frame < 90; ++frame) {
+    if (frame == 45)
+      for (std::size_t i = 0; i < all.size(); i += 2) {
+        const glm::vec3 p = all[i]->transform().position();
+        all[i]->transform().setPosition({20.8f, 0.f, p.z});
+      }
+    f.te.frames(1);
+  }
+  std::vector<float> out;
+  for (NavAgent* a : all) {
+    const glm::vec3 p = a->transform().position();
+    const glm::quat q = a->transform().rotation();
+    out.insert(out.end(), {p.x, p.y, p.z, q.w, q.x, q.y, q.z});
+  }
+  return out;
+}
+
+TEST(Crowd, RidersOfWalkingAgentsMoveAndTurnAlikeOnAnyThreadCount) {
+  const std::vector<float> one = carriedRiders(1);
+  // The carriers came back onto the mesh at its edge (and walk back from it), and carried their
+  // riders far from where those would walk by themselves.
+  for (std::size_t i = 0; i < one.size(); i += 14) {
+    EXPECT_LT(one[i], 20.f) << "carrier " << i / 14;
+    EXPECT_GT(one[i], 15.f) << "carrier " << i / 14;
+    EXPECT_GT(one[i + 7], 5.f) << "rider " << i / 14;
+  }
+  for (const int threads : {2, 4}) {
+    const std::vector<float> many = carriedRiders(threads);
+    ASSERT_EQ(many.size(), one.size());
+    EXPECT_EQ(std::memcmp(many.data(), one.data(), one.size() * sizeof(float)), 0) << threads << " threads";
+  }
+}
+
 }  // namespace
 }  // namespace cb

@@ -11,6 +11,11 @@
 #include <cfloat>
 #include <cmath>
 
+#if defined(__SSE__) || defined(_M_X64)
+#include <xmmintrin.h>
+#define CB_CROWD_SSE 1
+#endif
+
 #include <recastnavigation/DetourCommon.h>
 #include <recastnavigation/DetourNavMeshQuery.h>
 #include <recastnavigation/DetourPathCorridor.h>
@@ -34,6 +39,8 @@ constexpr float kResolveFactor = 0.7f;
 constexpr float kCornerReached = 0.01f;
 /// Below this speed an agent is at rest.
 constexpr float kRestSpeed = 1e-4f;
+/// How far an agent may lie outside the bounds of its grid cell, for rounding (units).
+constexpr float kCellSlack = 0.01f;
 /// Polygons a move over the surface may cross in a step.
 constexpr int kMaxVisited = 16;
 /// A corridor that stops short of the path's end is searched again once this few polygons are left.
@@ -48,6 +55,83 @@ constexpr struct {
   float cos, sin, speed;
 } kHeadings[] = {{1.f, 0.f, 1.f},           {0.900447f, 0.434966f, 1.f}, {0.900447f, -0.434966f, 1.f},
                  {0.621610f, 0.783327f, 1.f}, {0.621610f, -0.783327f, 1.f}, {1.f, 0.f, 0.5f}};
+
+/// Avoidance: what every heading tests against a neighbour: where it stands, how near is touching,
+/// and the part of the closing velocity that does not depend on the heading.
+struct Near {
+  float rx, rz, c, bx, bz;
+};
+
+/// Avoidance: the soonest collision (within the horizon) of a heading `cand` with the neighbours,
+/// each taking half the way out (as they all do).
+float soonest(const glm::vec3& cand, const Near* near, int n) {
+  float tmin = kHorizon;
+  for (int k = 0; k < n; ++k) {
+    const Near& o = near[k];
+    const float vx = 2.f * cand.x + o.bx, vz = 2.f * cand.z + o.bz;
+    const float a = vx * vx + vz * vz;
+    if (a < 1e-6f) continue;
+    const float b = vx * o.rx + vz * o.rz;
+    if (b <= 0.f && o.c > 0.f) continue;  // apart and drawing apart
+    const float disc = b * b - a * o.c;
+    if (disc < 0.f) continue;
+    const float rd = std::sqrt(disc);
+    const float t0 = (b - rd) / a;
+    float t;
+    if (t0 >= 0.f)
+      t = t0;
+    else if ((b + rd) / a > 0.f)
+      t = -t0 * 0.5f;  // already overlapping: the deeper, the worse
+    else
+      continue;
+    tmin = std::min(tmin, t);
+  }
+  return tmin;
+}
+
+/// soonest() for the four headings turned from the wanted one (kHeadings[1..4]) at once, a lane
+/// each: the same operations in the same order, so the same floats.
+#ifdef CB_CROWD_SSE
+void soonestTurned(const glm::vec3& desired, const Near* near, int n, float out[4]) {
+  const __m128 cs = _mm_setr_ps(kHeadings[1].cos, kHeadings[2].cos, kHeadings[3].cos, kHeadings[4].cos);
+  const __m128 sn = _mm_setr_ps(kHeadings[1].sin, kHeadings[2].sin, kHeadings[3].sin, kHeadings[4].sin);
+  const __m128 sp = _mm_setr_ps(kHeadings[1].speed, kHeadings[2].speed, kHeadings[3].speed, kHeadings[4].speed);
+  const __m128 dx = _mm_set1_ps(desired.x), dz = _mm_set1_ps(desired.z);
+  const __m128 cx = _mm_mul_ps(sp, _mm_sub_ps(_mm_mul_ps(dx, cs), _mm_mul_ps(dz, sn)));
+  const __m128 cz = _mm_mul_ps(sp, _mm_add_ps(_mm_mul_ps(dx, sn), _mm_mul_ps(dz, cs)));
+  const __m128 two = _mm_set1_ps(2.f), zero = _mm_setzero_ps(), half = _mm_set1_ps(0.5f);
+  const __m128 sign = _mm_set1_ps(-0.f), least = _mm_set1_ps(1e-6f);
+  __m128 tmin = _mm_set1_ps(kHorizon);
+  for (int k = 0; k < n; ++k) {
+    const Near& o = near[k];
+    const __m128 vx = _mm_add_ps(_mm_mul_ps(two, cx), _mm_set1_ps(o.bx));
+    const __m128 vz = _mm_add_ps(_mm_mul_ps(two, cz), _mm_set1_ps(o.bz));
+    const __m128 a = _mm_add_ps(_mm_mul_ps(vx, vx), _mm_mul_ps(vz, vz));
+    __m128 ok = _mm_cmpnlt_ps(a, least);
+    const __m128 b = _mm_add_ps(_mm_mul_ps(vx, _mm_set1_ps(o.rx)), _mm_mul_ps(vz, _mm_set1_ps(o.rz)));
+    if (o.c > 0.f) ok = _mm_and_ps(ok, _mm_cmpnle_ps(b, zero));
+    const __m128 disc = _mm_sub_ps(_mm_mul_ps(b, b), _mm_mul_ps(a, _mm_set1_ps(o.c)));
+    ok = _mm_and_ps(ok, _mm_cmpnlt_ps(disc, zero));
+    if (_mm_movemask_ps(ok) == 0) continue;
+    const __m128 rd = _mm_sqrt_ps(disc);  // lanes left out may be NaN from here on
+    const __m128 t0 = _mm_div_ps(_mm_sub_ps(b, rd), a);
+    const __m128 ahead = _mm_cmpge_ps(t0, zero);
+    ok = _mm_and_ps(ok, _mm_or_ps(ahead, _mm_cmpgt_ps(_mm_div_ps(_mm_add_ps(b, rd), a), zero)));
+    const __m128 t = _mm_or_ps(_mm_and_ps(ahead, t0), _mm_andnot_ps(ahead, _mm_mul_ps(_mm_xor_ps(t0, sign), half)));
+    tmin = _mm_or_ps(_mm_and_ps(ok, _mm_min_ps(t, tmin)), _mm_andnot_ps(ok, tmin));
+  }
+  _mm_storeu_ps(out, tmin);
+}
+#else
+void soonestTurned(const glm::vec3& desired, const Near* near, int n, float out[4]) {
+  for (int l = 0; l < 4; ++l) {
+    const auto& h = kHeadings[l + 1];
+    const glm::vec3 cand(h.speed * (desired.x * h.cos - desired.z * h.sin), 0.f,
+                         h.speed * (desired.x * h.sin + desired.z * h.cos));
+    out[l] = soonest(cand, near, n);
+  }
+}
+#endif
 
 float len2D(const glm::vec3& v) { return std::sqrt(v.x * v.x + v.z * v.z); }
 float dist2D(const glm::vec3& a, const glm::vec3& b) { return len2D(a - b); }
@@ -91,7 +175,7 @@ bool Crowd::init(int capacity, float maxRadius, const dtNavMesh& mesh) {
     pathFlags_.assign(n, 0);
     params_.assign(n, Params{});
     pos_.assign(n, glm::vec3(0.f));
-    vel_ = next_ = push_ = newVel_ = target_ = end_ = pos_;
+    vel_ = next_ = pushed_ = newVel_ = target_ = end_ = pos_;
     targetPoly_.assign(n, 0);
     path_.assign(n * kCorridor, 0);
     npath_.assign(n, 0);
@@ -120,7 +204,7 @@ int Crowd::add(const glm::vec3& position, dtPolyRef poly, const Params& params) 
   pathFlags_[s] = 0;
   params_[s] = params;
   pos_[s] = next_[s] = end_[s] = target_[s] = position;
-  vel_[s] = push_[s] = glm::vec3(0.f);
+  vel_[s] = glm::vec3(0.f);
   path_[s * kCorridor] = poly;
   npath_[s] = 1;
   targetPoly_[s] = 0;
@@ -190,11 +274,10 @@ void Crowd::step(float dt) {
   buildGrid();
   workers::parallelFor(n, kGrain, [this, dt](int b, int e) { steer(b, e, dt); });
   std::swap(vel_, newVel_);
+  // Each round reads the places of the round before and writes the pushed ones aside.
   for (int round = 0; round < kCollisionRounds; ++round) {
     workers::parallelFor(n, kGrain, [this](int b, int e) { collide(b, e); });
-    workers::parallelFor(n, kGrain, [this](int b, int e) {
-      for (int k = b; k < e; ++k) next_[std::size_t(live_[std::size_t(k)])] += push_[std::size_t(live_[std::size_t(k)])];
-    });
+    std::swap(next_, pushed_);
   }
   workers::parallelFor(n, kGrain, [this](int b, int e) { settle(b, e); });
 }
@@ -283,31 +366,67 @@ int Crowd::searchCells(int i, float range, int* found, float* dist) const {
   const int cz0 = std::max(0, int((p.z - range - gridZ_) / cellSize_));
   const int cz1 = std::min(gridH_ - 1, int((p.z + range - gridZ_) / cellSize_));
   const float range2 = range * range;
-  for (int cz = cz0; cz <= cz1; ++cz)
-    for (int cx = cx0; cx <= cx1; ++cx) {
-      const std::size_t c = std::size_t(cz) * std::size_t(gridW_) + std::size_t(cx);
-      for (int k = cellStart_[c]; k < cellStart_[c + 1]; ++k) {
-        const Cell& other = cellAgents_[std::size_t(k)];
-        const int j = other.agent;
-        if (j == i) continue;
-        const float dx = other.x - p.x, dy = other.y - p.y, dz = other.z - p.z;
-        const float hh = (h + other.height) * 0.5f;
-        if (dy * dy >= hh * hh) continue;
-        const float d2 = dx * dx + dz * dz;
-        if (d2 > range2) continue;
-        if (count == kNeighbours && d2 >= dist[kNeighbours - 1]) continue;
-        // Insert in order of distance; among equals the one found first stays ahead.
-        int at = std::min(count, kNeighbours - 1);
-        while (at > 0 && dist[at - 1] > d2) {
-          dist[at] = dist[at - 1];
-          found[at] = found[at - 1];
-          --at;
+  // The nearest are kept in order of distance, and among equals in the order of the agents in
+  // the grid (cell by cell, row by row): the same few whatever order the cells are looked at.
+  // Looking at the agent's own cell first and then outward, row by row, the cells that lie
+  // wholly beyond the range, or farther than the farthest of a full set, are passed over.
+  int order[kNeighbours];
+  const int ax = std::clamp(int((p.x - gridX_) / cellSize_), cx0, cx1);
+  const int az = std::clamp(int((p.z - gridZ_) / cellSize_), cz0, cz1);
+  // The gap between the agent and a row or column of cells, a little short (rounding of the
+  // cells the agents were put in), squared.
+  auto gap2 = [this](float at, float origin, int cell) {
+    const float lo = origin + float(cell) * cellSize_, hi = lo + cellSize_;
+    const float g = std::max(std::max(lo - at, at - hi) - kCellSlack, 0.f);
+    return g * g;
+  };
+  for (int rz = 0;; ++rz) {
+    bool rowLeft = false;
+    for (int side = 0; side < (rz ? 2 : 1); ++side) {
+      const int cz = side ? az + rz : az - rz;
+      if (cz < cz0 || cz > cz1) continue;
+      rowLeft = true;
+      const float gz2 = gap2(p.z, gridZ_, cz);
+      if (gz2 > range2 || (count == kNeighbours && gz2 > dist[kNeighbours - 1])) continue;
+      for (int rx = 0;; ++rx) {
+        bool columnLeft = false;
+        for (int sideX = 0; sideX < (rx ? 2 : 1); ++sideX) {
+          const int cx = sideX ? ax + rx : ax - rx;
+          if (cx < cx0 || cx > cx1) continue;
+          columnLeft = true;
+          const float g2 = gz2 + gap2(p.x, gridX_, cx);
+          if (g2 > range2 || (count == kNeighbours && g2 > dist[kNeighbours - 1])) continue;
+          const std::size_t c = std::size_t(cz) * std::size_t(gridW_) + std::size_t(cx);
+          for (int k = cellStart_[c]; k < cellStart_[c + 1]; ++k) {
+            const Cell& other = cellAgents_[std::size_t(k)];
+            const float dx = other.x - p.x, dz = other.z - p.z;
+            const float d2 = dx * dx + dz * dz;
+            if (d2 > range2) continue;
+            if (count == kNeighbours &&
+                (d2 > dist[kNeighbours - 1] || (d2 == dist[kNeighbours - 1] && k > order[kNeighbours - 1])))
+              continue;
+            const int j = other.agent;
+            if (j == i) continue;
+            const float dy = other.y - p.y, hh = (h + other.height) * 0.5f;
+            if (dy * dy >= hh * hh) continue;
+            int at = std::min(count, kNeighbours - 1);
+            while (at > 0 && (dist[at - 1] > d2 || (dist[at - 1] == d2 && order[at - 1] > k))) {
+              dist[at] = dist[at - 1];
+              found[at] = found[at - 1];
+              order[at] = order[at - 1];
+              --at;
+            }
+            dist[at] = d2;
+            found[at] = j;
+            order[at] = k;
+            count = std::min(count + 1, kNeighbours);
+          }
         }
-        dist[at] = d2;
-        found[at] = j;
-        count = std::min(count + 1, kNeighbours);
+        if (!columnLeft) break;
       }
     }
+    if (!rowLeft) break;
+  }
   return count;
 }
 
@@ -363,11 +482,7 @@ glm::vec3 Crowd::avoid(int i, const glm::vec3& desired) const {
   const float inv = 1.f / std::max(pa.maxSpeed, 0.01f);
   const glm::vec3 p = pos_[s], v = vel_[s];
   const int* nb = &neighbours_[s * kNeighbours];
-  // What every heading tests against a neighbour: where it stands, how near is touching, and
-  // the part of the closing velocity that does not depend on the heading.
-  struct Near {
-    float rx, rz, c, bx, bz;
-  } near[kNeighbours];
+  Near near[kNeighbours];
   for (int k = 0; k < n; ++k) {
     const auto j = std::size_t(nb[k]);
     const float rx = pos_[j].x - p.x, rz = pos_[j].z - p.z, r = pa.radius + params_[j].radius;
@@ -375,6 +490,8 @@ glm::vec3 Crowd::avoid(int i, const glm::vec3& desired) const {
   }
   glm::vec3 best = desired;
   float bestPenalty = FLT_MAX;
+  float turned[4];
+  bool turnedKnown = false;
   for (const auto& h : kHeadings) {
     // No heading can do better than its leaving the wanted one and the least impact penalty.
     const float leave = kWeightDesired * speed * inv *
@@ -382,27 +499,14 @@ glm::vec3 Crowd::avoid(int i, const glm::vec3& desired) const {
     if (leave + kWeightImpact / 1.1f >= bestPenalty) continue;
     const glm::vec3 cand(h.speed * (desired.x * h.cos - desired.z * h.sin), 0.f,
                          h.speed * (desired.x * h.sin + desired.z * h.cos));
-    // The soonest collision with a neighbour, each taking half the way out (as they all do).
-    float tmin = kHorizon;
-    for (int k = 0; k < n; ++k) {
-      const Near& o = near[k];
-      const float vx = 2.f * cand.x + o.bx, vz = 2.f * cand.z + o.bz;
-      const float a = vx * vx + vz * vz;
-      if (a < 1e-6f) continue;
-      const float b = vx * o.rx + vz * o.rz;
-      if (b <= 0.f && o.c > 0.f) continue;  // apart and drawing apart
-      const float disc = b * b - a * o.c;
-      if (disc < 0.f) continue;
-      const float rd = std::sqrt(disc);
-      const float t0 = (b - rd) / a, t1 = (b + rd) / a;
-      float t;
-      if (t0 < 0.f && t1 > 0.f)
-        t = -t0 * 0.5f;  // already overlapping: the deeper, the worse
-      else if (t0 >= 0.f)
-        t = t0;
-      else
-        continue;
-      tmin = std::min(tmin, t);
+    const auto hi = std::size_t(&h - kHeadings);
+    float tmin;
+    if (hi >= 1 && hi <= 4) {
+      if (!turnedKnown) soonestTurned(desired, near, n, turned);
+      turnedKnown = true;
+      tmin = turned[hi - 1];
+    } else {
+      tmin = soonest(cand, near, n);
     }
     // The heading wanted, free of collisions, beats every other: their penalties for leaving it
     // and for the change from the current velocity together outweigh its own for that change.
@@ -521,7 +625,7 @@ void Crowd::collide(int begin, int end) {
       disp += d * pen;
       w += 1.f;
     }
-    push_[s] = w > 1e-4f ? disp / w : glm::vec3(0.f);
+    pushed_[s] = next_[s] + (w > 1e-4f ? disp / w : glm::vec3(0.f));
   }
 }
 

@@ -125,7 +125,8 @@ class Crowd {
   std::vector<Target> state_;
   std::vector<std::uint8_t> pathFlags_;
   std::vector<Params> params_;
-  std::vector<glm::vec3> pos_, vel_, next_, push_;
+  std::vector<glm::vec3> pos_, vel_, next_;
+  std::vector<glm::vec3> pushed_;  // a collision round's places, while the others still read the last
   std::vector<glm::vec3> newVel_;  // this step's velocity, while the others still read the last
   std::vector<glm::vec3> target_, end_;
   std::vector<dtPolyRef> targetPoly_;

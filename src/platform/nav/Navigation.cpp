@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstring>
 
 #include <recastnavigation/DetourCommon.h>
 #include <recastnavigation/DetourNavMesh.h>
@@ -16,6 +17,7 @@
 #include <spdlog/spdlog.h>
 
 #include "platform/core/SceneObject.h"
+#include "platform/core/Workers.h"
 #include "platform/nav/Crowd.h"
 #include "platform/nav/NavAgent.h"
 #include "platform/nav/NavGeometry.h"
@@ -39,6 +41,8 @@ constexpr float kArriveTolerance = 0.05f;
 constexpr float kSlideDistance = 1.f;
 /// Below this speed (units per second) an agent keeps its heading.
 constexpr float kTurnMinSpeed = 0.05f;
+/// Agents a worker takes at a time in the step's loops over them.
+constexpr int kAgentGrain = 256;
 
 /// An agent that has arrived walks again once pushed farther than this from where it came to
 /// rest; less would set a crowd jostling at a goal walking and halting by turns.
@@ -329,28 +333,74 @@ void Navigation::physicsStep(float dt) {
   ensureMesh();
   if (!in_->crowd) return;
 
-  // 2. Put agents on the mesh that were moved by hand or are still waiting for a place, then hand
-  //    each one's settings, destination and braking to the crowd.
+  // 2. Put agents on the mesh that were moved by hand or are still waiting for a place, and find
+  //    new destinations on the mesh, in the order of the list (placing takes the crowd's free
+  //    slots in turn, and both log). Then hand each one's settings, destination and braking to
+  //    the crowd, on the workers: that reads and writes only the agent and its own crowd slot.
+  //    Where each object stands is read on the workers first; once an agent is placed (which
+  //    moves its object, and so any agent below it) the loop reads them afresh. On one thread
+  //    each agent is seen to in one go.
+  const bool spread = workers::threads() > 1;
+  if (spread) {
+    seen_.resize(agents_.size());
+    workers::parallelFor(int(agents_.size()), kAgentGrain, [this](int b, int e) {
+      for (int k = b; k < e; ++k) seen_[std::size_t(k)] = agents_[std::size_t(k)]->transform().position();
+    });
+  }
+  driven_.clear();
+  bool afresh = !spread;
   for (std::size_t i = 0; i < agents_.size(); ++i) {
     NavAgent& a = *agents_[i];
     if (!a.running()) continue;  // removed this frame, leaves at its end
-    const glm::vec3 at = a.transform().position();
+    const glm::vec3 at = afresh ? a.transform().position() : seen_[i];
     if (a.crowdIndex_ < 0) {
       if (a.placeFailed_ && at == a.placeFailedAt_) continue;
+      afresh = true;
       if (!place(a, at)) continue;
     } else if (at != a.written_) {
+      afresh = true;
       unplace(a);
       if (!place(a, at)) continue;
     }
-    drive(a);
+    if (a.hasDestination_ && !a.targetResolved_ && !resolveDestination(a)) {
+      spdlog::warn("NavAgent on '{}': destination ({}, {}, {}) is off the navigation mesh; it stands",
+                   a.object().path(), a.requested_.x, a.requested_.y, a.requested_.z);
+      a.hasDestination_ = false;
+    }
+    if (spread)
+      driven_.push_back(&a);
+    else
+      drive(a);
   }
+  workers::parallelFor(int(driven_.size()), kAgentGrain, [this](int b, int e) {
+    for (int k = b; k < e; ++k) drive(*driven_[std::size_t(k)]);
+  });
 
   // 3. Steer and move.
   in_->crowd->step(dt);
 
-  // 4. Positions and headings back to the objects.
-  for (NavAgent* a : agents_)
-    if (a->crowdIndex_ >= 0 && a->running()) writeBack(*a, dt);
+  // 4. Positions and headings back to the objects, written in the order of the list on this thread
+  //    (a write is heard by the scene's spatial index); with workers, worked out on them first.
+  if (!spread) {
+    for (NavAgent* a : agents_) {
+      if (a->crowdIndex_ < 0 || !a->running()) continue;
+      Move m;
+      planWriteBack(*a, dt, m);
+      if (m.what) writeBack(*a, dt, m, false);
+    }
+    return;
+  }
+  moves_.resize(agents_.size());
+  workers::parallelFor(int(agents_.size()), kAgentGrain, [this, dt](int b, int e) {
+    for (int k = b; k < e; ++k) {
+      const NavAgent& a = *agents_[std::size_t(k)];
+      Move& m = moves_[std::size_t(k)];
+      m.what = 0;
+      if (a.crowdIndex_ >= 0 && a.running()) planWriteBack(a, dt, m);
+    }
+  });
+  for (std::size_t k = 0; k < agents_.size(); ++k)
+    if (moves_[k].what) writeBack(*agents_[k], dt, moves_[k], true);
 }
 
 void Navigation::drive(NavAgent& a) {
@@ -363,12 +413,7 @@ void Navigation::drive(NavAgent& a) {
   params.optimizationRange = std::max(a.radius, 0.05f) * 30.f;
   const glm::vec3 at = crowd.position(ci);
 
-  // 1. The destination on this mesh.
-  if (a.hasDestination_ && !a.targetResolved_ && !resolveDestination(a)) {
-    spdlog::warn("NavAgent on '{}': destination ({}, {}, {}) is off the navigation mesh; it stands",
-                 a.object().path(), a.requested_.x, a.requested_.y, a.requested_.z);
-    a.hasDestination_ = false;
-  }
+  // 1. The destination is on this mesh (the step found it before).
   const bool fresh = a.requestDue_;
   a.requestDue_ = false;
 
@@ -479,33 +524,54 @@ float Navigation::straightDistance(int crowdIndex, const glm::vec3& to, float wi
   float t = 0.f, normal[3];
   dtPolyRef visited[8];
   int nvisited = 0;
-  in_->query->raycast(in_->crowd->firstPoly(crowdIndex), &from.x, &to.x, &in_->filter, &t, normal, visited, &nvisited,
-                      8);
+  // The crowd's query of this thread: drive() runs on the workers.
+  in_->crowd->query().raycast(in_->crowd->firstPoly(crowdIndex), &from.x, &to.x, &in_->filter, &t, normal, visited,
+                              &nvisited, 8);
   return t == FLT_MAX ? d : kUnknownDistance;
 }
 
-void Navigation::writeBack(NavAgent& a, float dt) {
+void Navigation::planWriteBack(const NavAgent& a, float dt, Move& m) const {
   const Crowd& crowd = *in_->crowd;
-  Transform& t = a.transform();
   // An agent the crowd left where it was (most of a fight stands) keeps its transform as it is:
   // no round trip through its parent's matrix, and nothing that tracks moves hears of it.
-  const glm::vec3 at = crowd.position(a.crowdIndex_) + glm::vec3(0.f, a.baseOffset, 0.f);
-  if (at != a.crowdAt_) {
-    t.setPosition(at);
-    a.written_ = t.position();
-    a.crowdAt_ = at;
-  }
+  m.at = crowd.position(a.crowdIndex_) + glm::vec3(0.f, a.baseOffset, 0.f);
+  if (m.at != a.crowdAt_) m.what |= Move::kPosition;
   if (!a.updateRotation) return;
   const glm::vec3 v = crowd.velocity(a.crowdIndex_);
-  const float vx = v.x, vz = v.z;
-  if (vx * vx + vz * vz < kTurnMinSpeed * kTurnMinSpeed) return;
-  // Yaw toward the walk, at most angularSpeed this step; +Z is yaw 0 and +X yaw 90.
-  const glm::vec3 f = t.forward();
+  if (v.x * v.x + v.z * v.z < kTurnMinSpeed * kTurnMinSpeed) return;
+  m.from = a.transform().rotation();
+  m.rotation = turnToward(m.from, v, a.angularSpeed * dt);
+  m.what |= Move::kRotation;
+}
+
+glm::quat Navigation::turnToward(const glm::quat& rotation, const glm::vec3& v, float most) {
+  // Yaw toward the walk, at most `most` degrees; +Z is yaw 0 and +X yaw 90.
+  const glm::vec3 f = rotation * glm::vec3(0.f, 0.f, 1.f);
   const float have = glm::degrees(std::atan2(f.x, f.z));
-  float turn = std::remainder(glm::degrees(std::atan2(vx, vz)) - have, 360.f);
-  const float most = a.angularSpeed * dt;
+  float turn = std::remainder(glm::degrees(std::atan2(v.x, v.z)) - have, 360.f);
   turn = std::clamp(turn, -most, most);
-  t.setRotation(glm::angleAxis(glm::radians(have + turn), glm::vec3(0.f, 1.f, 0.f)));
+  return glm::angleAxis(glm::radians(have + turn), glm::vec3(0.f, 1.f, 0.f));
+}
+
+void Navigation::writeBack(NavAgent& a, float dt, const Move& m, bool planned) {
+  Transform& t = a.transform();
+  if (m.what & Move::kPosition) {
+    t.setPosition(m.at);
+    a.written_ = t.position();
+    a.crowdAt_ = m.at;
+  }
+  if (!(m.what & Move::kRotation)) return;
+  if (!planned) {
+    t.setRotation(m.rotation);
+    return;
+  }
+  // The turn was worked out from the rotation before this loop; an object whose rotation has
+  // changed since (under another agent written before it) turns from where it is now.
+  const glm::quat now = t.rotation();
+  if (std::memcmp(&now, &m.from, sizeof now) == 0)
+    t.setRotation(m.rotation);
+  else
+    t.setRotation(turnToward(now, in_->crowd->velocity(a.crowdIndex_), a.angularSpeed * dt));
 }
 
 // Queries -----------------------------------------------------------------------

@@ -14,7 +14,11 @@
 // desktop frame (where agents would tunnel through each other), the same
 // headless run gives the same walk on every machine, time scale 0 halts agents
 // with physics, and the colliders that follow the units see them where the
-// crowd has just put them (this runs before physics within the step).
+// crowd has just put them (this runs before physics within the step). With
+// workers (platform/core/Workers.h), handing the agents to the crowd and working
+// out their new transforms run on them too; placing agents and writing the
+// transforms stay on the calling thread, in the order of the agent list, so the
+// walk is the same on any number of threads.
 //
 // How agents are driven (bench/nav_agents.cpp has the numbers):
 //   - capacity NavSettings::maxAgents, 10,000 by default;
@@ -45,6 +49,7 @@
 #include <vector>
 
 #include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
 
 #include "platform/core/Engine.h"
 #include "platform/nav/NavSettings.h"
@@ -134,7 +139,20 @@ class Navigation : public Subsystem {
   /// Straight distance from a crowd agent to `to`, or infinity when that line leaves the mesh
   /// (only tested within `within`).
   float straightDistance(int crowdIndex, const glm::vec3& to, float within);
-  void writeBack(NavAgent& agent, float dt);
+  /// What the step writes back to an agent's transform.
+  struct Move {
+    enum : std::uint8_t { kPosition = 1, kRotation = 2 };
+    std::uint8_t what = 0;  // 0: nothing to write
+    glm::vec3 at{0.f};      // the crowd's position, raised by the base offset
+    glm::quat from{1.f, 0.f, 0.f, 0.f}, rotation{1.f, 0.f, 0.f, 0.f};  // world rotation before and after
+  };
+  /// Works out the agent's move (reads only; runs on the workers).
+  void planWriteBack(const NavAgent& agent, float dt, Move& move) const;
+  /// Writes the move; `planned`: it was worked out before the loop that writes the agents, so the
+  /// turn is checked against the rotation the object has now.
+  void writeBack(NavAgent& agent, float dt, const Move& move, bool planned);
+  /// `rotation` turned about +Y toward the walk along `velocity`, by at most `most` degrees.
+  static glm::quat turnToward(const glm::quat& rotation, const glm::vec3& velocity, float most);
 
   Engine& engine_;
   NavSettings settings_;
@@ -144,6 +162,9 @@ class Navigation : public Subsystem {
   bool stale_ = false;         // the world changed since; rebuild before the next use
   std::vector<NavAgent*> agents_;  // enabled agents; each knows its index here
   std::vector<NavMeshObstacle*> obstacles_;
+  std::vector<glm::vec3> seen_;    // this step: where each agent's object stood, by index in agents_
+  std::vector<NavAgent*> driven_;  // this step: the agents handed to the crowd
+  std::vector<Move> moves_;        // this step: by index in agents_
   bool crowdFull_ = false;  // an agent was turned away for want of room
   bool crowdFullLogged_ = false;
 };
