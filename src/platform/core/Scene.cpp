@@ -57,6 +57,11 @@ void Scene::finishBuild(SceneObject* root) {
     SceneObject* o = stack.back();
     stack.pop_back();
     o->built_ = true;
+    // A template copy is complete here: the lists grew one entry at a time while it was wired
+    // up, and the spare room would stay with the object (a unit's five children kept room for
+    // eight).
+    o->children_.shrink_to_fit();
+    o->components_.shrink_to_fit();
     for (SceneObject* c : o->children_) stack.push_back(c);
   }
   root->refreshActiveInTree(true);
@@ -152,7 +157,7 @@ void Scene::flushDestroyed() {
       } else {
         rootFreed = true;
       }
-      for (SceneObject* o : subtree) staleTags_.insert(o->tag_);
+      for (SceneObject* o : subtree) staleTags_.insert(*o->tag_);
     }
     // One compaction pass per list, however many objects went this frame.
     if (rootFreed)
@@ -220,8 +225,14 @@ const std::vector<SceneObject*>* Scene::tagList(const std::string& tag) const {
   return it == byTag_.end() ? nullptr : &it->second;
 }
 
+const std::string& Scene::tagText(std::string tag) {
+  auto it = byTag_.find(tag);
+  if (it == byTag_.end()) it = byTag_.try_emplace(std::move(tag)).first;
+  return it->first;
+}
+
 void Scene::indexTag(SceneObject& o) {
-  auto& list = byTag_[o.tag_];
+  auto& list = byTag_[*o.tag_];
   list.insert(std::lower_bound(list.begin(), list.end(), o.serial_, earlier), &o);
   spatial_.tagIndexed(o);
 }

@@ -88,6 +88,8 @@ class Scene {
   void finishBuild(SceneObject* root);
 
   // Called by SceneObject.
+  /// The index's own copy of a tag, which lives as long as the scene (objects point at it).
+  const std::string& tagText(std::string tag);
   void tagChanged(SceneObject& object, const std::string& oldTag);
   void queueStart(Component& c);
   void parentChanged(SceneObject& object, SceneObject* oldParent);
@@ -109,7 +111,8 @@ class Scene {
   std::uint64_t nextSerial_ = 1;
   std::vector<std::unique_ptr<SceneObject>> objects_;  // creation order
   std::vector<SceneObject*> roots_;
-  std::unordered_map<std::string, std::vector<SceneObject*>> byTag_;  // creation order
+  // Creation order. Entries are never erased: their keys are the objects' tag texts.
+  std::unordered_map<std::string, std::vector<SceneObject*>> byTag_;
   std::unordered_set<std::string> staleTags_;  // tag lists holding freed objects
   std::vector<Ref<Component>> pendingStart_;
   // Started components that may have per-frame hooks, by (object serial, component order): the
