@@ -105,6 +105,7 @@ class Scene {
   template <class F>
   void forEachRunnable(unsigned char skip, F&& call);
   void compactHooked();
+  void dropQueuedStart(Component& c);
   static bool runsBefore(const Component* a, const Component* b);
 
   Engine& engine_;
@@ -114,7 +115,10 @@ class Scene {
   // Creation order. Entries are never erased: their keys are the objects' tag texts.
   std::unordered_map<std::string, std::vector<SceneObject*>> byTag_;
   std::unordered_set<std::string> staleTags_;  // tag lists holding freed objects
-  std::vector<Ref<Component>> pendingStart_;
+  // Waiting for onFirstFrame, in queueing order. Plain pointers (a Ref each would give every
+  // component a life token): a component freed before its turn is taken out (dropQueuedStart),
+  // and one destroyed but not yet freed is skipped.
+  std::vector<Component*> pendingStart_;
   // Started components that may have per-frame hooks, by (object serial, component order): the
   // order in which the passes run them. Started ones join at the next pass; removed ones and
   // ones found to have no hooks leave at the end of the frame.
