@@ -145,6 +145,78 @@ TEST_F(ComponentLifecycle, DestroyIsDeferredButSearchesAndRefsForgetAtOnce) {
   EXPECT_EQ(te.scene().objectCount(), 0u);
 }
 
+TEST_F(ComponentLifecycle, ARefFirstTakenAfterDestroyTestsFalse) {
+  // Nothing pointed at these before they were destroyed, so their first Refs come after.
+  SceneObject* o = te.scene().createObject("Knight");
+  Recorder* r = o->add<Recorder>();
+  SceneObject* p = te.scene().createObject("Archer");
+  Recorder* alone = p->add<Recorder>();
+  te.scene().destroy(o);
+  te.scene().destroy(alone);
+  EXPECT_FALSE(Ref<SceneObject>(o));
+  EXPECT_FALSE(Ref<Recorder>(r));
+  EXPECT_FALSE(Ref<Recorder>(alone));
+  EXPECT_TRUE(Ref<SceneObject>(p)) << "only the component went";
+  te.frames(1);
+  EXPECT_TRUE(Ref<SceneObject>(p));
+}
+
+TEST_F(ComponentLifecycle, AComponentDestroyedBeforeItsFirstFrameNeverStarts) {
+  // Made and destroyed in one frame (freed before the next frame's starts), or between frames
+  // (destroyed but not yet freed when they run); on its own or with its object. A survivor
+  // queued alongside still starts.
+  struct Spawner : Component {
+    bool wholeObject = false, done = false;
+    std::string suffix;
+    void onFrame() override {
+      if (done) return;
+      done = true;
+      spawn(object().scene(), wholeObject, suffix);
+    }
+    static void spawn(Scene& scene, bool wholeObject, const std::string& suffix) {
+      SceneObject* o = scene.createObject("Doomed" + suffix);
+      o->add<Recorder>()->id = "gone" + suffix;
+      scene.createObject("Survivor" + suffix)->add<Recorder>()->id = "kept" + suffix;
+      if (wholeObject)
+        scene.destroy(o);
+      else
+        scene.destroy(o->get<Recorder>());
+    }
+  };
+  struct Case {
+    const char* what;
+    bool inAFrame, wholeObject;
+  };
+  const Case cases[] = {{"the component, in its creation frame", true, false},
+                        {"its object, in its creation frame", true, true},
+                        {"the component, between frames", false, false},
+                        {"its object, between frames", false, true}};
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string suffix = std::to_string(++n);
+    if (c.inAFrame) {
+      auto* s = te.scene().createObject("Spawner" + suffix)->add<Spawner>();
+      s->wholeObject = c.wholeObject;
+      s->suffix = suffix;
+    } else {
+      Spawner::spawn(te.scene(), c.wholeObject, suffix);
+    }
+    log.clear();
+    te.frames(3);
+    const auto has = [&](const std::string& entry) { return std::find(log.begin(), log.end(), entry) != log.end(); };
+    EXPECT_FALSE(has("gone" + suffix + ".onFirstFrame"));
+    EXPECT_FALSE(has("gone" + suffix + ".onFrame"));
+    EXPECT_TRUE(has("kept" + suffix + ".onFirstFrame"));
+    EXPECT_TRUE(has("kept" + suffix + ".onFrame"));
+    SceneObject* doomed = te.scene().find("Doomed" + suffix);
+    if (c.wholeObject)
+      EXPECT_EQ(doomed, nullptr);
+    else
+      EXPECT_TRUE(doomed && doomed->components().empty());
+  }
+}
+
 TEST_F(ComponentLifecycle, DelayedDestroyWaitsScaledTime) {
   SceneObject* o = te.scene().createObject("Corpse");
   Ref<SceneObject> ref(o);

@@ -171,6 +171,33 @@ TEST_F(RaycastTest, CollidersFollowTheirTransformsAndSizes) {
   EXPECT_NEAR(hit.point.z, 41.f, 2e-3f);
 }
 
+TEST_F(RaycastTest, ABodyThatChangesSizeLeavesOthersOfItsOldSizeAlone) {
+  // A twin of the crate, off to the side: the same kind and size of shape.
+  SceneObject* twin = test::boxAt(te.scene(), "Twin", {5, 1, 5}, {1, 1, 1});
+  const Ray atTwin{{5, 1, 0}, {0, 0, 1}};
+  const auto faceAt = [&](const Ray& ray, SceneObject* expected) {
+    RayHit hit;
+    if (!Physics::raycast(ray, hit) || hit.object.get() != expected) return -1.f;
+    return hit.point.z;
+  };
+  crate->transform.setLocalScale({4, 4, 4});
+  te.frames(1);
+  EXPECT_NEAR(faceAt(kDownTheRow, crate), 3.f, 2e-3f);
+  EXPECT_NEAR(faceAt(atTwin, twin), 4.5f, 2e-3f);
+
+  twin->get<BoxCollider>()->size = {2, 2, 2};
+  te.frames(1);
+  EXPECT_NEAR(faceAt(atTwin, twin), 4.f, 2e-3f);
+  EXPECT_NEAR(faceAt(kDownTheRow, crate), 3.f, 2e-3f);
+
+  // Both back to the first size.
+  crate->transform.setLocalScale({1, 1, 1});
+  twin->get<BoxCollider>()->size = {1, 1, 1};
+  te.frames(1);
+  EXPECT_NEAR(faceAt(kDownTheRow, crate), 4.5f, 2e-3f);
+  EXPECT_NEAR(faceAt(atTwin, twin), 4.5f, 2e-3f);
+}
+
 TEST_F(RaycastTest, WorldBoundsFollowTheTransform) {
   pillar->transform.setLocalScale({2, 1, 2});  // radius 1, straight part 2
   pillar->transform.setEulerAngles({90, 0, 0});  // lying along Z

@@ -86,8 +86,7 @@ class Component : public Object {
   /// Re-reads running from its parts; called wherever one of them changes (enabled,
   /// removed, alive, the object's activeInTree), since the engine's passes ask it so often.
   void refreshRunning();
-  SceneObject* object_ = nullptr;
-  std::uint64_t seq_ = 0;  // order of adding, scene-wide: within an object it is the components' order
+  // The flags first: they fill the room after the base's own flag.
   unsigned char unhooked_ = 0;
   bool enabled_ = true;
   bool created_ = false;
@@ -97,6 +96,8 @@ class Component : public Object {
   bool removed_ = false;   // destroyed on its own or with its object
   bool running_ = false;
   bool startQueued_ = false;
+  SceneObject* object_ = nullptr;
+  std::uint64_t seq_ = 0;  // order of adding, scene-wide: within an object it is the components' order
 };
 
 }  // namespace cb

@@ -15,24 +15,34 @@ struct LifeToken {
 };
 
 /// Base of everything a Ref can point at.
+///
+/// The token is made when something first asks for it (a Ref, a routine, a delayed call): most
+/// of a unit's objects and components are never pointed at from outside, and a token each would
+/// be a small allocation each. Until then the object's own flag is the whole story.
 class Object {
  public:
-  Object() : life_(std::make_shared<LifeToken>()) {}
+  Object() = default;
   Object(const Object&) = delete;
   Object& operator=(const Object&) = delete;
-  virtual ~Object() { life_->alive = false; }
+  virtual ~Object() { kill(); }
 
   /// False from the moment the object is destroyed (not only once it is freed).
-  bool alive() const { return life_->alive; }
-  const std::shared_ptr<LifeToken>& lifeToken() const { return life_; }
+  bool alive() const { return !dead_; }
+  const std::shared_ptr<LifeToken>& lifeToken() const {
+    if (!life_) life_ = std::make_shared<LifeToken>(LifeToken{!dead_});
+    return life_;
+  }
 
  private:
   friend class SceneObject;
   friend class Scene;
-  void kill() { life_->alive = false; }
+  void kill() {
+    dead_ = true;
+    if (life_) life_->alive = false;
+  }
 
-
-  std::shared_ptr<LifeToken> life_;
+  mutable std::shared_ptr<LifeToken> life_;
+  bool dead_ = false;  // last: a derived class's first small members fill the padding after it
 };
 
 template <class T>

@@ -57,6 +57,11 @@ void Scene::finishBuild(SceneObject* root) {
     SceneObject* o = stack.back();
     stack.pop_back();
     o->built_ = true;
+    // A template copy is complete here: its child lists grew one entry at a time while it was
+    // wired up, and the spare room would stay with the object (a unit's five children kept room
+    // for eight). The component lists keep theirs: the game adds a component or two to a fresh
+    // unit (its look), which a list cut to size would have to move for.
+    o->children_.shrink_to_fit();
     for (SceneObject* c : o->children_) stack.push_back(c);
   }
   root->refreshActiveInTree(true);
@@ -128,6 +133,7 @@ void Scene::flushDestroyed() {
     for (Component* c : comps) {
       if (c->object_->destroyed_) continue;  // goes with its object below
       Lifecycle::freeComponent(*c);
+      dropQueuedStart(*c);
       auto& list = c->object_->components_;
       list.erase(std::remove_if(list.begin(), list.end(), [c](const auto& p) { return p.get() == c; }), list.end());
     }
@@ -143,6 +149,7 @@ void Scene::flushDestroyed() {
           if (!c->freed_) subtree.push_back(c);
       for (SceneObject* o : subtree) {
         Lifecycle::freeObject(*o);
+        for (const auto& c : o->components_) dropQueuedStart(*c);
         engine_.notifyObjectFreed(*o);
         spatial_.objectFreed(*o);
         o->freed_ = true;
@@ -152,7 +159,7 @@ void Scene::flushDestroyed() {
       } else {
         rootFreed = true;
       }
-      for (SceneObject* o : subtree) staleTags_.insert(o->tag_);
+      for (SceneObject* o : subtree) staleTags_.insert(*o->tag_);
     }
     // One compaction pass per list, however many objects went this frame.
     if (rootFreed)
@@ -220,8 +227,14 @@ const std::vector<SceneObject*>* Scene::tagList(const std::string& tag) const {
   return it == byTag_.end() ? nullptr : &it->second;
 }
 
+const std::string& Scene::tagText(std::string tag) {
+  auto it = byTag_.find(tag);
+  if (it == byTag_.end()) it = byTag_.try_emplace(std::move(tag)).first;
+  return it->first;
+}
+
 void Scene::indexTag(SceneObject& o) {
-  auto& list = byTag_[o.tag_];
+  auto& list = byTag_[*o.tag_];
   list.insert(std::lower_bound(list.begin(), list.end(), o.serial_, earlier), &o);
   spatial_.tagIndexed(o);
 }
@@ -250,6 +263,15 @@ void Scene::queueStart(Component& c) {
   if (c.started_ || c.startQueued_) return;
   c.startQueued_ = true;
   pendingStart_.emplace_back(&c);
+}
+
+void Scene::dropQueuedStart(Component& c) {
+  if (!c.startQueued_) return;
+  c.startQueued_ = false;
+  // Rare (created and destroyed before its first frame), so a search is fine. Not found when
+  // runStarts already took it off the list and skipped it as destroyed.
+  if (auto it = std::find(pendingStart_.begin(), pendingStart_.end(), &c); it != pendingStart_.end())
+    pendingStart_.erase(it);
 }
 
 // Hooks ---------------------------------------------------------------------
@@ -293,9 +315,8 @@ void Scene::runStarts() {
   while (!pendingStart_.empty()) {
     auto list = std::move(pendingStart_);
     pendingStart_.clear();
-    for (auto& r : list) {
-      Component* c = r.get();
-      if (!c) continue;
+    for (Component* c : list) {
+      if (!c->alive()) continue;
       if (Lifecycle::firstFrame(*c)) joining_.push_back(c);
     }
   }

@@ -88,6 +88,8 @@ class Scene {
   void finishBuild(SceneObject* root);
 
   // Called by SceneObject.
+  /// The index's own copy of a tag, which lives as long as the scene (objects point at it).
+  const std::string& tagText(std::string tag);
   void tagChanged(SceneObject& object, const std::string& oldTag);
   void queueStart(Component& c);
   void parentChanged(SceneObject& object, SceneObject* oldParent);
@@ -103,15 +105,20 @@ class Scene {
   template <class F>
   void forEachRunnable(unsigned char skip, F&& call);
   void compactHooked();
+  void dropQueuedStart(Component& c);
   static bool runsBefore(const Component* a, const Component* b);
 
   Engine& engine_;
   std::uint64_t nextSerial_ = 1;
   std::vector<std::unique_ptr<SceneObject>> objects_;  // creation order
   std::vector<SceneObject*> roots_;
-  std::unordered_map<std::string, std::vector<SceneObject*>> byTag_;  // creation order
+  // Creation order. Entries are never erased: their keys are the objects' tag texts.
+  std::unordered_map<std::string, std::vector<SceneObject*>> byTag_;
   std::unordered_set<std::string> staleTags_;  // tag lists holding freed objects
-  std::vector<Ref<Component>> pendingStart_;
+  // Waiting for onFirstFrame, in queueing order. Plain pointers (a Ref each would give every
+  // component a life token): a component freed before its turn is taken out (dropQueuedStart),
+  // and one destroyed but not yet freed is skipped.
+  std::vector<Component*> pendingStart_;
   // Started components that may have per-frame hooks, by (object serial, component order): the
   // order in which the passes run them. Started ones join at the next pass; removed ones and
   // ones found to have no hooks leave at the end of the frame.

@@ -10,14 +10,14 @@
 namespace cb {
 
 SceneObject::SceneObject(Scene& scene, std::string n, std::uint64_t serial)
-    : name(std::move(n)), scene_(scene), serial_(serial) {}
+    : name(std::move(n)), scene_(scene), serial_(serial), tag_(&scene.tagText("Untagged")) {}
 
 SceneObject::~SceneObject() = default;
 
 void SceneObject::setTag(std::string t) {
-  if (t == tag_ || destroyed_) return;  // a destroyed object keeps its place in the index until freed
-  std::string old = std::move(tag_);
-  tag_ = std::move(t);
+  if (t == *tag_ || destroyed_) return;  // a destroyed object keeps its place in the index until freed
+  const std::string& old = *tag_;
+  tag_ = &scene_.tagText(std::move(t));
   scene_.tagChanged(*this, old);
 }
 

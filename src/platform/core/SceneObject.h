@@ -35,9 +35,9 @@ class SceneObject final : public Object {
   std::uint64_t serial() const { return serial_; }
 
   // Tag ("Untagged" by default). Re-tagging updates the scene's tag index at once.
-  const std::string& tag() const { return tag_; }
+  const std::string& tag() const { return *tag_; }
   void setTag(std::string tag);
-  bool hasTag(std::string_view t) const { return tag_ == t; }
+  bool hasTag(std::string_view t) const { return *tag_ == t; }
 
   // Activation. Deactivating stops the routines of the object and its children.
   bool isActive() const { return active_; }
@@ -95,7 +95,9 @@ class SceneObject final : public Object {
 
   Scene& scene_;
   std::uint64_t serial_;
-  std::string tag_ = "Untagged";
+  // The tag's text is the key of its list in the scene's tag index, which keeps every tag it has
+  // ever seen: one copy of each tag however many objects carry it.
+  const std::string* tag_;
   bool active_ = true;
   bool freed_ = false;  // hooks ran; memory goes at the end of the flush
   bool persistent_ = false;

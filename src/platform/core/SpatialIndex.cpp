@@ -107,7 +107,7 @@ void SpatialIndex::markPending(std::int32_t id, Group& g, SceneObject& o) {
 }
 
 void SpatialIndex::tagIndexed(SceneObject& o) {
-  auto it = ids_.find(o.tag_);
+  auto it = ids_.find(*o.tag_);
   if (it == ids_.end()) return;
   setGroup(o, it->second);
   markPending(it->second, groups_[std::size_t(it->second)], o);

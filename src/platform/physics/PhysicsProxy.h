@@ -28,7 +28,7 @@ struct PhysicsProxy {
   std::uint64_t id = 0;     ///< Contact identity (the collider's), 0 without a collider.
   std::size_t index = 0;    ///< Place in the world's list.
 
-  std::unique_ptr<btCollisionShape> shape;
+  btCollisionShape* shape = nullptr;  ///< The world's, shared by every body of its kind and size.
   std::unique_ptr<btCollisionObject> bullet;  ///< A btRigidBody unless static.
 
   // What the Bullet side was last built from, so that nothing is redone while

@@ -4,8 +4,11 @@
 // objects; the physics step; trigger contacts; queries.
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <limits>
+#include <map>
+#include <tuple>
 
 #include <spdlog/spdlog.h>
 
@@ -188,6 +191,18 @@ struct PhysicsWorld::Impl {
   SteppedWorld world{&dispatcher, &broadphase, &solver, &config};
   PairRule pairRule;
 
+  // One shape for each kind and size, shared by every body of that size (thousands of units have
+  // the same capsule). A shape is never changed once made, and lives as long as the world. The
+  // sizes are keyed by their bits, so that any float, even NaN, finds its own shape.
+  std::map<std::tuple<int, std::uint32_t, std::uint32_t, std::uint32_t>, std::unique_ptr<btCollisionShape>> shapes;
+  btCollisionShape* shapeFor(const Collider* c, const glm::vec3& d) {
+    const auto key = std::make_tuple(c ? int(c->shape()) : -1, std::bit_cast<std::uint32_t>(d.x),
+                                     std::bit_cast<std::uint32_t>(d.y), std::bit_cast<std::uint32_t>(d.z));
+    auto& shape = shapes[key];
+    if (!shape) shape = makeShape(c, d);
+    return shape.get();
+  }
+
   std::vector<std::unique_ptr<PhysicsProxy>> proxies;
   std::unordered_map<const SceneObject*, std::vector<PhysicsProxy*>> byObject;
   std::vector<Contact> touching;  // sorted; the trigger pairs overlapping after the last step
@@ -368,17 +383,17 @@ void PhysicsWorld::build(PhysicsProxy& p) {
     p.shapeDims = p.collider->worldDimensions(glm::abs(scale));
     p.offset = scale * p.center;
   }
-  p.shape = makeShape(p.collider, p.shapeDims);
+  p.shape = impl_->shapeFor(p.collider, p.shapeDims);
 
   btCollisionObject* object = nullptr;
   if (p.kind == Kind::Static) {
     p.bullet = std::make_unique<btCollisionObject>();
-    p.bullet->setCollisionShape(p.shape.get());
+    p.bullet->setCollisionShape(p.shape);
     p.bullet->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT);
     object = p.bullet.get();
   } else {
     p.mass = p.kind == Kind::Dynamic ? massOf(*p.body) : 0.f;
-    btRigidBody::btRigidBodyConstructionInfo info(p.mass, nullptr, p.shape.get(),
+    btRigidBody::btRigidBodyConstructionInfo info(p.mass, nullptr, p.shape,
                                                   inertiaOf(*p.shape, p.collider, p.mass));
     auto body = std::make_unique<btRigidBody>(info);
     if (p.kind == Kind::Kinematic)
@@ -429,7 +444,7 @@ void PhysicsWorld::unbuild(PhysicsProxy& p) {
   else
     impl_->world.removeCollisionObject(p.bullet.get());
   p.bullet.reset();
-  p.shape.reset();
+  p.shape = nullptr;
 }
 
 void PhysicsWorld::rebuild(PhysicsProxy& p) {
@@ -496,12 +511,11 @@ void PhysicsWorld::place(PhysicsProxy& p, const glm::mat4& m, bool moved) {
     p.offset = scale * p.center;
     if (const glm::vec3 dims = p.collider->worldDimensions(glm::abs(scale)); dims != p.shapeDims) {
       p.shapeDims = dims;
-      auto shape = makeShape(p.collider, dims);
       // Pairs cache an algorithm made for the old shape.
       if (btBroadphaseProxy* bp = p.bullet->getBroadphaseHandle())
         impl_->broadphase.getOverlappingPairCache()->cleanProxyFromPairs(bp, &impl_->dispatcher);
-      p.bullet->setCollisionShape(shape.get());
-      p.shape = std::move(shape);
+      p.shape = impl_->shapeFor(p.collider, dims);
+      p.bullet->setCollisionShape(p.shape);
       if (p.kind == Kind::Dynamic) {
         p.mass = -1.f;  // new inertia for the new shape
         applyBodySettings(p);
