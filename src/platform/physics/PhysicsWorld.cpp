@@ -559,7 +559,7 @@ void PhysicsWorld::syncTransforms() {
       if (q.bullet) {  // a unit that moved gets a new pose, and new bounds from its shape
         const char* object = reinterpret_cast<const char*>(q.bullet.get());
         for (std::size_t line = 0; line < sizeof(btCollisionObject); line += 64) __builtin_prefetch(object + line, 1);
-        const char* shape = reinterpret_cast<const char*>(q.shape.get());
+        const char* shape = reinterpret_cast<const char*>(q.shape);
         __builtin_prefetch(shape);
         __builtin_prefetch(shape + 64);
       }
