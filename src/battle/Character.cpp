@@ -370,7 +370,8 @@ SceneObject* Character::chooseTargetIndexed(Scene& scene, const std::string& tag
 
   // The nearest first: most searches come from units on the march, with no candidate within 2
   // units, and then it is the answer without a second look at the tree.
-  SceneObject* nearest = scene.spatial().nearest(tag, from);
+  // The target held is where the nearest was last frame, as a rule: a bound to start from.
+  SceneObject* nearest = scene.spatial().nearest(tag, from, current);
   if (!nearest) return current;
   if (glm::distance(from, nearest->transform.position()) > 2.f) return nearest;
 

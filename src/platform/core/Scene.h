@@ -69,6 +69,10 @@ class Scene {
 
   const std::vector<SceneObject*>& roots() const { return roots_; }
   std::size_t objectCount() const { return objects_.size(); }
+  /// How many times an object has become active in the hierarchy (a new one included). While it
+  /// stands still, no search by name can find an object it did not find before, so a caller that
+  /// asks every frame may keep its answer (findNamedAgain in the battle).
+  std::uint64_t wakes() const { return wakes_; }
 
   // Driven by the engine, in frame order.
   void runStarts();
@@ -118,6 +122,7 @@ class Scene {
   std::vector<Component*> hooked_;
   std::vector<Component*> joining_;
   std::uint64_t nextComponentSeq_ = 1;
+  std::uint64_t wakes_ = 0;  // counted by SceneObject as objects become active in the hierarchy
   std::vector<SceneObject*> doomed_;  // destroyed, freed at the end of the frame
   std::vector<Component*> doomedComponents_;
   struct DelayedDestroy {

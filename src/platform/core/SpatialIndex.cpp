@@ -21,7 +21,7 @@ constexpr float kInfinity = std::numeric_limits<float>::infinity();
 /// is sqrt(box distance)·(1 - 1e-5) > d + 1e-5 without a square root per box.
 /// A box with non-finite corners gives NaN or 0, which prunes nothing.
 constexpr float kShrink = (1.f - 1e-5f) * (1.f - 1e-5f);
-float lowerBound(const glm::vec3& p, const glm::vec3& lo, const glm::vec3& hi) {
+inline float lowerBound(const glm::vec3& p, const glm::vec3& lo, const glm::vec3& hi) {
   const glm::vec3 d = glm::max(glm::max(lo - p, p - hi), glm::vec3(0.f));
   return glm::dot(d, d) * kShrink;
 }
@@ -287,7 +287,7 @@ std::size_t SpatialIndex::count(std::string_view tag, std::size_t limit, SceneOb
   return std::min(n, limit);
 }
 
-SceneObject* SpatialIndex::nearest(std::string_view tag, const glm::vec3& point) {
+SceneObject* SpatialIndex::nearest(std::string_view tag, const glm::vec3& point, const SceneObject* hint) {
   Group* g = group(tag);
   const auto id = std::int32_t(g - groups_.data());
   refresh(id, *g);
@@ -307,7 +307,16 @@ SceneObject* SpatialIndex::nearest(std::string_view tag, const glm::vec3& point)
     }
   };
 
-  // The list first: it gives a bound that prunes the tree.
+  // The hint first, when the tree holds it (its entry is its current place), then the list: both
+  // give a bound that prunes the tree. The winner is the least (distance, serial) whatever the
+  // order objects are measured in, and a pruned box holds nothing that could beat or tie it.
+  if (hint) {
+    const Slot& s = slotOf(*hint);
+    if (s.group == id && s.entry >= 0) {
+      const Entry& e = g->entries[std::size_t(s.entry)];
+      consider(e.object, e.position, e.serial);
+    }
+  }
   for (const Group::Listed& l : g->pending)
     if (current(l, id, *g)) consider(l.object, l.object->transform.position(), l.object->serial_);
 

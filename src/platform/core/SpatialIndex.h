@@ -41,8 +41,10 @@ class SpatialIndex {
   /// `out` is cleared first (pass the same vector each time to avoid allocations).
   void within(std::string_view tag, const glm::vec3& point, float radius, std::vector<SceneObject*>& out);
   /// The object with `tag` nearest `point`; among equally near ones the earliest created.
-  /// Nullptr when there is none or none lies at a finite distance.
-  SceneObject* nearest(std::string_view tag, const glm::vec3& point);
+  /// Nullptr when there is none or none lies at a finite distance. `hint`, when it carries the
+  /// tag, is measured first: an object likely to be near (the one found last time) lets the
+  /// search skip most of the tree. It never changes the answer.
+  SceneObject* nearest(std::string_view tag, const glm::vec3& point, const SceneObject* hint = nullptr);
   /// How many objects carry `tag`, counting no further than `limit`; `first` (when given) gets
   /// one of them, the earliest created when the count is 1.
   std::size_t count(std::string_view tag, std::size_t limit, SceneObject** first = nullptr);
