@@ -19,16 +19,16 @@ SceneObject* findTouchPanel(const Scene& scene, NamedLookup* last) {
 }
 
 SceneObject* findNamedAgain(const Scene& scene, const char* name, NamedLookup& last) {
-  if (last.wakes == scene.wakes()) {
-    // Every object before the one found (or every object, when none was) failed the search and
-    // none of them has woken since; a destroyed one stays destroyed.
+  if (last.wakes == scene.wakes(name)) {
+    // Every object before the one found (or every object, when none was) failed the search, and
+    // none of that name has woken since; a destroyed one stays destroyed.
     if (!last.foundOne) return nullptr;
     if (SceneObject* o = last.found.get(); o && o->activeInTree() && o->name == name) return o;
   }
   SceneObject* o = scene.find(name);
   last.found = o;
   last.foundOne = o != nullptr;
-  last.wakes = scene.wakes();
+  last.wakes = scene.wakes(name);
   return o;
 }
 

@@ -23,18 +23,18 @@ class Scene;
 struct NamedLookup {
   Ref<SceneObject> found;       ///< The answer of the last search; tests false once it is destroyed.
   bool foundOne = false;        ///< Whether that search found an object.
-  std::uint64_t wakes = ~0ull;  ///< Scene::wakes() at that search; the start value never matches.
+  std::uint64_t wakes = ~0ull;  ///< Scene::wakes(name) at that search; the start value never matches.
 };
 
 /// The touch-mode test: the scene's touch panel, an active object named "Mobile", or nullptr.
 /// A caller that asks every frame passes `last` (see findNamedAgain).
 SceneObject* findTouchPanel(const Scene& scene, NamedLookup* last = nullptr);
 
-/// Scene::find(name) for a caller that asks every frame. Until an object wakes (Scene::wakes())
-/// no object can join those the last search passed over, so its answer stands: none, or the one
-/// it found while that is still live, active and so named. Otherwise it searches again. Names
-/// are taken as set before an object wakes (scene files, templates and createObject all do so);
-/// a live object renamed into `name` is seen at the next wake.
+/// Scene::find(name) for a caller that asks every frame. Until an object of that name wakes
+/// (Scene::wakes(name)) no object can join those the last search passed over, so its answer
+/// stands: none, or the one it found while that is still live, active and so named. Otherwise it
+/// searches again. Names are taken as set before an object wakes (scene files, templates and
+/// createObject all do so); a live object renamed into `name` is seen at its next wake.
 SceneObject* findNamedAgain(const Scene& scene, const char* name, NamedLookup& last);
 
 class TouchControls final : public Subsystem {
