@@ -324,12 +324,17 @@ Character::TargetSearch Character::targetSearch = Character::TargetSearch::Index
 
 void Character::findCurrentTarget() {
   Scene& scene = object().scene();
+  SceneObject* held = currentTarget.get();
+  SceneObject* chosen = nullptr;
   if (targetSearch == TargetSearch::Indexed) {
-    currentTarget = chooseTargetIndexed(scene, attackTag, transform().position(), currentTarget.get());
-    return;
+    chosen = chooseTargetIndexed(scene, attackTag, transform().position(), held);
+  } else {
+    enemies = scene.findAllWithTag(attackTag);
+    chosen = chooseTarget(enemies, transform().position(), held);
   }
-  enemies = scene.findAllWithTag(attackTag);
-  currentTarget = chooseTarget(enemies, transform().position(), currentTarget.get());
+  // Most frames keep the target: a new handle would read the target's own memory and count a
+  // reference up and another down, for thousands of units.
+  if (chosen != held) currentTarget = chosen;
 }
 
 SceneObject* Character::chooseTarget(const std::vector<SceneObject*>& candidates, const glm::vec3& from,
