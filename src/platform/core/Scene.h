@@ -71,8 +71,8 @@ class Scene {
   std::size_t objectCount() const { return objects_.size(); }
   /// How many times an object whose name is `name`, or shares a count with it, has become active
   /// in the hierarchy (a new one included). While it stands still, find(name) can find no object
-  /// it did not find before, so a caller that asks every frame may keep its answer (findNamedAgain
-  /// in the battle). Names share kWakeCounts counts by their hash.
+  /// it did not find before, so a caller that asks every frame may keep its answer. Names share
+  /// kWakeCounts counts by their hash.
   std::uint64_t wakes(std::string_view name) const { return wakes_[wakeCount(name)]; }
 
   // Driven by the engine, in frame order.
