@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "battle/Archer.h"
@@ -88,8 +89,9 @@ void BattleSounds::watchUnit(SceneObject& o) {
     u.animator = o.getInChildren<Animator>();
   }
   u.seen = frame_;
+  static const std::string kAttack = "Attack";  // one string for every unit and frame
   Animator* a = u.animator.get();
-  if (!a || !a->isInState("Attack")) {
+  if (!a || !a->isInState(kAttack)) {
     u.lastCycle = -1;
     return;
   }

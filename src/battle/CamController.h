@@ -14,6 +14,7 @@
 #include <glm/glm.hpp>
 
 #include "platform/core/Component.h"
+#include "battle/TouchControls.h"
 #include "platform/core/Ref.h"
 
 namespace cb {
@@ -52,7 +53,7 @@ class CamController : public Component {
  private:
   void desktopCamera();
   void touchCamera();
-  Ref<SceneObject> mobile_, mobileMultiplayer_;  // the touch panels found last (findNamedAgain)
+  NamedLookup mobile_, mobileMultiplayer_;  // the touch panels' lookups (findNamedAgain)
 };
 
 }  // namespace cb

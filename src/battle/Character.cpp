@@ -324,12 +324,17 @@ Character::TargetSearch Character::targetSearch = Character::TargetSearch::Index
 
 void Character::findCurrentTarget() {
   Scene& scene = object().scene();
+  SceneObject* held = currentTarget.get();
+  SceneObject* chosen = nullptr;
   if (targetSearch == TargetSearch::Indexed) {
-    currentTarget = chooseTargetIndexed(scene, attackTag, transform().position(), currentTarget.get());
-    return;
+    chosen = chooseTargetIndexed(scene, attackTag, transform().position(), held);
+  } else {
+    enemies = scene.findAllWithTag(attackTag);
+    chosen = chooseTarget(enemies, transform().position(), held);
   }
-  enemies = scene.findAllWithTag(attackTag);
-  currentTarget = chooseTarget(enemies, transform().position(), currentTarget.get());
+  // Most frames keep the target: a new handle would read the target's own memory and count a
+  // reference up and another down, for thousands of units.
+  if (chosen != held) currentTarget = chosen;
 }
 
 SceneObject* Character::chooseTarget(const std::vector<SceneObject*>& candidates, const glm::vec3& from,
@@ -370,7 +375,8 @@ SceneObject* Character::chooseTargetIndexed(Scene& scene, const std::string& tag
 
   // The nearest first: most searches come from units on the march, with no candidate within 2
   // units, and then it is the answer without a second look at the tree.
-  SceneObject* nearest = scene.spatial().nearest(tag, from);
+  // The target held is where the nearest was last frame, as a rule: a bound to start from.
+  SceneObject* nearest = scene.spatial().nearest(tag, from, current);
   if (!nearest) return current;
   if (glm::distance(from, nearest->transform.position()) > 2.f) return nearest;
 

@@ -13,15 +13,23 @@ namespace cb {
 
 bool TouchControls::requested = false;
 
-SceneObject* findTouchPanel(const Scene& scene, Ref<SceneObject>* last) {
+SceneObject* findTouchPanel(const Scene& scene, NamedLookup* last) {
   constexpr const char* kPanelName = "Mobile";
   return last ? findNamedAgain(scene, kPanelName, *last) : scene.find(kPanelName);
 }
 
-SceneObject* findNamedAgain(const Scene& scene, const char* name, Ref<SceneObject>& last) {
-  if (SceneObject* o = last.get(); o && !o->destroyed() && o->activeInTree() && o->name == name) return o;
-  last = scene.find(name);
-  return last.get();
+SceneObject* findNamedAgain(const Scene& scene, const char* name, NamedLookup& last) {
+  if (last.wakes == scene.wakes(name)) {
+    // Every object before the one found (or every object, when none was) failed the search, and
+    // none of that name has woken since; a destroyed one stays destroyed.
+    if (!last.foundOne) return nullptr;
+    if (SceneObject* o = last.found.get(); o && o->activeInTree() && o->name == name) return o;
+  }
+  SceneObject* o = scene.find(name);
+  last.found = o;
+  last.foundOne = o != nullptr;
+  last.wakes = scene.wakes(name);
+  return o;
 }
 
 TouchControls::TouchControls(Engine& engine) : engine_(engine) { engine.system<Input>(); }

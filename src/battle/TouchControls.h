@@ -9,6 +9,7 @@
 // rest of the run. The application creates this subsystem at start-up, so that
 // a touch in the menus counts; every battle camera rig makes sure it exists.
 
+#include <cstdint>
 #include <string>
 
 #include "platform/core/Engine.h"
@@ -18,14 +19,23 @@ namespace cb {
 
 class Scene;
 
-/// The touch-mode test: the scene's touch panel, an active object named "Mobile", or nullptr.
-/// A caller that asks every frame passes `last`: a panel found before that is still live, active
-/// and so named is answered without a search (and `last` holds the answer afterwards).
-SceneObject* findTouchPanel(const Scene& scene, Ref<SceneObject>* last = nullptr);
+/// What a caller that looks an object up by name every frame keeps between frames.
+struct NamedLookup {
+  Ref<SceneObject> found;       ///< The answer of the last search; tests false once it is destroyed.
+  bool foundOne = false;        ///< Whether that search found an object.
+  std::uint64_t wakes = ~0ull;  ///< Scene::wakes(name) at that search; the start value never matches.
+};
 
-/// The active object of that name, for a caller that asks every frame: the one found before
-/// (held in `last`) while it is still live, active and so named, otherwise a search.
-SceneObject* findNamedAgain(const Scene& scene, const char* name, Ref<SceneObject>& last);
+/// The touch-mode test: the scene's touch panel, an active object named "Mobile", or nullptr.
+/// A caller that asks every frame passes `last` (see findNamedAgain).
+SceneObject* findTouchPanel(const Scene& scene, NamedLookup* last = nullptr);
+
+/// Scene::find(name) for a caller that asks every frame. Until an object of that name wakes
+/// (Scene::wakes(name)) no object can join those the last search passed over, so its answer
+/// stands: none, or the one it found while that is still live, active and so named. Otherwise it
+/// searches again. Names are taken as set before an object wakes (scene files, templates and
+/// createObject all do so); a live object renamed into `name` is seen at its next wake.
+SceneObject* findNamedAgain(const Scene& scene, const char* name, NamedLookup& last);
 
 class TouchControls final : public Subsystem {
  public:

@@ -211,6 +211,40 @@ TEST_F(CameraRig, TheMiddleButtonTurnsTheRigAndThePitchStaysWithinTheClampAngle)
   }
 }
 
+// The rig asks for the touch panels every frame and keeps its answer between wakes: whatever the
+// scene does, the kept answer is the one a fresh search gives.
+TEST_F(CameraRig, TheKeptPanelLookupAlwaysAgreesWithASearch) {
+  Scene& scene = te.scene();
+  NamedLookup last;
+  auto agrees = [&](const char* step) {
+    // Asked twice: once after the change, once more with nothing changed in between.
+    for (int i = 0; i < 2; ++i) EXPECT_EQ(findTouchPanel(scene, &last), scene.find("Mobile")) << step;
+  };
+  agrees("no panel");
+  SceneObject* holder = scene.createObject("holder");
+  holder->setActive(false);
+  SceneObject* early = scene.createObject("Mobile", holder);  // created first, asleep under its parent
+  agrees("a panel under an inactive parent");
+  SceneObject* late = scene.createObject("Mobile");
+  agrees("a second panel, awake");
+  holder->setActive(true);
+  agrees("the first panel wakes and is found first");
+  early->setActive(false);
+  agrees("the first panel sleeps");
+  late->setActive(false);
+  agrees("both asleep");
+  late->setActive(true);
+  agrees("the second wakes");
+  scene.destroy(late);
+  agrees("the second destroyed");
+  te.frames(1);
+  agrees("and freed");
+  scene.createObject("Mobile multiplayer");
+  agrees("another name only");
+  early->setActive(true);
+  agrees("the first wakes again");
+}
+
 TEST_F(CameraRig, OtherButtonsDoNotTurnTheRig) {
   CamController::mouseSensitivity = 60;
   CamController::clampAngle = 45;

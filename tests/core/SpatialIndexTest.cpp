@@ -84,6 +84,8 @@ struct Field {
       s.spatial().within(tag, p, r, got);
       ASSERT_EQ(got, walkWithin(s, tag, p, r)) << "round " << round << " within " << r << " of " << tag;
       ASSERT_EQ(s.spatial().nearest(tag, p), walkNearest(s, tag, p)) << "round " << round << " nearest " << tag;
+      // A hint, of the tag or not, live or not, never changes the answer.
+      ASSERT_EQ(s.spatial().nearest(tag, p, pick()), walkNearest(s, tag, p)) << "round " << round << " hinted " << tag;
       const std::vector<SceneObject*> all = s.findAllWithTag(tag);
       for (std::size_t limit : {1u, 2u, 1000u}) {
         SceneObject* first = nullptr;
@@ -170,11 +172,51 @@ TEST(SpatialIndex, RebuildsOnlyWhenManyObjectsChanged) {
     EXPECT_EQ(index.nearest("Enemy", {-5.f, 0.f, float(i)}), all[std::size_t(i * 37)]);
   }
   EXPECT_EQ(index.rebuilds(), built);
-  // Everyone walking (a physics step) rebuilds once, at the next query.
+  // Everyone walking (a physics step) is folded back into the tree once, at the next query,
+  // without a rebuild.
+  const auto refitted = index.refits();
   for (SceneObject* o : all) o->transform.setPosition(o->transform.position() + glm::vec3(0.f, 0.f, 0.5f));
-  index.nearest("Enemy", glm::vec3(0.f));
-  index.nearest("Enemy", glm::vec3(10.f));
+  for (const glm::vec3 p : {glm::vec3(0.f), glm::vec3(10.f, 0.f, 30.f), glm::vec3(-4.f, 0.f, 5.f)})
+    EXPECT_EQ(index.nearest("Enemy", p), walkNearest(te.scene(), "Enemy", p));
+  EXPECT_EQ(index.rebuilds(), built);
+  EXPECT_EQ(index.refits(), refitted + 1);
+  // Newcomers among the walkers have no entry to go back to: that rebuilds.
+  SceneObject* late = te.scene().createObject("late");
+  late->setTag("Enemy");
+  late->transform.setPosition({-3.f, 0.f, -3.f});
+  for (SceneObject* o : all) o->transform.setPosition(o->transform.position() + glm::vec3(0.f, 0.f, 0.5f));
+  EXPECT_EQ(index.nearest("Enemy", {-3.f, 0.f, -2.f}), late);
   EXPECT_EQ(index.rebuilds(), built + 1);
+}
+
+// Rounds of a battle's frames: everyone walks (a refit at the next query), some fall asleep and
+// wake, some leave the tag and come back, parents turn and carry their children; every query
+// agrees with the walk throughout, across refits and the rebuilds between them.
+TEST(SpatialIndex, AgreesWithTheTagWalkAcrossRefits) {
+  for (unsigned seed = 1; seed <= 6; ++seed) {
+    SCOPED_TRACE(seed);
+    Field f(seed);
+    for (int i = 0; i < 200; ++i) f.create();
+    SpatialIndex& index = f.te.scene().spatial();
+    f.expectAgreement(-1);
+    const auto refitted = index.refits();
+    for (int round = 0; round < 40; ++round) {
+      for (const Ref<SceneObject>& r : f.objects) {
+        SceneObject* o = r.get();
+        if (!o) continue;
+        const glm::vec3 step{float(int(f.rng() % 3) - 1) * 0.5f, 0.f, float(int(f.rng() % 3) - 1) * 0.5f};
+        switch (f.rng() % 12) {
+          case 0: o->setActive(!o->isActive()); break;
+          case 1: o->setTag(o->tag() == "Untagged" ? f.tags[f.rng() % 2] : "Untagged"); break;
+          case 2: o->transform.setRotation(Transform::fromEuler({0.f, float(f.rng() % 360), 0.f})); break;
+          default: o->transform.setPosition(o->transform.position() + step); break;
+        }
+      }
+      f.expectAgreement(round);
+      if (HasFatalFailure()) return;
+    }
+    EXPECT_GT(index.refits(), refitted) << "the walks were folded back into the tree";
+  }
 }
 
 }  // namespace

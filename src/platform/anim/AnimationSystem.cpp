@@ -49,8 +49,20 @@ void AnimationSystem::lateStep() {
   // so the lists cannot change during the walk. Each system's particles are its own, so the
   // order in which the systems step does not matter.
   for (Animator* a : animators_) a->advance(a->unscaledTime ? clock.realFrameTime : clock.frameTime);
+  // In a battle thousands of systems step (every walking unit's dust), each in a place of its
+  // own in memory: the walk asks for a system a few steps ahead of the one it simulates, and for
+  // that one's particles once the system itself has come in.
+  constexpr std::size_t kAhead = 8;
   std::size_t kept = 0;
-  for (ParticleSystem* p : stepping_) {
+  const std::size_t count = stepping_.size();
+  for (std::size_t i = 0; i < count; ++i) {
+    if (i + kAhead < count) {
+      // The system's state and settings span its first three cache lines.
+      const char* ahead = reinterpret_cast<const char*>(stepping_[i + kAhead]);
+      for (int line = 0; line < 3; ++line) __builtin_prefetch(ahead + 64 * line);
+    }
+    if (i + kAhead / 2 < count) __builtin_prefetch(stepping_[i + kAhead / 2]->particles_.data());
+    ParticleSystem* p = stepping_[i];
     p->simulate(clock.frameTime);
     if (p->busy())
       stepping_[kept++] = p;

@@ -141,26 +141,30 @@ void ParticleSystem::simulate(float dt) {
     return;
   }
 
-  // 1. Age, pull down and move the particles out; those whose life is over go. Without gravity
-  //    (most effects) the emitter's world rotation is not needed, and reading it walks the
-  //    parent chain.
+  // 1. Age, pull down and move the particles out; those whose life is over go, in the same pass
+  //    (the survivors keep their order). Without gravity (most effects) the emitter's world
+  //    rotation is not needed, and reading it walks the parent chain.
+  std::size_t kept = 0;
   if (gravityModifier != 0.f) {
     glm::vec3 gravity(0.f, -9.81f * gravityModifier, 0.f);
     if (simulationSpace == ParticleSpace::Local) gravity = glm::inverse(transform().rotation()) * gravity;
+    const glm::vec3 pull = gravity * dt;
     for (Particle& p : particles_) {
       p.age += dt;
-      p.velocity += gravity * dt;
+      if (p.age >= p.lifetime) continue;
+      p.velocity += pull;
       p.position += p.velocity * dt;
+      particles_[kept++] = p;
     }
   } else {
     for (Particle& p : particles_) {
       p.age += dt;
+      if (p.age >= p.lifetime) continue;
       p.position += p.velocity * dt;
+      particles_[kept++] = p;
     }
   }
-  particles_.erase(std::remove_if(particles_.begin(), particles_.end(),
-                                  [](const Particle& p) { return p.age >= p.lifetime; }),
-                   particles_.end());
+  particles_.resize(kept);
 
   // 2. Emit over this step, one emission cycle at a time (a looping system
   //    fires its bursts again in every cycle).

@@ -69,6 +69,11 @@ class Scene {
 
   const std::vector<SceneObject*>& roots() const { return roots_; }
   std::size_t objectCount() const { return objects_.size(); }
+  /// How many times an object whose name is `name`, or shares a count with it, has become active
+  /// in the hierarchy (a new one included). While it stands still, find(name) can find no object
+  /// it did not find before, so a caller that asks every frame may keep its answer. Names share
+  /// kWakeCounts counts by their hash.
+  std::uint64_t wakes(std::string_view name) const { return wakes_[wakeCount(name)]; }
 
   // Driven by the engine, in frame order.
   void runStarts();
@@ -125,6 +130,10 @@ class Scene {
   std::vector<Component*> hooked_;
   std::vector<Component*> joining_;
   std::uint64_t nextComponentSeq_ = 1;
+  // Counted by SceneObject as objects become active in the hierarchy, by name.
+  static constexpr std::size_t kWakeCounts = 64;
+  static std::size_t wakeCount(std::string_view name) { return std::hash<std::string_view>{}(name) % kWakeCounts; }
+  std::uint64_t wakes_[kWakeCounts] = {};
   std::vector<SceneObject*> doomed_;  // destroyed, freed at the end of the frame
   std::vector<Component*> doomedComponents_;
   struct DelayedDestroy {

@@ -31,6 +31,7 @@ void SceneObject::refreshActiveInTree(bool notify) {
   const bool now = built_ && !destroyed_ && active_ && (!parent_ || parent_->activeInTree_);
   if (now != activeInTree_) {
     activeInTree_ = now;
+    if (now) ++scene_.wakes_[Scene::wakeCount(name)];
     for (const auto& c : components_) c->refreshRunning();
     if (spatialSlot_ >= 0) scene_.spatial().activationChanged(*this);
     if (notify && now)

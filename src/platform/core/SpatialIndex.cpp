@@ -13,6 +13,9 @@ namespace {
 
 constexpr std::uint32_t kLeafSize = 8;
 constexpr std::size_t kListLimit = 32;
+// A refit keeps the tree's shape, which suits the objects less as they walk on: after this many
+// a full rebuild sorts them out again (at 50 physics steps a second, well under a second).
+constexpr int kRefitLimit = 16;
 constexpr float kInfinity = std::numeric_limits<float>::infinity();
 
 /// The squared distance from a point to a node's box, shrunk a hair so that rounding in
@@ -21,7 +24,7 @@ constexpr float kInfinity = std::numeric_limits<float>::infinity();
 /// is sqrt(box distance)·(1 - 1e-5) > d + 1e-5 without a square root per box.
 /// A box with non-finite corners gives NaN or 0, which prunes nothing.
 constexpr float kShrink = (1.f - 1e-5f) * (1.f - 1e-5f);
-float lowerBound(const glm::vec3& p, const glm::vec3& lo, const glm::vec3& hi) {
+inline float lowerBound(const glm::vec3& p, const glm::vec3& lo, const glm::vec3& hi) {
   const glm::vec3 d = glm::max(glm::max(lo - p, p - hi), glm::vec3(0.f));
   return glm::dot(d, d) * kShrink;
 }
@@ -29,6 +32,15 @@ float reach(float distance) {
   const float r = std::max(distance, 0.f) + 1e-5f;
   return r * r;
 }
+
+/// A search's own stack of nodes still to visit. A visit pops one node and pushes at most its two
+/// children, so the stack never holds more than the tree's depth plus one; median splits of
+/// leaves of kLeafSize keep the depth under 64 for any number of objects that fits in memory.
+struct StackItem {
+  std::int32_t node;
+  float bound;  // no object below lies nearer than this (squared, shrunk; see lowerBound)
+};
+constexpr std::size_t kStackSize = 64;
 
 }  // namespace
 
@@ -165,14 +177,65 @@ void SpatialIndex::objectFreed(SceneObject& o) {
 
 // Tree ------------------------------------------------------------------------
 
-void SpatialIndex::refresh(std::int32_t, Group& g) {
+void SpatialIndex::refresh(std::int32_t id, Group& g) {
   // Every query scans the whole list, so a list longer than a few dozen costs more over a frame of
   // queries than one rebuild; voided entries only cost skipping.
+  // A list that grew because objects moved (a physics step) is folded back into the tree
+  // without sorting it again, which also fills the entries their moves voided; what is still
+  // too much after that rebuilds.
+  if (!g.dirty && g.pending.size() > kListLimit && g.refits < kRefitLimit) refit(id, g);
   if (g.dirty || g.pending.size() > kListLimit || g.voided > g.entries.size() / 2) rebuild(g);
 }
 
+bool SpatialIndex::refit(std::int32_t id, Group& g) {
+  // 1. Every object the list stands for must have an entry of its own to go back to.
+  for (const Group::Listed& l : g.pending) {
+    if (!current(l, id, g)) continue;
+    const Slot& s = slotOf(*l.object);
+    if (s.homeBuild != g.build || s.home < 0) return false;
+  }
+  // 2. Back into their entries, at their places now; the list's marks go with the epoch.
+  for (const Group::Listed& l : g.pending) {
+    if (!current(l, id, g)) continue;
+    Slot& s = slot(*l.object);
+    if (s.entry >= 0) continue;  // listed twice, and already back
+    Entry& e = g.entries[std::size_t(s.home)];
+    if (!e.object) --g.voided;  // it was voided when the object moved, slept or left
+    e.position = l.object->transform.position();
+    e.object = l.object;
+    s.entry = s.home;
+  }
+  ++g.epoch;
+  g.pending.clear();
+  ++g.refits;
+  ++refits_;
+  // 3. Boxes from the leaves up (a node's children come after it); a void entry counts for
+  //    nothing, and a box with no live entry is empty (infinitely far from every point).
+  for (std::size_t i = g.nodes.size(); i-- > 0;) {
+    Node& n = g.nodes[i];
+    glm::vec3 lo(kInfinity), hi(-kInfinity);
+    if (n.left < 0) {
+      for (std::uint32_t k = n.begin; k < n.end; ++k) {
+        const Entry& e = g.entries[k];
+        if (!e.object) continue;
+        lo = glm::min(lo, e.position);
+        hi = glm::max(hi, e.position);
+      }
+    } else {
+      const Node& a = g.nodes[std::size_t(n.left)];
+      const Node& b = g.nodes[std::size_t(n.right)];
+      lo = glm::min(a.lo, b.lo);
+      hi = glm::max(a.hi, b.hi);
+    }
+    n.lo = lo;
+    n.hi = hi;
+  }
+  return true;
+}
+
 void SpatialIndex::rebuild(Group& g) {
-  ++rebuilds_;
+  g.build = ++rebuilds_;
+  g.refits = 0;
   ++g.epoch;  // every pending mark is void from now on
   g.pending.clear();
   for (const Entry& e : g.entries)
@@ -195,7 +258,11 @@ void SpatialIndex::rebuild(Group& g) {
     g.nodes.reserve(2 * (g.entries.size() / kLeafSize + 1));
     buildNode(g, 0, std::uint32_t(g.entries.size()));
   }
-  for (std::size_t i = 0; i < g.entries.size(); ++i) slot(*g.entries[i].object).entry = std::int32_t(i);
+  for (std::size_t i = 0; i < g.entries.size(); ++i) {
+    Slot& s = slot(*g.entries[i].object);
+    s.entry = s.home = std::int32_t(i);
+    s.homeBuild = g.build;
+  }
 }
 
 std::int32_t SpatialIndex::buildNode(Group& g, std::uint32_t begin, std::uint32_t end) {
@@ -239,11 +306,11 @@ void SpatialIndex::within(std::string_view tag, const glm::vec3& point, float ra
 
   if (!g->nodes.empty()) {
     const float limit = radius >= 0.f ? reach(radius) : -1.f;  // a negative radius finds nothing
-    stack_.clear();
-    stack_.push_back({0, 0.f});
-    while (!stack_.empty()) {
-      const Node& n = g->nodes[std::size_t(stack_.back().node)];
-      stack_.pop_back();
+    StackItem stack[kStackSize];
+    std::size_t top = 0;
+    stack[top++] = {0, 0.f};
+    while (top > 0) {
+      const Node& n = g->nodes[std::size_t(stack[--top].node)];
       if (n.left < 0) {
         for (std::uint32_t i = n.begin; i < n.end; ++i) {
           const Entry& e = g->entries[i];
@@ -253,7 +320,7 @@ void SpatialIndex::within(std::string_view tag, const glm::vec3& point, float ra
       }
       for (const std::int32_t child : {n.left, n.right}) {
         const Node& c = g->nodes[std::size_t(child)];
-        if (!(lowerBound(point, c.lo, c.hi) > limit)) stack_.push_back({child, 0.f});
+        if (!(lowerBound(point, c.lo, c.hi) > limit)) stack[top++] = {child, 0.f};
       }
     }
   }
@@ -287,7 +354,7 @@ std::size_t SpatialIndex::count(std::string_view tag, std::size_t limit, SceneOb
   return std::min(n, limit);
 }
 
-SceneObject* SpatialIndex::nearest(std::string_view tag, const glm::vec3& point) {
+SceneObject* SpatialIndex::nearest(std::string_view tag, const glm::vec3& point, const SceneObject* hint) {
   Group* g = group(tag);
   const auto id = std::int32_t(g - groups_.data());
   refresh(id, *g);
@@ -295,30 +362,44 @@ SceneObject* SpatialIndex::nearest(std::string_view tag, const glm::vec3& point)
   SceneObject* best = nullptr;
   float bestDistance = kInfinity;
   float bestReach = kInfinity;  // reach(bestDistance): boxes beyond it cannot hold a winner
+  float bestBeyond = kInfinity;  // a squared distance above this is surely farther than the best
   std::uint64_t bestSerial = 0;
   auto consider = [&](SceneObject* o, const glm::vec3& at, std::uint64_t serial) {
+    // The square first, as glm::distance forms it: one well above the best's square gives a
+    // distance above the best's after rounding, and the square root is left out. NaN goes on.
+    const glm::vec3 v = at - point;
+    if (glm::dot(v, v) > bestBeyond) return;
     const float d = glm::distance(point, at);
     if (!(d < kInfinity)) return;  // unreachable by the strictly-nearer walk
     if (d < bestDistance || (d == bestDistance && serial < bestSerial)) {
       best = o;
       bestDistance = d;
       bestReach = reach(d);
+      bestBeyond = std::max(d * d * (1.f + 1e-5f), std::numeric_limits<float>::min());
       bestSerial = serial;
     }
   };
 
-  // The list first: it gives a bound that prunes the tree.
+  // The hint first, when the tree holds it (its entry is its current place), then the list: both
+  // give a bound that prunes the tree. The winner is the least (distance, serial) whatever the
+  // order objects are measured in, and a pruned box holds nothing that could beat or tie it.
+  if (hint) {
+    const Slot& s = slotOf(*hint);
+    if (s.group == id && s.entry >= 0) {
+      const Entry& e = g->entries[std::size_t(s.entry)];
+      consider(e.object, e.position, e.serial);
+    }
+  }
   for (const Group::Listed& l : g->pending)
     if (current(l, id, *g)) consider(l.object, l.object->transform.position(), l.object->serial_);
 
   if (!g->nodes.empty()) {
     // Depth first, nearer side first; each stacked far side carries its bound.
-    auto& stack = stack_;
-    stack.clear();
-    stack.push_back({0, 0.f});
-    while (!stack.empty()) {
-      const StackItem item = stack.back();
-      stack.pop_back();
+    StackItem stack[kStackSize];
+    std::size_t top = 0;
+    stack[top++] = {0, 0.f};
+    while (top > 0) {
+      const StackItem item = stack[--top];
       if (item.bound > bestReach) continue;
       const Node& n = g->nodes[std::size_t(item.node)];
       if (n.left < 0) {
@@ -328,17 +409,17 @@ SceneObject* SpatialIndex::nearest(std::string_view tag, const glm::vec3& point)
         }
         continue;
       }
-      // The nearer box is searched first (pushed last); NaN bounds sort as "not nearer".
+      // The nearer box is searched first (pushed last); NaN bounds sort as "not nearer" and are
+      // never pruned. A box already beyond the best is not stacked at all.
       const Node& l = g->nodes[std::size_t(n.left)];
       const Node& r = g->nodes[std::size_t(n.right)];
       const float bl = lowerBound(point, l.lo, l.hi), br = lowerBound(point, r.lo, r.hi);
-      if (br < bl) {
-        stack.push_back({n.left, bl});
-        stack.push_back({n.right, br});
-      } else {
-        stack.push_back({n.right, br});
-        stack.push_back({n.left, bl});
-      }
+      const StackItem left{n.left, bl}, right{n.right, br};
+      const bool rightFirst = br < bl;
+      const StackItem& later = rightFirst ? left : right;
+      const StackItem& first = rightFirst ? right : left;
+      if (!(later.bound > bestReach)) stack[top++] = later;
+      if (!(first.bound > bestReach)) stack[top++] = first;
     }
   }
   return best;

@@ -6,9 +6,12 @@
 // keeps a k-d tree of the tagged objects' world positions plus a short list of
 // the objects that moved, came or were re-tagged since the tree was built; a
 // query searches the tree (skipping objects on the list) and scans the list.
-// The tree is rebuilt, at the next query, once the list holds more than a few
-// dozen objects (after a physics step that moved the walking units, say), half
-// of its entries are void, or an object it held was freed. Moves are heard from Transform's setters
+// Once the list holds more than a few dozen objects (after a physics step that
+// moved the walking units, say), the next query folds it back into the tree:
+// when every listed object has an entry of its own there, the entries take the
+// new places and the boxes are fitted again around them (a refit, which keeps
+// the tree's shape); otherwise, every so many refits, when half of the entries
+// are void or when an object the index held was freed, the tree is rebuilt. Moves are heard from Transform's setters
 // (an object moves when its own position or any ancestor's transform changes).
 //
 // Every query sees exactly the objects findAllWithTag would return at that
@@ -41,8 +44,10 @@ class SpatialIndex {
   /// `out` is cleared first (pass the same vector each time to avoid allocations).
   void within(std::string_view tag, const glm::vec3& point, float radius, std::vector<SceneObject*>& out);
   /// The object with `tag` nearest `point`; among equally near ones the earliest created.
-  /// Nullptr when there is none or none lies at a finite distance.
-  SceneObject* nearest(std::string_view tag, const glm::vec3& point);
+  /// Nullptr when there is none or none lies at a finite distance. `hint`, when it carries the
+  /// tag, is measured first: an object likely to be near (the one found last time) lets the
+  /// search skip most of the tree. It never changes the answer.
+  SceneObject* nearest(std::string_view tag, const glm::vec3& point, const SceneObject* hint = nullptr);
   /// How many objects carry `tag`, counting no further than `limit`; `first` (when given) gets
   /// one of them, the earliest created when the count is 1.
   std::size_t count(std::string_view tag, std::size_t limit, SceneObject** first = nullptr);
@@ -51,6 +56,8 @@ class SpatialIndex {
   std::size_t indexedTags() const { return groups_.size(); }
   /// Tree rebuilds so far (for tests and benchmarks).
   std::uint64_t rebuilds() const { return rebuilds_; }
+  /// Refits so far: moved objects put back into a tree of the same shape (for tests).
+  std::uint64_t refits() const { return refits_; }
 
   // Called by the scene and by objects.
   void tagIndexed(SceneObject& object);                            // object got a tag (created or re-tagged)
@@ -73,6 +80,8 @@ class SpatialIndex {
     std::uint32_t pendingEpoch = 0;   // ...and that list's epoch
     std::uint32_t pendingStamp = 0;   // which of its entries in that list counts
     std::int32_t trackedBelow = 0;    // descendants that carry an indexed tag
+    std::int32_t home = -1;           // its entry in the tree of build homeBuild, void or not...
+    std::uint64_t homeBuild = 0;      // ...which a refit may fill again with its new place
     bool held = false;                // a tree or a list ever held it
   };
   // A tree entry stays valid while its object is unchanged: the object's slot knows the entry
@@ -97,8 +106,10 @@ class SpatialIndex {
       std::uint32_t stamp;  // an older entry of the same object (it left the group and came back) is void
     };
     std::vector<Listed> pending;
-    std::uint32_t epoch = 1;  // bumped by every rebuild: pending marks of older epochs are void
-    std::size_t voided = 0;   // entries voided since the rebuild
+    std::uint32_t epoch = 1;  // bumped by every rebuild and refit: pending marks of older epochs are void
+    std::size_t voided = 0;   // entries void now
+    std::uint64_t build = 0;  // which rebuild made the tree (numbered across groups)
+    int refits = 0;           // refits since that rebuild
     bool dirty = true;
   };
 
@@ -108,6 +119,10 @@ class SpatialIndex {
   Group* group(std::string_view tag);  // creates the group on first use
   void refresh(std::int32_t id, Group& g);
   void rebuild(Group& g);
+  /// Puts the listed objects back into their own tree entries at their new places and fits the
+  /// boxes around them again, keeping the tree's shape. False, changing nothing, when a listed
+  /// object has no entry of its own in this tree (it is new to the group).
+  bool refit(std::int32_t id, Group& g);
   void setGroup(SceneObject& o, std::int32_t id);  // keeps the ancestors' counts of indexed descendants
   void voidEntry(SceneObject& o);
   std::int32_t buildNode(Group& g, std::uint32_t begin, std::uint32_t end);
@@ -126,11 +141,7 @@ class SpatialIndex {
   };
   std::unordered_map<std::string, std::int32_t, TagHash, std::equal_to<>> ids_;
   std::uint64_t rebuilds_ = 0;
-  struct StackItem {
-    std::int32_t node;
-    float bound;  // no object below lies nearer than this
-  };
-  std::vector<StackItem> stack_;  // query scratch
+  std::uint64_t refits_ = 0;
 };
 
 }  // namespace cb
