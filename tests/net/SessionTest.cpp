@@ -139,6 +139,38 @@ TEST(Session, LeavingCleansUpOnBothSides) {
   }
 }
 
+TEST(Session, WhatTheHostSentJustBeforeItStopsStillArrives) {
+  // The end of a match: the host sends its last calls and stops in the same frame. The stop
+  // lets the queued messages arrive before it disconnects, rather than throwing them away. The
+  // client answers on a thread of its own, as a second machine would while the host waits.
+  Hosted h;
+  std::unique_ptr<RawPeer> raw = h.greeted();
+  SceneObject* unit = h.host.t.scene().createFrom(unitTemplate(), {0, 0, 0}, glm::quat(1, 0, 0, 0));
+  ASSERT_TRUE(h.host.session.spawn(unit));
+  h.pump(*raw, [] { return false; }, 0.1);
+  const auto rpcs = [&] {
+    int n = 0;
+    for (const Bytes& b : raw->received) n += readFrame(b).kind == std::int16_t(MessageKind::Rpc);
+    return n;
+  };
+  ASSERT_EQ(rpcs(), 0);
+  for (int i = 0; i < 3; ++i) unit->get<NetTestUnit>()->CallRpcSetAnimation("Victory", true);
+  std::atomic<bool> stopped = false;
+  std::thread client([&] {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!raw->disconnected && std::chrono::steady_clock::now() < until) {
+      raw->service();
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    while (!stopped) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  });
+  h.host.session.stop();
+  stopped = true;
+  client.join();
+  EXPECT_TRUE(raw->disconnected);
+  EXPECT_EQ(rpcs(), 3);
+}
+
 TEST(Session, ASecondRemotePlayerIsRefused) {
   Pair p;
   Machine third;

@@ -23,8 +23,9 @@ namespace {
 constexpr enet_uint32 kCleanStop = 0xCB01;
 // A peer that has not said hello within this many seconds is not a Castle Battle peer.
 constexpr double kHelloSeconds = 5.0;
-// How long stop() waits for the other side to confirm the disconnect, in milliseconds.
-constexpr int kStopWaitMs = 300;
+// How long stop() waits for the queued messages to arrive and the other side to confirm the
+// disconnect, in milliseconds: a few round trips of a slow, lossy link.
+constexpr int kStopWaitMs = 1000;
 // The host accepts one remote player; the extra slots let it tell others why they are refused.
 constexpr std::size_t kPeerSlots = 4;
 // ENet's time-out for a silent peer: at least 3 s, at most 10 s of unanswered packets.
@@ -165,9 +166,11 @@ bool NetSession::join(const std::string& address, std::uint16_t port) {
 void NetSession::stop() {
   if (role_ == Role::Off) return;
   const bool wasHost = role_ == Role::Host;
-  // 1. Tell every peer we are going, and give them a moment to confirm.
+  // 1. Tell every peer we are going once what is queued for it has arrived (a plain disconnect
+  //    would throw away the last calls, such as the end of a match sent in this frame), and
+  //    give them a moment to confirm.
   for (auto& l : links_)
-    if (l->peer) enet_peer_disconnect(l->peer, kCleanStop);
+    if (l->peer) enet_peer_disconnect_later(l->peer, kCleanStop);
   if (enet_) {
     enet_host_flush(enet_);
     const double until = steadySeconds() + kStopWaitMs / 1000.0;
@@ -178,8 +181,10 @@ void NetSession::stop() {
       if (ev.type == ENET_EVENT_TYPE_RECEIVE) enet_packet_destroy(ev.packet);
       if (ev.type == ENET_EVENT_TYPE_DISCONNECT) --open;
     }
+    // A peer that did not answer in time still hears that we went (what was queued for it has
+    // been sent by now; only its confirmation is missing).
     for (auto& l : links_)
-      if (l->peer && l->peer->state != ENET_PEER_STATE_DISCONNECTED) enet_peer_reset(l->peer);
+      if (l->peer && l->peer->state != ENET_PEER_STATE_DISCONNECTED) enet_peer_disconnect_now(l->peer, kCleanStop);
     enet_host_destroy(enet_);
     enet_ = nullptr;
   }
