@@ -368,12 +368,11 @@ int Crowd::searchCells(int i, float range, int* found, float* dist) const {
   const float range2 = range * range;
   // The nearest are kept in order of distance, and among equals in the order of the agents in
   // the grid (cell by cell, row by row): the same few whatever order the cells are looked at.
-  // Looking at the agent's own cell first and then outward, row by row, the cells that lie
-  // wholly beyond the range, or farther than the farthest of a full set, are passed over.
+  // Looking at the agent's own row first and then outward, the rows that lie wholly beyond the
+  // range, or farther than the farthest of a full set, are passed over.
   int order[kNeighbours];
-  const int ax = std::clamp(int((p.x - gridX_) / cellSize_), cx0, cx1);
   const int az = std::clamp(int((p.z - gridZ_) / cellSize_), cz0, cz1);
-  // The gap between the agent and a row or column of cells, a little short (rounding of the
+  // The gap between the agent and a row of cells, a little short (rounding of the
   // cells the agents were put in), squared.
   auto gap2 = [this](float at, float origin, int cell) {
     const float lo = origin + float(cell) * cellSize_, hi = lo + cellSize_;
@@ -388,41 +387,34 @@ int Crowd::searchCells(int i, float range, int* found, float* dist) const {
       rowLeft = true;
       const float gz2 = gap2(p.z, gridZ_, cz);
       if (gz2 > range2 || (count == kNeighbours && gz2 > dist[kNeighbours - 1])) continue;
-      for (int rx = 0;; ++rx) {
-        bool columnLeft = false;
-        for (int sideX = 0; sideX < (rx ? 2 : 1); ++sideX) {
-          const int cx = sideX ? ax + rx : ax - rx;
-          if (cx < cx0 || cx > cx1) continue;
-          columnLeft = true;
-          const float g2 = gz2 + gap2(p.x, gridX_, cx);
-          if (g2 > range2 || (count == kNeighbours && g2 > dist[kNeighbours - 1])) continue;
-          const std::size_t c = std::size_t(cz) * std::size_t(gridW_) + std::size_t(cx);
-          for (int k = cellStart_[c]; k < cellStart_[c + 1]; ++k) {
-            const Cell& other = cellAgents_[std::size_t(k)];
-            const float dx = other.x - p.x, dz = other.z - p.z;
-            const float d2 = dx * dx + dz * dz;
-            if (d2 > range2) continue;
-            if (count == kNeighbours &&
-                (d2 > dist[kNeighbours - 1] || (d2 == dist[kNeighbours - 1] && k > order[kNeighbours - 1])))
-              continue;
-            const int j = other.agent;
-            if (j == i) continue;
-            const float dy = other.y - p.y, hh = (h + other.height) * 0.5f;
-            if (dy * dy >= hh * hh) continue;
-            int at = std::min(count, kNeighbours - 1);
-            while (at > 0 && (dist[at - 1] > d2 || (dist[at - 1] == d2 && order[at - 1] > k))) {
-              dist[at] = dist[at - 1];
-              found[at] = found[at - 1];
-              order[at] = order[at - 1];
-              --at;
-            }
-            dist[at] = d2;
-            found[at] = j;
-            order[at] = k;
-            count = std::min(count + 1, kNeighbours);
-          }
+      // The row's cells from cx0 to cx1 lie one after another in the grid: one run of agents,
+      // read in order. (Cells of the row beyond the range or the farthest found hold no agent
+      // that the tests below would take, so looking at them too changes nothing.)
+      const std::size_t row = std::size_t(cz) * std::size_t(gridW_);
+      const int stop = cellStart_[row + std::size_t(cx1) + 1];
+      for (int k = cellStart_[row + std::size_t(cx0)]; k < stop; ++k) {
+        const Cell& other = cellAgents_[std::size_t(k)];
+        const float dx = other.x - p.x, dz = other.z - p.z;
+        const float d2 = dx * dx + dz * dz;
+        if (d2 > range2) continue;
+        if (count == kNeighbours &&
+            (d2 > dist[kNeighbours - 1] || (d2 == dist[kNeighbours - 1] && k > order[kNeighbours - 1])))
+          continue;
+        const int j = other.agent;
+        if (j == i) continue;
+        const float dy = other.y - p.y, hh = (h + other.height) * 0.5f;
+        if (dy * dy >= hh * hh) continue;
+        int at = std::min(count, kNeighbours - 1);
+        while (at > 0 && (dist[at - 1] > d2 || (dist[at - 1] == d2 && order[at - 1] > k))) {
+          dist[at] = dist[at - 1];
+          found[at] = found[at - 1];
+          order[at] = order[at - 1];
+          --at;
         }
-        if (!columnLeft) break;
+        dist[at] = d2;
+        found[at] = j;
+        order[at] = k;
+        count = std::min(count + 1, kNeighbours);
       }
     }
     if (!rowLeft) break;
