@@ -225,13 +225,20 @@ def controller(cycle, wizard):
     }
 
 
+def on_demand(o):
+    # Built by the unit when first shown (the health bar at the first loss, the ring at the first
+    # selection): most units of a big battle never show them, and each costs about a kilobyte.
+    o["onDemand"] = True
+    return o
+
+
 def unit_children(name, height, wizard, archer):
     kids = [
         obj("Model", [comp("Animator", controller=None)]),  # controller filled by the caller
-        obj("Health", [], position=[0, height + 0.6, 0], children=[
+        on_demand(obj("Health", [], position=[0, height + 0.6, 0], children=[
             obj("Healthbar", [comp("Slider", minValue=0, maxValue=100, value=100, interactable=False)]),
-        ]),
-        obj("selected object", position=[0, 0.05, 0]),
+        ])),
+        on_demand(obj("selected object", position=[0, 0.05, 0])),
         obj("Level", position=[0, height + 1.1, 0], children=[
             obj("Text1", [comp("Text", text="", fontSize=12, alignment="MiddleCenter", takesPointer=False)]),
             obj("Text2", [comp("Text", text="", fontSize=12, alignment="MiddleCenter", takesPointer=False)],

@@ -72,7 +72,8 @@ void Character::onFirstFrame() {
   animators.clear();
   for (Animator* a : object().getAllInChildren<Animator>()) animators.emplace_back(a);
 
-  // 4. Health bar.
+  // 4. Health bar: built with the first loss (showHealth), as most units of a big battle never
+  // lose any before the fight has moved on; a template that builds it at once has it here.
   health = object().findChild("Health");
   if (health)
     if (SceneObject* bar = health->findChild("Healthbar")) healthbar = bar->get<Slider>();
@@ -97,7 +98,7 @@ void Character::onFirstFrame() {
     damage = mstats->dmg;
   }
 
-  // 7. Bar and ring hidden until needed.
+  // 7. Bar and ring hidden until needed (the ring is built on the first selection).
   if (health) health->setActive(false);
   selectedObject = object().findChild("selected object");
   if (selectedObject) selectedObject->setActive(false);
@@ -150,14 +151,20 @@ void Character::unitLogic() {
   if (!castle) chooseNearestCastle();
 
   // 2. Health bar, once hurt.
-  if (lives != startLives && health) {
-    health->setActive(true);
-    faceAwayFromCamera(*health);
-    if (healthbar) healthbar->setValue(lives);
+  if (lives != startLives) {
+    if (!health) showHealth();
+    if (health) {
+      health->setActive(true);
+      faceAwayFromCamera(*health);
+      if (healthbar) healthbar->setValue(lives);
+    }
   }
 
   // 3. Selection ring of own units.
-  if (object().hasTag(tags::kPlayerUnit) && selectedObject) selectedObject->setActive(selected);
+  if (object().hasTag(tags::kPlayerUnit)) {
+    if (selected && !selectedObject) selectedObject = object().scene().buildOnDemand(object(), "selected object");
+    if (selectedObject) selectedObject->setActive(selected);
+  }
 
   // 4. Current target.
   findCurrentTarget();
@@ -270,6 +277,13 @@ void Character::die() {
 
   // 6. Every body stays on the field except a dragon's.
   if (mstats && mstats->Name == "Dragon") scene.destroy(&object(), 1.f);
+}
+
+void Character::showHealth() {
+  health = object().scene().buildOnDemand(object(), "Health");
+  if (!health) return;
+  if (SceneObject* bar = health->findChild("Healthbar")) healthbar = bar->get<Slider>();
+  if (healthbar) healthbar->maxValue = startLives;
 }
 
 void Character::fallToBomb() {

@@ -52,11 +52,11 @@ class Character : public Component {
   /// Last search result for attackTag (this frame only; filled by the literal search alone, the
   /// indexed one never lists every enemy).
   std::vector<SceneObject*> enemies;
-  Ref<SceneObject> health;            ///< Child "Health".
+  Ref<SceneObject> health;            ///< Child "Health", once built (the template builds it on demand).
   Ref<Slider> healthbar;             ///< Its child "Healthbar".
   Ref<SceneObject> levelObj;
   Ref<Text> LevelText1, LevelText2;
-  Ref<SceneObject> selectedObject;    ///< Child "selected object", the selection ring.
+  Ref<SceneObject> selectedObject;    ///< Child "selected object", the selection ring, once built.
   bool goingToClickedPos = false;
   float startLives = 0;
   float defaultStoppingDistance = 0;
@@ -89,6 +89,8 @@ class Character : public Component {
   bool dustKnown_ = false, dustOn_ = false;  // what the walking dust was last told
   bool fallen_ = false;                      // fallToBomb() has laid it down
   void unitLogic();
+  /// Builds the health bar, which the template leaves for the first loss.
+  void showHealth();
   void findCurrentTarget();
   void die();
   void moveOrders();

@@ -215,7 +215,7 @@ TEST(ParticleSystem, SceneFileReadsShapesAndRejectsUnknownOnes) {
   EXPECT_EQ(p->shape, ParticleShape::Hemisphere);
   te.frames(1);
   EXPECT_EQ(p->particleCount(), 12u);
-  EXPECT_FLOAT_EQ(p->particles()[0].color.a, 0.8f);
+  EXPECT_FLOAT_EQ(p->startColor.a, 0.8f) << "every particle wears it";
   EXPECT_THROW(te.load(R"({"objects": [{"name": "X", "components": [{"type": "ParticleSystem", "shape": "donut"}]}]})"),
                SceneError);
 }

@@ -150,6 +150,53 @@ TEST_F(UnitStartUp, TakesHealthDamageAndLabelsFromTheRecordAndCountsPlayerUnits)
   EXPECT_EQ(plain->LevelText1->text, "");
 }
 
+TEST_F(Units, BuildTheirHealthBarAtTheFirstLossAndTheirRingAtTheFirstSelection) {
+  load({});
+  // As the shipped templates do: the bar and the ring wait until they are shown.
+  json t = test::unit({.name = "Hero", .stats = {{"id", 1}, {"b_health", 100}, {"b_dmg", 1}}});
+  for (json& c : t["children"])
+    if (c["name"] == "Health" || c["name"] == "selected object") c["onDemand"] = true;
+  const Template tmpl = Template::fromJson("templates/units/held-hero.json", t);
+  SceneObject* hero = te.scene().createFrom(tmpl, glm::vec3(0.f), glm::quat(1, 0, 0, 0));
+  te.frames(1);
+  Character* c = hero->get<Character>();
+  ASSERT_NE(c, nullptr);
+  EXPECT_EQ(hero->findChild("Health"), nullptr);
+  EXPECT_EQ(hero->findChild("selected object"), nullptr);
+
+  Manager::canStart = true;
+  te.frames(2);
+  EXPECT_EQ(hero->findChild("Health"), nullptr) << "unhurt: no bar";
+  EXPECT_EQ(hero->findChild("selected object"), nullptr) << "unselected: no ring";
+
+  c->lives = 60;
+  te.frames(1);
+  SceneObject* bar = hero->findChild("Health");
+  ASSERT_NE(bar, nullptr);
+  EXPECT_TRUE(bar->activeInTree());
+  ASSERT_TRUE(c->healthbar);
+  EXPECT_FLOAT_EQ(c->healthbar->maxValue, 100.f) << "the full length is the starting health";
+  EXPECT_FLOAT_EQ(c->healthbar->value, 60.f);
+  c->lives = 40;
+  te.frames(1);
+  EXPECT_EQ(hero->findChild("Health"), bar) << "built once";
+  EXPECT_FLOAT_EQ(c->healthbar->value, 40.f);
+
+  c->selected = true;
+  te.frames(1);
+  SceneObject* ring = hero->findChild("selected object");
+  ASSERT_NE(ring, nullptr);
+  EXPECT_TRUE(ring->activeInTree());
+  c->selected = false;
+  te.frames(1);
+  EXPECT_EQ(hero->findChild("selected object"), ring);
+  EXPECT_FALSE(ring->isActive());
+
+  c->lives = 0;
+  te.frames(1);
+  EXPECT_FALSE(bar->isActive()) << "the dead show no bar";
+}
+
 TEST_F(Units, MarchOnTheStrictlyNearestStandingCastleAndChooseAgainWhenItFalls) {
   load({test::castle("Fallen", "Player Castle", {0, 0, 5}, 0, 3),
         test::castle("East", "Player Castle", {10, 0, 0}, 500, 3),

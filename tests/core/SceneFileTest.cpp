@@ -116,6 +116,123 @@ TEST(SceneFile, TemplateCopiesGetTheirOwnReferencesAndOverrides) {
   EXPECT_EQ(te.scene().findAllWithTag("Knight"), (std::vector<SceneObject*>{a, b}));
 }
 
+// A template with a child left for later ("Bar", with one child of its own) between two built
+// ones; `onDemand` false gives the same template built all at once.
+Template barTemplate(bool onDemand) {
+  nlohmann::json t = nlohmann::json::parse(R"(
+    {"name": "Unit", "children": [
+      {"name": "Model"},
+      {"name": "Bar", "transform": {"position": [0, 2, 0]},
+       "components": [{"type": "Holder", "lives": 7, "panel": "@/Unit/Model"}],
+       "children": [{"name": "Fill"}]},
+      {"name": "Label"}]})");
+  t["children"][1]["onDemand"] = onDemand;
+  return Template::fromJson(onDemand ? "templates/unit.json" : "templates/unit-whole.json", t);
+}
+
+TEST(SceneFile, ChildrenOnDemandAreBuiltWhenAskedForWithTheSerialsOfAWholeCopy) {
+  // The same copies, three of them, built whole and with the bar left for later.
+  test::TestEngine whole, held;
+  std::vector<SceneObject*> w, h;
+  for (int i = 0; i < 3; ++i) {
+    w.push_back(whole.scene().createFrom(barTemplate(false), glm::vec3(float(i), 0, 0), glm::quat(1, 0, 0, 0)));
+    h.push_back(held.scene().createFrom(barTemplate(true), glm::vec3(float(i), 0, 0), glm::quat(1, 0, 0, 0)));
+  }
+  EXPECT_EQ(held.scene().objectCount() + 3 * 2, whole.scene().objectCount());
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(h[std::size_t(i)]->findChild("Bar"), nullptr) << "not built with the copy";
+    EXPECT_EQ(h[std::size_t(i)]->serial(), w[std::size_t(i)]->serial());
+    EXPECT_EQ(h[std::size_t(i)]->findChild("Label")->serial(), w[std::size_t(i)]->findChild("Label")->serial())
+        << "what comes after a held child keeps its number";
+  }
+  // Built late, and out of order: the middle copy first.
+  SceneObject* bar = held.scene().buildOnDemand(*h[1], "Bar");
+  ASSERT_NE(bar, nullptr);
+  SceneObject* wholeBar = w[1]->findChild("Bar");
+  EXPECT_EQ(bar->serial(), wholeBar->serial());
+  EXPECT_EQ(bar->findChild("Fill")->serial(), wholeBar->findChild("Fill")->serial());
+  ASSERT_EQ(h[1]->children().size(), 3u);
+  EXPECT_EQ(h[1]->children()[1], bar) << "in its place among its siblings";
+  EXPECT_EQ(bar->parent(), h[1]);
+  EXPECT_TRUE(bar->activeInTree());
+  EXPECT_EQ(bar->transform.position(), glm::vec3(1, 2, 0)) << "placed relative to its parent as it stands";
+  const Holder* holder = bar->get<Holder>();
+  ASSERT_NE(holder, nullptr);
+  EXPECT_EQ(holder->lives, 7);
+  EXPECT_EQ(holder->panel.get(), h[1]->findChild("Model")) << "its references name the copy's root";
+  EXPECT_TRUE(holder->awokeWithPanel) << "woken once built, references set";
+
+  EXPECT_EQ(held.scene().buildOnDemand(*h[1], "Bar"), bar) << "asked again: the same child";
+  EXPECT_EQ(held.scene().buildOnDemand(*h[1], "Label"), h[1]->findChild("Label")) << "a child built at once";
+  EXPECT_EQ(held.scene().buildOnDemand(*h[1], "Gone"), nullptr);
+
+  // A copy destroyed before it asked lets go of what it held; the others still build theirs.
+  held.scene().destroy(h[0]);
+  held.frames(1);
+  SceneObject* last = held.scene().buildOnDemand(*h[2], "Bar");
+  ASSERT_NE(last, nullptr);
+  EXPECT_EQ(last->serial(), w[2]->findChild("Bar")->serial());
+}
+
+TEST(SceneFile, ChildrenOnDemandThatCannotWaitAreRejectedWithFileAndPath) {
+  struct Case {
+    const char* what;
+    std::string json;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {"a root", R"({"name": "U", "onDemand": true})",
+       "templates/bad.json: /onDemand: only a child in a template can wait to be built on demand"},
+      {"a template copy inside", R"({"name": "U", "children": [{"name": "B", "onDemand": true,
+          "children": [{"template": "templates/x.json"}]}]})",
+       "templates/bad.json: /children/0/children/0/template: a child built on demand holds no template copies"},
+      {"one on demand inside another", R"({"name": "U", "children": [{"name": "B", "onDemand": true,
+          "children": [{"name": "C", "onDemand": true}]}]})",
+       "templates/bad.json: /children/0/children/0/onDemand: a child built on demand holds no children on demand"},
+      {"no name to ask for", R"({"name": "U", "children": [{"onDemand": true}]})",
+       "templates/bad.json: /children/0: a child built on demand needs a \"name\" string"},
+      {"not a flag", R"({"name": "U", "children": [{"name": "B", "onDemand": "yes"}]})",
+       "templates/bad.json: /children/0/onDemand: expected bool"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    test::TestEngine te;
+    try {
+      te.scene().createFrom(Template::fromJson("templates/bad.json", nlohmann::json::parse(c.json)));
+      ADD_FAILURE() << "built a broken template";
+    } catch (const SceneError& e) {
+      EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+    }
+    te.frames(1);
+    EXPECT_EQ(te.scene().objectCount(), 0u) << "nothing of the broken copy may remain";
+  }
+  // A scene file holds nothing back: it is not kept once loaded.
+  test::TestEngine te;
+  try {
+    te.load(R"({"objects": [{"name": "M", "children": [{"name": "B", "onDemand": true}]}]})");
+    ADD_FAILURE() << "loaded a scene with a child on demand";
+  } catch (const SceneError& e) {
+    EXPECT_NE(std::string(e.what()).find("/objects/0/children/0/onDemand: only a child in a template"),
+              std::string::npos)
+        << e.what();
+  }
+  // A child whose description turns out faulty when built fails then, naming where.
+  test::TestEngine late;
+  SceneObject* u = late.scene().createFrom(Template::fromJson("templates/late.json", nlohmann::json::parse(
+      R"({"name": "U", "children": [{"name": "B", "onDemand": true, "components": [{"type": "Manger"}]}]})")));
+  try {
+    late.scene().buildOnDemand(*u, "B");
+    ADD_FAILURE() << "built a faulty child";
+  } catch (const SceneError& e) {
+    EXPECT_NE(std::string(e.what()).find("templates/late.json: /children/0/components/0/type: unknown component type"),
+              std::string::npos)
+        << e.what();
+  }
+  late.frames(1);
+  EXPECT_EQ(u->children().size(), 0u) << "nothing of the faulty child may remain";
+}
+
 TEST(SceneFile, ObjectsMarkedToSurviveOutliveSceneLoads) {
   test::TestEngine te;
   te.load(R"({"objects": [{"name": "ADManager", "components": [{"type": "Keeper"}]}, {"name": "Menu"}]})", 1);

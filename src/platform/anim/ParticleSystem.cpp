@@ -145,13 +145,14 @@ void ParticleSystem::simulate(float dt) {
   //    (the survivors keep their order). Without gravity (most effects) the emitter's world
   //    rotation is not needed, and reading it walks the parent chain.
   std::size_t kept = 0;
+  const float lifetime = particleLifetime();
   if (gravityModifier != 0.f) {
     glm::vec3 gravity(0.f, -9.81f * gravityModifier, 0.f);
     if (simulationSpace == ParticleSpace::Local) gravity = glm::inverse(transform().rotation()) * gravity;
     const glm::vec3 pull = gravity * dt;
     for (Particle& p : particles_) {
       p.age += dt;
-      if (p.age >= p.lifetime) continue;
+      if (p.age >= lifetime) continue;
       p.velocity += pull;
       p.position += p.velocity * dt;
       particles_[kept++] = p;
@@ -159,7 +160,7 @@ void ParticleSystem::simulate(float dt) {
   } else {
     for (Particle& p : particles_) {
       p.age += dt;
-      if (p.age >= p.lifetime) continue;
+      if (p.age >= lifetime) continue;
       p.position += p.velocity * dt;
       particles_[kept++] = p;
     }
@@ -229,9 +230,6 @@ void ParticleSystem::spawn(int count) {
         break;
     }
     Particle p;
-    p.lifetime = std::max(startLifetime, 1e-3f);
-    p.size = startSize;
-    p.color = startColor;
     if (world) {
       p.position = transform().transformPoint(pos);
       p.velocity = rot * dir * startSpeed;

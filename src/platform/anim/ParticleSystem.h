@@ -22,6 +22,7 @@
 // from it, a box emits straight along it, a sphere (or the hemisphere
 // toward +Z) emits outward from its centre.
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -47,13 +48,13 @@ struct ParticleBurst {
   static void describe(StructFields<ParticleBurst>& f);
 };
 
+/// One particle in flight. Its lifetime, size and colour are the system's (particleLifetime(),
+/// startSize, startColor), the same for all of its particles, so they are not kept here: a
+/// system changed while its particles fly changes them too.
 struct Particle {
   glm::vec3 position{0.f};  ///< In the simulation space.
   glm::vec3 velocity{0.f};  ///< Units per second, in the simulation space.
   float age = 0.f;          ///< Seconds since release.
-  float lifetime = 1.f;
-  float size = 1.f;
-  glm::vec4 color{1.f};
 };
 
 class ParticleSystem : public Component {
@@ -108,6 +109,8 @@ class ParticleSystem : public Component {
   float time() const { return time_; }
   const std::vector<Particle>& particles() const { return particles_; }
   std::size_t particleCount() const { return particles_.size(); }
+  /// Seconds each particle lives: startLifetime, at least a millisecond.
+  float particleLifetime() const { return std::max(startLifetime, 1e-3f); }
   /// A particle's position in world space, whatever the simulation space.
   glm::vec3 worldPosition(const Particle& p) const;
 

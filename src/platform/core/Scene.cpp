@@ -15,6 +15,16 @@ namespace {
 bool earlier(const SceneObject* a, std::uint64_t serial) { return a->serial() < serial; }
 }  // namespace
 
+struct Scene::OnDemandChildren {
+  struct Held {
+    Template source;  // keeps the description alive
+    const nlohmann::json* json;
+    std::string jsonPath;
+    std::uint64_t firstSerial;
+  };
+  std::unordered_map<const SceneObject*, std::vector<Held>> byParent;
+};
+
 Scene::Scene(Engine& engine) : engine_(engine) {}
 
 Scene::~Scene() { destroyAll(); }
@@ -28,7 +38,8 @@ void Scene::destroyAll() {
 // Creation ------------------------------------------------------------------
 
 SceneObject* Scene::newObject(std::string name, SceneObject* parent, bool built) {
-  auto owned = std::make_unique<SceneObject>(*this, std::move(name), nextSerial_++);
+  const std::uint64_t serial = keptSerial_ ? keptSerial_++ : nextSerial_++;
+  auto owned = std::make_unique<SceneObject>(*this, std::move(name), serial);
   SceneObject* o = owned.get();
   o->built_ = built;
   objects_.push_back(std::move(owned));
@@ -74,6 +85,51 @@ SceneObject* Scene::createFrom(const Template& t, const glm::vec3& position, con
 
 SceneObject* Scene::createFrom(const Template& t, SceneObject* parent) {
   return SceneLoader::createFrom(*this, t, parent, nullptr, nullptr);
+}
+
+// Children built on demand ---------------------------------------------------
+
+
+void Scene::holdOnDemand(SceneObject& parent, const Template& source, const void* json, std::string jsonPath,
+                         std::uint64_t firstSerial) {
+  if (!onDemand_) onDemand_ = std::make_unique<OnDemandChildren>();
+  auto& list = onDemand_->byParent[&parent];
+  list.push_back({source, static_cast<const nlohmann::json*>(json), std::move(jsonPath), firstSerial});
+}
+
+SceneObject* Scene::buildOnDemand(SceneObject& parent, std::string_view name) {
+  if (onDemand_) {
+    if (auto it = onDemand_->byParent.find(&parent); it != onDemand_->byParent.end()) {
+      auto& list = it->second;
+      for (std::size_t i = 0; i < list.size(); ++i) {
+        const nlohmann::json& j = *list[i].json;
+        const auto n = j.find("name");
+        if (n == j.end() || !n->is_string() || n->get_ref<const std::string&>() != name) continue;
+        OnDemandChildren::Held held = std::move(list[i]);
+        list.erase(list.begin() + std::ptrdiff_t(i));
+        if (list.empty()) onDemand_->byParent.erase(it);
+        keptSerial_ = held.firstSerial;
+        SceneObject* o = nullptr;
+        try {
+          o = SceneLoader::buildOnDemand(*this, parent, held.source, j, held.jsonPath);
+        } catch (...) {
+          keptSerial_ = 0;
+          throw;
+        }
+        keptSerial_ = 0;
+        // Among its siblings where the template put it: they are in serial order.
+        auto& kids = parent.children_;
+        kids.erase(std::remove(kids.begin(), kids.end(), o), kids.end());
+        kids.insert(std::lower_bound(kids.begin(), kids.end(), o->serial_, earlier), o);
+        kids.shrink_to_fit();
+        finishBuild(o);
+        return o;
+      }
+    }
+  }
+  for (SceneObject* c : parent.children_)
+    if (c->name == name && !c->destroyed_) return c;
+  return nullptr;
 }
 
 // Destruction ---------------------------------------------------------------
@@ -152,6 +208,7 @@ void Scene::flushDestroyed() {
         for (const auto& c : o->components_) dropQueuedStart(*c);
         engine_.notifyObjectFreed(*o);
         spatial_.objectFreed(*o);
+        if (onDemand_) onDemand_->byParent.erase(o);
         o->freed_ = true;
       }
       if (SceneObject* p = r->parent_) {

@@ -39,6 +39,22 @@ class Scene {
   SceneObject* createFrom(const Template& original, const glm::vec3& position,
                           const glm::quat& rotation, SceneObject* parent = nullptr);
   SceneObject* createFrom(const Template& original, SceneObject* parent = nullptr);
+  /// Builds the child named `name` that the parent's template marks "onDemand" (a piece most
+  /// copies never show, such as a unit's health bar), with the serials the copy kept for it: it
+  /// sorts, runs and seeds its randomness as if it had been built with the rest. Returns the
+  /// child, the one built before when asked again, or nullptr when the parent has none of that
+  /// name. Throws SceneError, naming the template, when the child's description is faulty.
+  SceneObject* buildOnDemand(SceneObject& parent, std::string_view name);
+  /// For the scene loader: a template copy's child left for buildOnDemand, `objects` objects
+  /// with serials from `firstSerial` (taken with reserveSerials), described at `json` (a
+  /// nlohmann::json within `source`, at `jsonPath`).
+  void holdOnDemand(SceneObject& parent, const Template& source, const void* json, std::string jsonPath,
+                    std::uint64_t firstSerial);
+  std::uint64_t reserveSerials(std::uint64_t count) {
+    const std::uint64_t first = nextSerial_;
+    nextSerial_ += count;
+    return first;
+  }
 
   // Destruction: the object vanishes from searches and its references test
   // false at once; it is freed at the end of the frame. With a delay (scaled
@@ -115,6 +131,10 @@ class Scene {
 
   Engine& engine_;
   std::uint64_t nextSerial_ = 1;
+  // While a child built on demand is made: the next of its kept serials, else 0.
+  std::uint64_t keptSerial_ = 0;
+  struct OnDemandChildren;  // by parent, what its template left unbuilt
+  std::unique_ptr<OnDemandChildren> onDemand_;
   std::vector<std::unique_ptr<SceneObject>> objects_;  // creation order
   std::vector<SceneObject*> roots_;
   // Creation order. Entries are never erased: their keys are the objects' tag texts.

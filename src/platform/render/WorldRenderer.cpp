@@ -760,15 +760,17 @@ void WorldRenderer::draw(Scene& scene, int width, int height, double realtime, c
   }
 
   // 4. Particles and bars.
-  for (ParticleSystem* ps : f.particles)
+  for (ParticleSystem* ps : f.particles) {
+    const float lifetime = ps->particleLifetime(), size = ps->startSize;
     for (const Particle& p : ps->particles()) {
-      const float life = p.lifetime > 0.f ? std::clamp(p.age / p.lifetime, 0.f, 1.f) : 1.f;
+      const float life = lifetime > 0.f ? std::clamp(p.age / lifetime, 0.f, 1.f) : 1.f;
       const float fade = std::min(1.f, life * 10.f) * std::pow(1.f - life, 1.2f);
-      glm::vec4 c = p.color;
+      glm::vec4 c = ps->startColor;
       c.a *= fade;
-      if (c.a < 0.01f || p.size <= 0.f) continue;
-      f.effects.push_back({glm::vec4(ps->worldPosition(p), p.size), glm::vec4(p.size, 0.f, 0.f, 0.f), c});
+      if (c.a < 0.01f || size <= 0.f) continue;
+      f.effects.push_back({glm::vec4(ps->worldPosition(p), size), glm::vec4(size, 0.f, 0.f, 0.f), c});
     }
+  }
 
   // 5. Draw, into the window or into the offscreen target of the render scale and anti-aliasing.
   GLint windowFbo = 0;

@@ -17,7 +17,7 @@ namespace {
 using nlohmann::json;
 
 const std::vector<std::string> kObjectKeys = {"name", "tag", "active", "transform", "components",
-                                              "children", "template", "set"};
+                                              "children", "template", "set", "onDemand"};
 const std::vector<std::string> kTransformKeys = {"position", "rotation", "scale"};
 // Objects within objects, template copies included. The game's deepest interface nests about
 // ten; the limit keeps the building (which recurses over children) far from the stack's end.
@@ -51,6 +51,8 @@ class Builder {
       ctx_.fail(path, "objects nest more than " + std::to_string(kMaxObjectDepth) + " deep (children and templates)");
     ++objectDepth_;
     rejectUnknownKeys(j, kObjectKeys, ctx_, path, "object");
+    if (&j != building_ && onDemand(j, path))
+      ctx_.fail(path + "/onDemand", "only a child in a template can wait to be built on demand");
     SceneObject* o = nullptr;
     if (j.contains("template")) {
       o = templateCopy(j["template"], parent, path + "/template");
@@ -76,7 +78,13 @@ class Builder {
     if (j.contains("children")) {
       const json& ch = j["children"];
       if (!ch.is_array()) ctx_.fail(path + "/children", "expected an array of objects");
-      for (std::size_t i = 0; i < ch.size(); ++i) object(ch[i], o, path + "/children/" + std::to_string(i));
+      for (std::size_t i = 0; i < ch.size(); ++i) {
+        const std::string at = path + "/children/" + std::to_string(i);
+        if (ch[i].is_object() && onDemand(ch[i], at))
+          hold(ch[i], *o, at);
+        else
+          object(ch[i], o, at);
+      }
     }
     --objectDepth_;
     return o;
@@ -86,6 +94,36 @@ class Builder {
 
  private:
   friend struct cb::SceneLoader;
+
+  bool onDemand(const json& j, const std::string& path) {
+    if (!j.contains("onDemand")) return false;
+    bool yes = false;
+    FieldCodec<bool>::read(yes, j["onDemand"], ctx_, path + "/onDemand");
+    return yes;
+  }
+
+  /// Keeps serials for a child built on demand, as many as it has objects, so that building it
+  /// later numbers it and everything after it as building it now would have.
+  void hold(const json& j, SceneObject& parent, const std::string& path) {
+    if (!source_) ctx_.fail(path + "/onDemand", "only a child in a template can wait to be built on demand");
+    const std::uint64_t count = countHeld(j, path, true);
+    scene_.holdOnDemand(parent, source_, &j, path, scene_.reserveSerials(count));
+  }
+
+  std::uint64_t countHeld(const json& j, const std::string& path, bool top) {
+    if (!j.is_object()) ctx_.fail(path, std::string("expected an object, got ") + jsonKindName(j));
+    if (j.contains("template")) ctx_.fail(path + "/template", "a child built on demand holds no template copies");
+    if (!top && onDemand(j, path))
+      ctx_.fail(path + "/onDemand", "a child built on demand holds no children on demand of its own");
+    if (!j.contains("name") || !j["name"].is_string())
+      ctx_.fail(path, "a child built on demand needs a \"name\" string, the name it is asked for by");
+    std::uint64_t n = 1;
+    if (j.contains("children") && j["children"].is_array()) {
+      const json& ch = j["children"];
+      for (std::size_t i = 0; i < ch.size(); ++i) n += countHeld(ch[i], path + "/children/" + std::to_string(i), false);
+    }
+    return n;
+  }
 
   std::string stringAt(const json& j, const char* key, const std::string& path) {
     std::string s;
@@ -166,6 +204,7 @@ class Builder {
     Builder b(scene_, inner);
     SceneObject* root = nullptr;
     try {
+      b.source_ = t;
       b.depth_ = depth_;
       b.objectDepth_ = objectDepth_;
       root = b.object(t.json(), parent, "");
@@ -201,6 +240,8 @@ class Builder {
   Scene& scene_;
   LoadContext& ctx_;
   std::vector<SceneObject*> created_;
+  Template source_;                 // the template being copied; none for a scene file
+  const json* building_ = nullptr;  // a child held back, now built on demand
   int depth_ = 0;        // template copies within template copies
   int objectDepth_ = 0;  // objects within objects
 };
@@ -262,6 +303,28 @@ SceneObject* SceneLoader::createFrom(Scene& scene, const Template& t, SceneObjec
   if (rotation) root->transform.setRotation(*rotation);
   scene.finishBuild(root);
   return root;
+}
+
+SceneObject* SceneLoader::buildOnDemand(Scene& scene, SceneObject& parent, const Template& source, const json& child,
+                                       const std::string& jsonPath) {
+  LoadContext ctx;
+  ctx.file = source.path();
+  Builder b(scene, ctx);
+  b.source_ = source;
+  b.building_ = &child;
+  SceneObject* o = nullptr;
+  try {
+    o = b.object(child, &parent, jsonPath);
+    // References within the template name its root: the nearest ancestor of that name.
+    std::vector<SceneObject*> ancestors;
+    for (SceneObject* a = &parent; a; a = a->parent()) ancestors.push_back(a);
+    ctx.resolve = [ancestors](const std::string& p) { return Builder::resolveWithin(ancestors, p); };
+    for (auto& fix : ctx.fixups) fix();
+  } catch (...) {
+    discard(scene, b.created());
+    throw;
+  }
+  return o;
 }
 
 std::unique_ptr<Component> SceneLoader::readComponent(const Template& t, const std::string& typeName) {

@@ -7,6 +7,9 @@
 //   "transform": {"position": [x,y,z], "rotation": [x,y,z] Euler degrees, "scale": [x,y,z]} (local),
 //   "components": [{"type": "Manager", "enabled": true, <field>: <value>, ...}],
 //   "children": [OBJECT, ...],
+//   "onDemand": true (a child in a template) to leave the child and its own children
+//     unbuilt until Scene::buildOnDemand asks for it; it may hold no template copies and no
+//     children on demand of its own,
 //   "template": "templates/knight.json" to place a copy of a template here; the
 //     other keys then rename, move or extend it, and "set": {"Type": {<field>: <value>}}
 //     changes fields of the copy's first component of that type.
@@ -41,6 +44,10 @@ struct SceneLoader {
   /// Builds and activates a copy of a template; throws SceneError.
   static SceneObject* createFrom(Scene& scene, const Template& t, SceneObject* parent, const glm::vec3* position,
                                  const glm::quat* rotation);
+  /// Builds a child that a copy of `source` held back ("onDemand"), under `parent`, unactivated;
+  /// Scene::buildOnDemand activates it. Throws SceneError naming the template and `jsonPath`.
+  static SceneObject* buildOnDemand(Scene& scene, SceneObject& parent, const Template& source,
+                                    const nlohmann::json& child, const std::string& jsonPath);
   /// The first component of a type on a template's root, as the template's fields set it, on no
   /// object and with no hooks run; its references stay null. Nullptr when the root has none.
   /// Lets rosters read a unit template's record (price, picture) without placing the unit.
