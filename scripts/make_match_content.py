@@ -87,6 +87,10 @@ def unit_template(slot, key):
     archer = kind == "archer"
     height = 2.0 if rad <= 0.7 else 2.0 + 2 * (rad - 0.7)
     kids = [k for k in battle.unit_children(name, height, False, archer) if k["name"] != "Level"]
+    # The networked unit points at its health bar's fill from the start, so every piece is built
+    # with the unit here (the campaign's units build some only when first shown).
+    for k in kids:
+        k.pop("onDemand", None)
     kids[0]["components"][0]["controller"] = battle.controller(cycle, False)
     # The health bar's fill, coloured by side when the unit is tagged.
     kids[1]["children"][0]["children"] = [obj("Fill", [comp("Image", color=[1, 1, 1, 1], takesPointer=False)])]
