@@ -74,9 +74,7 @@ void Character::onFirstFrame() {
 
   // 4. Health bar: built with the first loss (showHealth), as most units of a big battle never
   // lose any before the fight has moved on; a template that builds it at once has it here.
-  health = object().findChild("Health");
-  if (health)
-    if (SceneObject* bar = health->findChild("Healthbar")) healthbar = bar->get<Slider>();
+  takeHealthBar(object().findChild("Health"));
 
   // 5. The level label shows during deployment.
   if (levelObj) levelObj->setActive(true);
@@ -279,10 +277,14 @@ void Character::die() {
   if (mstats && mstats->Name == "Dragon") scene.destroy(&object(), 1.f);
 }
 
+void Character::takeHealthBar(SceneObject* bar) {
+  health = bar;
+  if (bar)
+    if (SceneObject* slider = bar->findChild("Healthbar")) healthbar = slider->get<Slider>();
+}
+
 void Character::showHealth() {
-  health = object().scene().buildOnDemand(object(), "Health");
-  if (!health) return;
-  if (SceneObject* bar = health->findChild("Healthbar")) healthbar = bar->get<Slider>();
+  takeHealthBar(object().scene().buildOnDemand(object(), "Health"));
   if (healthbar) healthbar->maxValue = startLives;
 }
 

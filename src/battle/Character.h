@@ -89,6 +89,8 @@ class Character : public Component {
   bool dustKnown_ = false, dustOn_ = false;  // what the walking dust was last told
   bool fallen_ = false;                      // fallToBomb() has laid it down
   void unitLogic();
+  /// Holds the health bar `bar` (child "Health", or nullptr) and its slider.
+  void takeHealthBar(SceneObject* bar);
   /// Builds the health bar, which the template leaves for the first loss.
   void showHealth();
   void findCurrentTarget();

@@ -89,7 +89,6 @@ SceneObject* Scene::createFrom(const Template& t, SceneObject* parent) {
 
 // Children built on demand ---------------------------------------------------
 
-
 void Scene::holdOnDemand(SceneObject& parent, const Template& source, const void* json, std::string jsonPath,
                          std::uint64_t firstSerial) {
   if (!onDemand_) onDemand_ = std::make_unique<OnDemandChildren>();
