@@ -196,6 +196,20 @@ TEST_F(RaycastTest, ABodyThatChangesSizeLeavesOthersOfItsOldSizeAlone) {
   te.frames(1);
   EXPECT_NEAR(faceAt(kDownTheRow, crate), 4.5f, 2e-3f);
   EXPECT_NEAR(faceAt(atTwin, twin), 4.5f, 2e-3f);
+
+  // A body that grows step by step holds one shape at a time: the sizes it has left go.
+  PhysicsWorld& world = te.engine.system<PhysicsWorld>();
+  const std::size_t before = world.shapeCount();
+  for (int i = 1; i <= 20; ++i) {
+    crate->transform.setLocalScale(glm::vec3(1.f + 0.1f * float(i)));
+    te.frames(1);
+  }
+  EXPECT_NEAR(faceAt(kDownTheRow, crate), 4.5f - 0.5f * 2.f, 2e-3f);
+  EXPECT_EQ(world.shapeCount(), before + 1) << "the crate's twin keeps the first size, the crate one of its own";
+  // And once the crate is gone, its shape goes with it.
+  te.scene().destroy(crate);
+  te.frames(1);
+  EXPECT_EQ(world.shapeCount(), before);
 }
 
 TEST_F(RaycastTest, WorldBoundsFollowTheTransform) {

@@ -9,6 +9,7 @@
 #include <limits>
 #include <map>
 #include <tuple>
+#include <unordered_map>
 
 #include <spdlog/spdlog.h>
 
@@ -192,15 +193,35 @@ struct PhysicsWorld::Impl {
   PairRule pairRule;
 
   // One shape for each kind and size, shared by every body of that size (thousands of units have
-  // the same capsule). A shape is never changed once made, and lives as long as the world. The
-  // sizes are keyed by their bits, so that any float, even NaN, finds its own shape.
-  std::map<std::tuple<int, std::uint32_t, std::uint32_t, std::uint32_t>, std::unique_ptr<btCollisionShape>> shapes;
-  btCollisionShape* shapeFor(const Collider* c, const glm::vec3& d) {
-    const auto key = std::make_tuple(c ? int(c->shape()) : -1, std::bit_cast<std::uint32_t>(d.x),
-                                     std::bit_cast<std::uint32_t>(d.y), std::bit_cast<std::uint32_t>(d.z));
-    auto& shape = shapes[key];
-    if (!shape) shape = makeShape(c, d);
-    return shape.get();
+  // the same capsule). A shape is never changed once made, and goes when its last body lets go
+  // (a body that grows step by step would otherwise leave one behind at every size). The sizes
+  // are keyed by their bits, so that any float, even NaN, finds its own shape.
+  using ShapeKey = std::tuple<int, std::uint32_t, std::uint32_t, std::uint32_t>;
+  struct SharedShape {
+    std::unique_ptr<btCollisionShape> shape;
+    std::size_t users = 0;
+  };
+  std::map<ShapeKey, SharedShape> shapes;
+  std::unordered_map<const btCollisionShape*, ShapeKey> shapeKeys;
+  btCollisionShape* takeShape(const Collider* c, const glm::vec3& d) {
+    const ShapeKey key(c ? int(c->shape()) : -1, std::bit_cast<std::uint32_t>(d.x), std::bit_cast<std::uint32_t>(d.y),
+                       std::bit_cast<std::uint32_t>(d.z));
+    SharedShape& shared = shapes[key];
+    if (!shared.shape) {
+      shared.shape = makeShape(c, d);
+      shapeKeys.emplace(shared.shape.get(), key);
+    }
+    ++shared.users;
+    return shared.shape.get();
+  }
+  /// After the body has been given another shape or left the world.
+  void releaseShape(const btCollisionShape* shape) {
+    const auto k = shapeKeys.find(shape);
+    if (k == shapeKeys.end()) return;
+    const auto it = shapes.find(k->second);
+    if (--it->second.users > 0) return;
+    shapeKeys.erase(k);
+    shapes.erase(it);
   }
 
   std::vector<std::unique_ptr<PhysicsProxy>> proxies;
@@ -240,6 +261,7 @@ void PhysicsWorld::setGravity(const glm::vec3& g) {
 }
 
 std::size_t PhysicsWorld::colliderCount() const { return impl_->colliders; }
+std::size_t PhysicsWorld::shapeCount() const { return impl_->shapes.size(); }
 
 bool PhysicsWorld::kinematicVelocity(const PhysicsProxy& p, glm::vec3& linear, glm::vec3& angular) const {
   const SteppedWorld& w = impl_->world;
@@ -383,7 +405,8 @@ void PhysicsWorld::build(PhysicsProxy& p) {
     p.shapeDims = p.collider->worldDimensions(glm::abs(scale));
     p.offset = scale * p.center;
   }
-  p.shape = impl_->shapeFor(p.collider, p.shapeDims);
+  impl_->releaseShape(p.shape);
+  p.shape = impl_->takeShape(p.collider, p.shapeDims);
 
   btCollisionObject* object = nullptr;
   if (p.kind == Kind::Static) {
@@ -444,6 +467,7 @@ void PhysicsWorld::unbuild(PhysicsProxy& p) {
   else
     impl_->world.removeCollisionObject(p.bullet.get());
   p.bullet.reset();
+  impl_->releaseShape(p.shape);
   p.shape = nullptr;
 }
 
@@ -514,8 +538,10 @@ void PhysicsWorld::place(PhysicsProxy& p, const glm::mat4& m, bool moved) {
       // Pairs cache an algorithm made for the old shape.
       if (btBroadphaseProxy* bp = p.bullet->getBroadphaseHandle())
         impl_->broadphase.getOverlappingPairCache()->cleanProxyFromPairs(bp, &impl_->dispatcher);
-      p.shape = impl_->shapeFor(p.collider, dims);
+      btCollisionShape* old = p.shape;
+      p.shape = impl_->takeShape(p.collider, dims);
       p.bullet->setCollisionShape(p.shape);
+      impl_->releaseShape(old);
       if (p.kind == Kind::Dynamic) {
         p.mass = -1.f;  // new inertia for the new shape
         applyBodySettings(p);

@@ -64,6 +64,8 @@ class PhysicsWorld final : public Subsystem {
   void setGravity(const glm::vec3& g);
   /// Colliders in the world (enabled, on active objects).
   std::size_t colliderCount() const;
+  /// Collision shapes held: one for each kind and size that some body has now.
+  std::size_t shapeCount() const;
   /// A kinematic body's velocity over the last step, when the world left it to be worked out on
   /// demand (no body in the world could feel it); false when Bullet's own figures hold.
   bool kinematicVelocity(const PhysicsProxy& p, glm::vec3& linear, glm::vec3& angular) const;
