@@ -131,7 +131,9 @@ void Character::onFrame() {
   // 3. First fighting frame.
   if (!st) {
     st = true;
-    if (levelObj) levelObj->setActive(false);
+    // The level label is for the deployment only: it goes for good (in a battle of thousands it is
+    // a good part of what every unit holds).
+    if (levelObj) object().scene().destroy(levelObj.get());
     for (const Ref<Animator>& a : animators)
       if (a) a->setTrigger("Start");
   }

@@ -150,6 +150,22 @@ TEST_F(UnitStartUp, TakesHealthDamageAndLabelsFromTheRecordAndCountsPlayerUnits)
   EXPECT_EQ(plain->LevelText1->text, "");
 }
 
+TEST_F(Units, ShowTheirLevelLabelUntilTheFightStartsAndThenLetItGo) {
+  load({test::unit({.name = "Hero", .stats = {{"id", 1}, {"b_health", 100}, {"b_dmg", 1}}})});
+  Character* c = ch("Hero");
+  te.frames(2);
+  ASSERT_TRUE(c->levelObj);
+  EXPECT_TRUE(c->levelObj->activeInTree()) << "shown while the player deploys";
+
+  Manager::canStart = true;
+  te.frames(2);
+  EXPECT_EQ(obj("Hero")->findChild("Level"), nullptr) << "never shown again, so not kept";
+  EXPECT_FALSE(c->levelObj);
+  EXPECT_FALSE(c->LevelText1);
+  c->fallToBomb();  // hides the label, if there were one
+  te.frames(1);
+}
+
 TEST_F(Units, BuildTheirHealthBarAtTheFirstLossAndTheirRingAtTheFirstSelection) {
   load({});
   // As the shipped templates do: the bar and the ring wait until they are shown.
