@@ -22,6 +22,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -231,6 +233,18 @@ void BM_CrowdStep(benchmark::State& state) {
   state.counters["median_ms"] = ms[ms.size() / 2];
   state.counters["us_per_agent"] = ms[ms.size() / 2] * 1000.0 / double(total);
   state.SetLabel(kind == kOurs ? "ours" : "DetourCrowd");
+  if (kind == kOurs) {
+    // Where the agents ended, hashed: the same for every thread count, and unchanged by a change
+    // of the step that is meant to give the same floats.
+    std::uint64_t h = 1469598103934665603ull;
+    for (int i = 0; i < ours.capacity(); ++i)
+      for (const float f : {ours.position(i).x, ours.position(i).z, ours.velocity(i).x, ours.velocity(i).z}) {
+        std::uint32_t bits;
+        std::memcpy(&bits, &f, sizeof bits);
+        h = (h ^ bits) * 1099511628211ull;
+      }
+    state.counters["end_hash"] = double(h >> 12);
+  }
   cb::workers::setThreads(0);
 }
 BENCHMARK(BM_CrowdStep)

@@ -56,6 +56,23 @@ float walkingQueryRange(const NavAgent& a) { return std::max(a.radius, 0.05f) * 
 
 glm::vec3 vec(const float* v) { return {v[0], v[1], v[2]}; }
 
+/// The agents lie all over the heap and a step reads each of thousands once, in the order of the
+/// list: what these loops wait on is memory. While agent k is seen to, the one kAhead places on
+/// is asked for, and the object of the one half as far on (its agent has come in by then).
+constexpr std::size_t kAhead = 16;
+void prefetchAhead(const std::vector<NavAgent*>& list, std::size_t k) {
+  if (k + kAhead < list.size()) {
+    const char* a = reinterpret_cast<const char*>(list[k + kAhead]);
+    __builtin_prefetch(a);
+    __builtin_prefetch(a + 64);
+  }
+  if (k + kAhead / 2 < list.size()) {
+    const char* t = reinterpret_cast<const char*>(&list[k + kAhead / 2]->transform());
+    __builtin_prefetch(t);
+    __builtin_prefetch(t + 64);
+  }
+}
+
 struct QueryFree {
   void operator()(dtNavMeshQuery* q) const { dtFreeNavMeshQuery(q); }
 };
@@ -350,6 +367,7 @@ void Navigation::physicsStep(float dt) {
   driven_.clear();
   bool afresh = !spread;
   for (std::size_t i = 0; i < agents_.size(); ++i) {
+    prefetchAhead(agents_, i);
     NavAgent& a = *agents_[i];
     if (!a.running()) continue;  // removed this frame, leaves at its end
     const glm::vec3 at = afresh ? a.transform().position() : seen_[i];
@@ -382,7 +400,9 @@ void Navigation::physicsStep(float dt) {
   // 4. Positions and headings back to the objects, written in the order of the list on this thread
   //    (a write is heard by the scene's spatial index); with workers, worked out on them first.
   if (!spread) {
-    for (NavAgent* a : agents_) {
+    for (std::size_t k = 0; k < agents_.size(); ++k) {
+      prefetchAhead(agents_, k);
+      NavAgent* a = agents_[k];
       if (a->crowdIndex_ < 0 || !a->running()) continue;
       Move m;
       planWriteBack(*a, dt, m);
@@ -399,8 +419,10 @@ void Navigation::physicsStep(float dt) {
       if (a.crowdIndex_ >= 0 && a.running()) planWriteBack(a, dt, m);
     }
   });
-  for (std::size_t k = 0; k < agents_.size(); ++k)
+  for (std::size_t k = 0; k < agents_.size(); ++k) {
+    prefetchAhead(agents_, k);
     if (moves_[k].what) writeBack(*agents_[k], dt, moves_[k], true);
+  }
 }
 
 void Navigation::drive(NavAgent& a) {
