@@ -4,6 +4,7 @@
 
 #include "platform/anim/Animator.h"
 #include "platform/anim/ParticleSystem.h"
+#include "platform/core/Prefetch.h"
 
 namespace cb {
 
@@ -53,15 +54,12 @@ void AnimationSystem::lateStep() {
   // own in memory: the walk asks for a system a few steps ahead of the one it simulates, and for
   // that one's particles once the system itself has come in.
   constexpr std::size_t kAhead = 8;
+  constexpr std::size_t kSteppedBytes = 3 * 64;  // a system's state and settings: what a step reads
   std::size_t kept = 0;
   const std::size_t count = stepping_.size();
   for (std::size_t i = 0; i < count; ++i) {
-    if (i + kAhead < count) {
-      // The system's state and settings span its first three cache lines.
-      const char* ahead = reinterpret_cast<const char*>(stepping_[i + kAhead]);
-      for (int line = 0; line < 3; ++line) __builtin_prefetch(ahead + 64 * line);
-    }
-    if (i + kAhead / 2 < count) __builtin_prefetch(stepping_[i + kAhead / 2]->particles_.data());
+    if (i + kAhead < count) prefetch(stepping_[i + kAhead], kSteppedBytes);
+    if (i + kAhead / 2 < count) prefetch(stepping_[i + kAhead / 2]->particles_.data());
     ParticleSystem* p = stepping_[i];
     p->simulate(clock.frameTime);
     if (p->busy())

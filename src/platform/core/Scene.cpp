@@ -1,11 +1,13 @@
 #include "platform/core/Scene.h"
 
 #include <algorithm>
+#include <optional>
 
 #include <spdlog/spdlog.h>
 
 #include "platform/core/Engine.h"
 #include "platform/core/Lifecycle.h"
+#include "platform/core/Prefetch.h"
 #include "platform/scene/SceneLoader.h"
 #include "platform/scene/Template.h"
 
@@ -23,6 +25,22 @@ struct Scene::OnDemandChildren {
     std::uint64_t firstSerial;
   };
   std::unordered_map<const SceneObject*, std::vector<Held>> byParent;
+
+  /// Takes what `parent`'s template held back under `name`, if anything.
+  std::optional<Held> take(const SceneObject& parent, std::string_view name) {
+    const auto it = byParent.find(&parent);
+    if (it == byParent.end()) return std::nullopt;
+    auto& list = it->second;
+    const auto named = std::find_if(list.begin(), list.end(), [name](const Held& h) {
+      const auto n = h.json->find("name");
+      return n != h.json->end() && n->is_string() && n->get_ref<const std::string&>() == name;
+    });
+    if (named == list.end()) return std::nullopt;
+    Held held = std::move(*named);
+    list.erase(named);
+    if (list.empty()) byParent.erase(it);
+    return held;
+  }
 };
 
 Scene::Scene(Engine& engine) : engine_(engine) {}
@@ -97,38 +115,31 @@ void Scene::holdOnDemand(SceneObject& parent, const Template& source, const void
 }
 
 SceneObject* Scene::buildOnDemand(SceneObject& parent, std::string_view name) {
-  if (onDemand_) {
-    if (auto it = onDemand_->byParent.find(&parent); it != onDemand_->byParent.end()) {
-      auto& list = it->second;
-      for (std::size_t i = 0; i < list.size(); ++i) {
-        const nlohmann::json& j = *list[i].json;
-        const auto n = j.find("name");
-        if (n == j.end() || !n->is_string() || n->get_ref<const std::string&>() != name) continue;
-        OnDemandChildren::Held held = std::move(list[i]);
-        list.erase(list.begin() + std::ptrdiff_t(i));
-        if (list.empty()) onDemand_->byParent.erase(it);
-        keptSerial_ = held.firstSerial;
-        SceneObject* o = nullptr;
-        try {
-          o = SceneLoader::buildOnDemand(*this, parent, held.source, j, held.jsonPath);
-        } catch (...) {
-          keptSerial_ = 0;
-          throw;
-        }
-        keptSerial_ = 0;
-        // Among its siblings where the template put it: they are in serial order.
-        auto& kids = parent.children_;
-        kids.erase(std::remove(kids.begin(), kids.end(), o), kids.end());
-        kids.insert(std::lower_bound(kids.begin(), kids.end(), o->serial_, earlier), o);
-        kids.shrink_to_fit();
-        finishBuild(o);
-        return o;
-      }
-    }
+  // 1. What the parent's template held back under that name; else a child built before.
+  std::optional<OnDemandChildren::Held> held = onDemand_ ? onDemand_->take(parent, name) : std::nullopt;
+  if (!held) {
+    for (SceneObject* c : parent.children_)
+      if (c->name == name && !c->destroyed_) return c;
+    return nullptr;
   }
-  for (SceneObject* c : parent.children_)
-    if (c->name == name && !c->destroyed_) return c;
-  return nullptr;
+
+  // 2. Built with the serials kept for it, and put among its siblings where the template put it
+  //    (they are in serial order).
+  keptSerial_ = held->firstSerial;
+  SceneObject* o = nullptr;
+  try {
+    o = SceneLoader::buildOnDemand(*this, parent, held->source, *held->json, held->jsonPath);
+  } catch (...) {
+    keptSerial_ = 0;
+    throw;
+  }
+  keptSerial_ = 0;
+  auto& kids = parent.children_;
+  kids.erase(std::remove(kids.begin(), kids.end(), o), kids.end());
+  kids.insert(std::lower_bound(kids.begin(), kids.end(), o->serial_, earlier), o);
+  kids.shrink_to_fit();
+  finishBuild(o);
+  return o;
 }
 
 // Destruction ---------------------------------------------------------------
@@ -354,7 +365,7 @@ void Scene::forEachRunnable(unsigned char skip, F&& call) {
   constexpr std::size_t kAhead = 8;
   const std::size_t n = hooked_.size();
   for (std::size_t i = 0; i < n; ++i) {
-    if (i + kAhead < n) __builtin_prefetch(hooked_[i + kAhead]);
+    if (i + kAhead < n) prefetch(hooked_[i + kAhead]);
     Component* c = hooked_[i];
     // running_ stands for the object being live and active and the component not
     // removed, without reading the object.

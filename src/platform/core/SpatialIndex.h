@@ -11,8 +11,9 @@
 // when every listed object has an entry of its own there, the entries take the
 // new places and the boxes are fitted again around them (a refit, which keeps
 // the tree's shape); otherwise, every so many refits, when half of the entries
-// are void or when an object the index held was freed, the tree is rebuilt. Moves are heard from Transform's setters
-// (an object moves when its own position or any ancestor's transform changes).
+// are void or when an object the index held was freed, the tree is rebuilt.
+// Moves are heard from Transform's setters (an object moves when its own
+// position or any ancestor's transform changes).
 //
 // Every query sees exactly the objects findAllWithTag would return at that
 // moment (live, active in the hierarchy, carrying the tag) and measures them

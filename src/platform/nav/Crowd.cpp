@@ -48,7 +48,6 @@ constexpr int kRenewAt = Crowd::kCorridor / 3;
 /// Avoidance: how far ahead (seconds) a collision counts, and the weights of the penalties.
 constexpr float kHorizon = 2.5f;
 constexpr float kWeightDesired = 2.f, kWeightCurrent = 0.75f, kWeightImpact = 2.5f;
-/// Avoidance: the headings tried, as turns from the one wanted (radians) and shares of its speed.
 /// Avoidance: the headings tried, as the cosine and sine of a turn from the one wanted (0, +-0.45
 /// and +-0.9 radians) and a share of its speed. The first is the heading wanted itself.
 constexpr struct {

@@ -16,6 +16,7 @@
 #include <recastnavigation/DetourNavMeshQuery.h>
 #include <spdlog/spdlog.h>
 
+#include "platform/core/Prefetch.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/Workers.h"
 #include "platform/nav/Crowd.h"
@@ -61,16 +62,8 @@ glm::vec3 vec(const float* v) { return {v[0], v[1], v[2]}; }
 /// is asked for, and the object of the one half as far on (its agent has come in by then).
 constexpr std::size_t kAhead = 16;
 void prefetchAhead(const std::vector<NavAgent*>& list, std::size_t k) {
-  if (k + kAhead < list.size()) {
-    const char* a = reinterpret_cast<const char*>(list[k + kAhead]);
-    __builtin_prefetch(a);
-    __builtin_prefetch(a + 64);
-  }
-  if (k + kAhead / 2 < list.size()) {
-    const char* t = reinterpret_cast<const char*>(&list[k + kAhead / 2]->transform());
-    __builtin_prefetch(t);
-    __builtin_prefetch(t + 64);
-  }
+  if (k + kAhead < list.size()) prefetch(list[k + kAhead], sizeof(NavAgent));
+  if (k + kAhead / 2 < list.size()) prefetch(&list[k + kAhead / 2]->transform(), sizeof(Transform));
 }
 
 struct QueryFree {

@@ -13,6 +13,7 @@
 
 #include <spdlog/spdlog.h>
 
+#include "platform/core/Prefetch.h"
 #include "platform/core/SceneObject.h"
 #include "platform/physics/ActiveSetBroadphase.h"
 #include "platform/physics/Collider.h"
@@ -195,33 +196,33 @@ struct PhysicsWorld::Impl {
   // One shape for each kind and size, shared by every body of that size (thousands of units have
   // the same capsule). A shape is never changed once made, and goes when its last body lets go
   // (a body that grows step by step would otherwise leave one behind at every size). The sizes
-  // are keyed by their bits, so that any float, even NaN, finds its own shape.
+  // are keyed by their bits, so that any float, even NaN, finds its own shape. Each shape's user
+  // pointer leads back to its entry.
   using ShapeKey = std::tuple<int, std::uint32_t, std::uint32_t, std::uint32_t>;
   struct SharedShape {
     std::unique_ptr<btCollisionShape> shape;
     std::size_t users = 0;
   };
-  std::map<ShapeKey, SharedShape> shapes;
-  std::unordered_map<const btCollisionShape*, ShapeKey> shapeKeys;
+  using Shapes = std::map<ShapeKey, SharedShape>;
+  Shapes shapes;
   btCollisionShape* takeShape(const Collider* c, const glm::vec3& d) {
     const ShapeKey key(c ? int(c->shape()) : -1, std::bit_cast<std::uint32_t>(d.x), std::bit_cast<std::uint32_t>(d.y),
                        std::bit_cast<std::uint32_t>(d.z));
-    SharedShape& shared = shapes[key];
-    if (!shared.shape) {
-      shared.shape = makeShape(c, d);
-      shapeKeys.emplace(shared.shape.get(), key);
+    const auto [it, made] = shapes.try_emplace(key);
+    if (made) {
+      it->second.shape = makeShape(c, d);
+      it->second.shape->setUserPointer(&*it);
     }
-    ++shared.users;
-    return shared.shape.get();
+    ++it->second.users;
+    return it->second.shape.get();
   }
-  /// After the body has been given another shape or left the world.
+  /// After the body has been given another shape or left the world (nullptr: it had none).
   void releaseShape(const btCollisionShape* shape) {
-    const auto k = shapeKeys.find(shape);
-    if (k == shapeKeys.end()) return;
-    const auto it = shapes.find(k->second);
-    if (--it->second.users > 0) return;
-    shapeKeys.erase(k);
-    shapes.erase(it);
+    if (!shape) return;
+    auto& entry = *static_cast<Shapes::value_type*>(shape->getUserPointer());
+    if (--entry.second.users > 0) return;
+    const ShapeKey key = entry.first;  // the entry goes with the erase
+    shapes.erase(key);
   }
 
   std::vector<std::unique_ptr<PhysicsProxy>> proxies;
@@ -570,24 +571,18 @@ void PhysicsWorld::syncTransforms() {
   const std::size_t n = all.size();
   constexpr std::size_t kAhead = 8;
   for (std::size_t i = 0; i < n; ++i) {
-    if (i + 2 * kAhead < n) {
-      const char* next = reinterpret_cast<const char*>(all[i + 2 * kAhead].get());
-      for (std::size_t line = 0; line < sizeof(PhysicsProxy); line += 64) __builtin_prefetch(next + line);
-    }
+    if (i + 2 * kAhead < n) prefetch(all[i + 2 * kAhead].get(), sizeof(PhysicsProxy));
     if (i + kAhead < n) {
       const PhysicsProxy& q = *all[i + kAhead];
       if (q.collider) {
-        __builtin_prefetch(q.collider);
-        __builtin_prefetch(&q.collider->isTrigger);
+        prefetch(q.collider);
+        prefetch(&q.collider->isTrigger);
       }
-      if (q.body) __builtin_prefetch(&q.body->isKinematic);
-      __builtin_prefetch(&q.object->transform);
+      if (q.body) prefetch(&q.body->isKinematic);
+      prefetch(&q.object->transform);
       if (q.bullet) {  // a unit that moved gets a new pose, and new bounds from its shape
-        const char* object = reinterpret_cast<const char*>(q.bullet.get());
-        for (std::size_t line = 0; line < sizeof(btCollisionObject); line += 64) __builtin_prefetch(object + line, 1);
-        const char* shape = reinterpret_cast<const char*>(q.shape);
-        __builtin_prefetch(shape);
-        __builtin_prefetch(shape + 64);
+        prefetchForWrite(q.bullet.get(), sizeof(btCollisionObject));
+        prefetch(q.shape, 2 * 64);
       }
     }
     refresh(*all[i]);
