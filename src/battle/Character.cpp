@@ -345,7 +345,7 @@ void Character::findCurrentTarget() {
   SceneObject* held = currentTarget.get();
   SceneObject* chosen = nullptr;
   if (targetSearch == TargetSearch::Indexed) {
-    chosen = chooseTargetIndexed(scene, attackTag, transform().position(), held);
+    chosen = searchIndexed();
   } else {
     enemies = scene.findAllWithTag(attackTag);
     chosen = chooseTarget(enemies, transform().position(), held);
@@ -353,6 +353,10 @@ void Character::findCurrentTarget() {
   // Most frames keep the target: a new handle would read the target's own memory and count a
   // reference up and another down, for thousands of units.
   if (chosen != held) currentTarget = chosen;
+}
+
+SceneObject* Character::searchIndexed() const {
+  return chooseTargetIndexed(object().scene(), attackTag, transform().position(), currentTarget.get(), &object());
 }
 
 SceneObject* Character::chooseTarget(const std::vector<SceneObject*>& candidates, const glm::vec3& from,
@@ -384,7 +388,7 @@ SceneObject* Character::chooseTarget(const std::vector<SceneObject*>& candidates
 // record of the walk: the nearest candidate, the earliest of equally near ones. No candidate at
 // a finite distance leaves the target as it was.
 SceneObject* Character::chooseTargetIndexed(Scene& scene, const std::string& tag, const glm::vec3& from,
-                                           SceneObject* current) {
+                                           SceneObject* current, const SceneObject* asker) {
   SceneObject* only = nullptr;
   const std::size_t count = scene.spatial().count(tag, 2, &only);
   if (count == 0) return nullptr;
@@ -394,7 +398,7 @@ SceneObject* Character::chooseTargetIndexed(Scene& scene, const std::string& tag
   // The nearest first: most searches come from units on the march, with no candidate within 2
   // units, and then it is the answer without a second look at the tree.
   // The target held is where the nearest was last frame, as a rule: a bound to start from.
-  SceneObject* nearest = scene.spatial().nearest(tag, from, current);
+  SceneObject* nearest = scene.spatial().nearest(tag, from, current, asker);
   if (!nearest) return current;
   if (glm::distance(from, nearest->transform.position()) > 2.f) return nearest;
 

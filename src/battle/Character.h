@@ -76,9 +76,14 @@ class Character : public Component {
   /// `current`: see the .cpp. The reference form that any faster search must agree with.
   static SceneObject* chooseTarget(const std::vector<SceneObject*>& candidates, const glm::vec3& from,
                                   SceneObject* current);
-  /// The same rule over the objects of `scene` tagged `tag`, answered by the scene's spatial index.
+  /// The same rule over the objects of `scene` tagged `tag`, answered by the scene's spatial index;
+  /// `asker`, the searching object, may be answered from what the index worked out ahead.
   static SceneObject* chooseTargetIndexed(Scene& scene, const std::string& tag, const glm::vec3& from,
-                                         SceneObject* current);
+                                         SceneObject* current, const SceneObject* asker = nullptr);
+  /// The target the indexed rule gives this unit now, as its turn would choose it. The unit asks
+  /// as one of its side: the first search of the side's turns works out every unit's nearest
+  /// enemy at once, on the workers, and each takes its own while nothing since can have changed it.
+  SceneObject* searchIndexed() const;
   void chooseNearestCastle();
   /// A bomb victim during deployment falls where it stands (its controllers jump to "Die") and
   /// drops its level label; its death itself, with the counters, gold and tag, waits for its

@@ -269,15 +269,15 @@ std::string ScaleBattle::Standing::describe() const {
 
 int ScaleBattle::searchAllTargets(Scene& scene) {
   int found = 0;
+  const bool indexed = Character::targetSearch == Character::TargetSearch::Indexed;
   for (const char* tag : {tags::kPlayerUnit, tags::kEnemyUnit})
     for (SceneObject* o : scene.findAllWithTag(tag)) {
       const Character* c = o->get<Character>();
       if (!c || c->dead) continue;
-      const glm::vec3 from = o->transform.position();
       const SceneObject* target =
-          Character::targetSearch == Character::TargetSearch::Indexed
-              ? Character::chooseTargetIndexed(scene, c->attackTag, from, c->currentTarget.get())
-              : Character::chooseTarget(scene.findAllWithTag(c->attackTag), from, c->currentTarget.get());
+          indexed ? c->searchIndexed()
+                  : Character::chooseTarget(scene.findAllWithTag(c->attackTag), o->transform.position(),
+                                            c->currentTarget.get());
       found += target != nullptr;
     }
   return found;

@@ -92,7 +92,8 @@ class ScaleBattle {
   Engine& engine() { return engine_; }
 
   /// Runs every fighting unit's target search on the scene as it stands, with the search the
-  /// units use (Character::targetSearch), and changes nothing: for timing the search on its own.
+  /// units use (Character::targetSearch), as a frame does (the indexed one works out every unit's
+  /// nearest enemy at once first), and changes no target: for timing the search on its own.
   /// Returns how many units found a target.
   static int searchAllTargets(Scene& scene);
 

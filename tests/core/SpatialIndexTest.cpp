@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/core/Workers.h"
 #include "support/TestEngine.h"
 
 namespace cb {
@@ -217,6 +218,42 @@ TEST(SpatialIndex, AgreesWithTheTagWalkAcrossRefits) {
     }
     EXPECT_GT(index.refits(), refitted) << "the walks were folded back into the tree";
   }
+}
+
+// Turns of a battle: every "Knight" in creation order asks for its nearest "Enemy" as one of its
+// tag, so the first to ask works out everyone's answer on the workers. Between the turns the
+// scene changes as in a fight (a few changes, at times none, at times more than the index keeps
+// track of, and frames that free the destroyed); each answer, taken from ahead or searched again,
+// is the walk's.
+TEST(SpatialIndex, AnswersWorkedOutAheadAgreeWithTheWalk) {
+  workers::setThreads(4);
+  for (unsigned seed = 1; seed <= 6; ++seed) {
+    SCOPED_TRACE(seed);
+    Field f(seed);
+    for (int i = 0; i < 1200; ++i) f.create();
+    Scene& s = f.te.scene();
+    SpatialIndex& index = s.spatial();
+    const auto taken = index.answersTaken();
+    for (int round = 0; round < 12; ++round) {
+      int turn = 0;
+      // An asker the changes destroyed, re-tagged or put to sleep still asks (and is answered).
+      for (SceneObject* asker : s.findAllWithTag("Knight")) {
+        const int changes = round % 4 == 3 && turn % 50 == 0 ? 80 : f.rng() % 8 == 0 ? 1 : 0;
+        for (int c = 0; c < changes; ++c) f.change();
+        const glm::vec3 p = asker->transform.position();
+        ASSERT_EQ(index.nearest("Enemy", p, f.pick(), asker), walkNearest(s, "Enemy", p))
+            << "round " << round << " turn " << turn;
+        ++turn;
+      }
+      // Between the rounds everyone walks a little, as a physics step would.
+      for (const Ref<SceneObject>& r : f.objects)
+        if (SceneObject* o = r.get(); o && f.rng() % 2 == 0)
+          o->transform.setPosition(o->transform.position() + glm::vec3(0.5f, 0.f, 0.f));
+      if (round % 3 == 2) f.te.frames(1);
+    }
+    EXPECT_GT(index.answersTaken(), taken) << "turns take the answers worked out ahead";
+  }
+  workers::setThreads(0);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "platform/core/SceneObject.h"
 #include "platform/core/Scene.h"
+#include "platform/core/Workers.h"
 
 namespace cb {
 
@@ -17,6 +18,11 @@ constexpr std::size_t kListLimit = 32;
 // a full rebuild sorts them out again (at 50 physics steps a second, well under a second).
 constexpr int kRefitLimit = 16;
 constexpr float kInfinity = std::numeric_limits<float>::infinity();
+// Changes the journal holds: the units' turns in a frame see a few deaths; a physics step that
+// moves them all fills it at once, and then the answers ahead are worked out again.
+constexpr std::size_t kJournalLimit = 64;
+// Askers of answerAhead a worker takes at a time.
+constexpr int kAskerGrain = 256;
 
 /// The squared distance from a point to a node's box, shrunk a hair so that rounding in
 /// glm::distance (which may come out a few ulps below the exact value) can never prune an object
@@ -118,15 +124,27 @@ void SpatialIndex::markPending(std::int32_t id, Group& g, SceneObject& o) {
   g.pending.push_back({&o, ++s.pendingStamp});
 }
 
+void SpatialIndex::note(const SceneObject& o, std::int32_t id, bool arrival) {
+  if (journalNumber_ == 0 || journalFull_) return;
+  if (journal_.size() == kJournalLimit) {
+    journalFull_ = true;
+    return;
+  }
+  journal_.push_back({&o, arrival ? o.transform.position() : glm::vec3(0.f), id, arrival});
+}
+
 void SpatialIndex::tagIndexed(SceneObject& o) {
   auto it = ids_.find(*o.tag_);
   if (it == ids_.end()) return;
   setGroup(o, it->second);
   markPending(it->second, groups_[std::size_t(it->second)], o);
+  note(o, it->second, true);
 }
 
 void SpatialIndex::tagUnindexed(SceneObject& o, const std::string&) {
-  if (slotOf(o).group < 0) return;
+  const std::int32_t id = slotOf(o).group;
+  if (id < 0) return;
+  note(o, id, false);
   voidEntry(o);
   setGroup(o, -1);
 }
@@ -134,6 +152,7 @@ void SpatialIndex::tagUnindexed(SceneObject& o, const std::string&) {
 void SpatialIndex::activationChanged(SceneObject& o) {
   const std::int32_t id = slotOf(o).group;
   if (id < 0) return;
+  note(o, id, o.activeInTree_);
   // The tree holds only active objects: one that wakes up is looked at through the list.
   if (o.activeInTree_)
     markPending(id, groups_[std::size_t(id)], o);
@@ -142,12 +161,18 @@ void SpatialIndex::activationChanged(SceneObject& o) {
 }
 
 void SpatialIndex::destroyed(SceneObject& o) {
-  if (slotOf(o).group >= 0) voidEntry(o);
+  const std::int32_t id = slotOf(o).group;
+  if (id < 0) return;
+  note(o, id, false);
+  voidEntry(o);
 }
 
 void SpatialIndex::moved(SceneObject& o, bool self) {
   const Slot& s = slotOf(o);
-  if (self && s.group >= 0) markPending(s.group, groups_[std::size_t(s.group)], o);
+  if (self && s.group >= 0) {
+    note(o, s.group, true);
+    markPending(s.group, groups_[std::size_t(s.group)], o);
+  }
   // Descendants move along; only those with indexed objects below need telling.
   if (slotOf(o).trackedBelow > 0)
     for (SceneObject* c : o.children_) c->moved(true);
@@ -165,6 +190,7 @@ void SpatialIndex::parentChanged(SceneObject& o, SceneObject* oldParent) {
 void SpatialIndex::objectFreed(SceneObject& o) {
   if (o.spatialSlot_ < 0) return;
   if (slotOf(o).group >= 0) {
+    note(o, slotOf(o).group, false);
     voidEntry(o);
     setGroup(o, -1);
   }
@@ -354,17 +380,100 @@ std::size_t SpatialIndex::count(std::string_view tag, std::size_t limit, SceneOb
   return std::min(n, limit);
 }
 
-SceneObject* SpatialIndex::nearest(std::string_view tag, const glm::vec3& point, const SceneObject* hint) {
+SceneObject* SpatialIndex::nearest(std::string_view tag, const glm::vec3& point, const SceneObject* hint,
+                                   const SceneObject* asker) {
+  // The asker's tag is indexed from its first question on, as a tag searched for is.
+  if (asker && slotOf(*asker).group < 0 && asker->tag() != "Untagged") group(asker->tag());
   Group* g = group(tag);
   const auto id = std::int32_t(g - groups_.data());
   refresh(id, *g);
+  if (asker)
+    if (const std::int32_t askers = slotOf(*asker).group; askers >= 0) {
+      if (!aheadUsable(groups_[std::size_t(askers)], id)) answerAhead(askers, id);
+      if (const Answer* a = answerFor(*asker, id, point)) {
+        ++answersTaken_;
+        return a->object;
+      }
+    }
+  // The hint counts when the tree holds it: its entry is its current place.
+  std::int32_t hintEntry = -1;
+  if (hint)
+    if (const Slot& s = slotOf(*hint); s.group == id) hintEntry = s.entry;
+  return nearestIn(id, *g, point, hintEntry).object;
+}
 
+// Answers ahead -----------------------------------------------------------------
+
+void SpatialIndex::answerAhead(std::int32_t askers, std::int32_t id) {
+  Group* a = &groups_[std::size_t(askers)];
+  Group* t = &groups_[std::size_t(id)];
+  refresh(askers, *a);
+  refresh(id, *t);
+  // A journal begins unless the one kept is still empty: answers already worked out under it
+  // (the other side's, say) stay good.
+  if (journalNumber_ == 0 || journalFull_ || !journal_.empty()) {
+    journal_.clear();
+    journalFull_ = false;
+    ++journalNumber_;
+  }
+  // One answer per tree entry, from its place; a void entry's object asks for itself. From here
+  // the index is only read, and each answer is written by the one range that owns it.
+  // The last answers, when they were for the same entries about the same tree, are where to look
+  // first (the nearest then is the nearest now, as a rule); else the answer of the entry before,
+  // which lies close by in tree order. Hints never change an answer, only its cost.
+  const bool again = a->aheadTag == id && a->aheadBuild == a->build && a->aheadTargetBuild == t->build &&
+                     a->ahead.size() == a->entries.size();
+  a->ahead.resize(a->entries.size());
+  const Group& askerGroup = *a;
+  const Group& target = *t;
+  workers::parallelFor(int(askerGroup.entries.size()), kAskerGrain, [&](int b, int e) {
+    std::int32_t near = -1;
+    for (int i = b; i < e; ++i) {
+      const Entry& entry = askerGroup.entries[std::size_t(i)];
+      if (!entry.object) continue;
+      Answer& answer = a->ahead[std::size_t(i)];
+      answer = nearestIn(id, target, entry.position, again && answer.entry >= 0 ? answer.entry : near);
+      if (answer.entry >= 0) near = answer.entry;
+    }
+  });
+  a->aheadTag = id;
+  a->aheadEpoch = a->epoch;
+  a->aheadBuild = a->build;
+  a->aheadTargetBuild = t->build;
+  a->aheadJournal = journalNumber_;
+}
+
+bool SpatialIndex::aheadUsable(const Group& g, std::int32_t id) const {
+  return g.aheadTag == id && g.aheadEpoch == g.epoch && g.aheadJournal == journalNumber_ && !journalFull_;
+}
+
+const SpatialIndex::Answer* SpatialIndex::answerFor(const SceneObject& asker, std::int32_t id,
+                                                    const glm::vec3& point) const {
+  // 1. Worked out for this asker (it still has the entry it had, in a tree of the same shape)
+  //    from this very place, about this group, under the journal kept now.
+  const Slot& s = slotOf(asker);
+  if (s.group < 0 || s.entry < 0) return nullptr;
+  const Group& g = groups_[std::size_t(s.group)];
+  if (!aheadUsable(g, id) || g.entries[std::size_t(s.entry)].position != point) return nullptr;
+  const Answer& answer = g.ahead[std::size_t(s.entry)];
+  // 2. The answer itself untouched, and nothing with the tag come as near or nearer: such an
+  //    object could win or tie.
+  for (const Change& c : journal_)
+    if (c.object == answer.object || (c.arrival && c.group == id && !(glm::distance(point, c.at) > answer.distance)))
+      return nullptr;
+  return &answer;
+}
+
+SpatialIndex::Answer SpatialIndex::nearestIn(std::int32_t id, const Group& group, const glm::vec3& point,
+                                             std::int32_t hint) const {
+  const Group* g = &group;
   SceneObject* best = nullptr;
+  std::int32_t bestEntry = -1;
   float bestDistance = kInfinity;
   float bestReach = kInfinity;  // reach(bestDistance): boxes beyond it cannot hold a winner
   float bestBeyond = kInfinity;  // a squared distance above this is surely farther than the best
   std::uint64_t bestSerial = 0;
-  auto consider = [&](SceneObject* o, const glm::vec3& at, std::uint64_t serial) {
+  auto consider = [&](SceneObject* o, const glm::vec3& at, std::uint64_t serial, std::int32_t entry) {
     // The square first, as glm::distance forms it: one well above the best's square gives a
     // distance above the best's after rounding, and the square root is left out. NaN goes on.
     const glm::vec3 v = at - point;
@@ -377,21 +486,19 @@ SceneObject* SpatialIndex::nearest(std::string_view tag, const glm::vec3& point,
       bestReach = reach(d);
       bestBeyond = std::max(d * d * (1.f + 1e-5f), std::numeric_limits<float>::min());
       bestSerial = serial;
+      bestEntry = entry;
     }
   };
 
   // The hint first, when the tree holds it (its entry is its current place), then the list: both
   // give a bound that prunes the tree. The winner is the least (distance, serial) whatever the
   // order objects are measured in, and a pruned box holds nothing that could beat or tie it.
-  if (hint) {
-    const Slot& s = slotOf(*hint);
-    if (s.group == id && s.entry >= 0) {
-      const Entry& e = g->entries[std::size_t(s.entry)];
-      consider(e.object, e.position, e.serial);
-    }
+  if (hint >= 0 && std::size_t(hint) < g->entries.size()) {
+    const Entry& e = g->entries[std::size_t(hint)];
+    if (e.object) consider(e.object, e.position, e.serial, hint);
   }
   for (const Group::Listed& l : g->pending)
-    if (current(l, id, *g)) consider(l.object, l.object->transform.position(), l.object->serial_);
+    if (current(l, id, *g)) consider(l.object, l.object->transform.position(), l.object->serial_, -1);
 
   if (!g->nodes.empty()) {
     // Depth first, nearer side first; each stacked far side carries its bound.
@@ -405,7 +512,7 @@ SceneObject* SpatialIndex::nearest(std::string_view tag, const glm::vec3& point,
       if (n.left < 0) {
         for (std::uint32_t i = n.begin; i < n.end; ++i) {
           const Entry& e = g->entries[i];
-          if (e.object) consider(e.object, e.position, e.serial);
+          if (e.object) consider(e.object, e.position, e.serial, std::int32_t(i));
         }
         continue;
       }
@@ -422,7 +529,7 @@ SceneObject* SpatialIndex::nearest(std::string_view tag, const glm::vec3& point,
       if (!(first.bound > bestReach)) stack[top++] = first;
     }
   }
-  return best;
+  return {best, bestDistance, bestEntry};
 }
 
 }  // namespace cb

@@ -20,6 +20,15 @@
 // with glm::distance from the query point to the object's world position, so
 // results agree bit for bit with a walk over that list. "In creation order"
 // means by SceneObject::serial(), the order of that list.
+//
+// Answers worked out ahead: the first nearest query of an object of one tag
+// that names itself as the asker answers the queries of every object of its tag
+// at once, on the workers. From then on the index writes down
+// every object with an indexed tag that moves, comes or goes (up to a few
+// dozen), so that when one of those objects asks, the index can tell whether
+// the changes since can have altered its answer. Units use this to search all
+// at once at the start of their turns and still get the answer the search in
+// turn would have given them.
 
 #include <cstdint>
 #include <functional>
@@ -48,7 +57,12 @@ class SpatialIndex {
   /// Nullptr when there is none or none lies at a finite distance. `hint`, when it carries the
   /// tag, is measured first: an object likely to be near (the one found last time) lets the
   /// search skip most of the tree. It never changes the answer.
-  SceneObject* nearest(std::string_view tag, const glm::vec3& point, const SceneObject* hint = nullptr);
+  /// `asker`, when given, is the object asking, one of many with its tag that ask in turn: the
+  /// first to ask works out every one's answer at once, on the workers, from where each stands;
+  /// the others then take theirs while they stay where they were and no change since can have
+  /// altered it. The answer is the same as without an asker.
+  SceneObject* nearest(std::string_view tag, const glm::vec3& point, const SceneObject* hint = nullptr,
+                       const SceneObject* asker = nullptr);
   /// How many objects carry `tag`, counting no further than `limit`; `first` (when given) gets
   /// one of them, the earliest created when the count is 1.
   std::size_t count(std::string_view tag, std::size_t limit, SceneObject** first = nullptr);
@@ -59,6 +73,8 @@ class SpatialIndex {
   std::uint64_t rebuilds() const { return rebuilds_; }
   /// Refits so far: moved objects put back into a tree of the same shape (for tests).
   std::uint64_t refits() const { return refits_; }
+  /// Nearest queries answered from what was worked out ahead, so far (for tests).
+  std::uint64_t answersTaken() const { return answersTaken_; }
 
   // Called by the scene and by objects.
   void tagIndexed(SceneObject& object);                            // object got a tag (created or re-tagged)
@@ -93,6 +109,12 @@ class SpatialIndex {
     SceneObject* object;
     std::uint64_t serial;
   };
+  // A nearest query's answer.
+  struct Answer {
+    SceneObject* object = nullptr;  // nullptr: none at a finite distance
+    float distance = 0.f;
+    std::int32_t entry = -1;        // its entry in the tree searched, -1 when it came off the list
+  };
   struct Node {
     glm::vec3 lo{0.f}, hi{0.f};          // the box around the node's entries
     std::int32_t left = -1, right = -1;  // -1 for a leaf
@@ -112,6 +134,14 @@ class SpatialIndex {
     std::uint64_t build = 0;  // which rebuild made the tree (numbered across groups)
     int refits = 0;           // refits since that rebuild
     bool dirty = true;
+    // answerAhead for this group's objects as askers: one answer per tree entry, about the group
+    // aheadTag, good while the tree keeps aheadEpoch and the journal aheadJournal; the builds of
+    // both trees they were found in.
+    std::vector<Answer> ahead;
+    std::int32_t aheadTag = -1;
+    std::uint32_t aheadEpoch = 0;
+    std::uint64_t aheadJournal = 0;
+    std::uint64_t aheadBuild = 0, aheadTargetBuild = 0;
   };
 
   Slot& slot(SceneObject& o);                // gives the object a slot when it has none
@@ -130,6 +160,18 @@ class SpatialIndex {
   void markPending(std::int32_t id, Group& g, SceneObject& o);
   static bool pendingIn(const Slot& s, std::int32_t id, const Group& g);
   bool current(const Group::Listed& l, std::int32_t id, const Group& g) const;
+  /// The nearest object of group `id` (its tree `g`); `hint`, an entry of the tree, is measured first.
+  Answer nearestIn(std::int32_t id, const Group& g, const glm::vec3& point, std::int32_t hint) const;
+  /// Works out, on the workers, the nearest object of group `id` for every entry of group `askers`.
+  void answerAhead(std::int32_t askers, std::int32_t id);
+  /// The answer worked out ahead for `asker` at `point` about group `id`, when it still holds.
+  const Answer* answerFor(const SceneObject& asker, std::int32_t id, const glm::vec3& point) const;
+  /// Whether group g's answers ahead about group id may still be looked at: false when there are
+  /// none, or the changes since are too many to look through.
+  bool aheadUsable(const Group& g, std::int32_t id) const;
+  /// Writes a change down in the journal: `object` of group `id` moved or came to where it is
+  /// now (an arrival), or went (not an arrival).
+  void note(const SceneObject& object, std::int32_t id, bool arrival);
 
   Scene& scene_;
   std::vector<Slot> slots_;
@@ -143,6 +185,18 @@ class SpatialIndex {
   std::unordered_map<std::string, std::int32_t, TagHash, std::equal_to<>> ids_;
   std::uint64_t rebuilds_ = 0;
   std::uint64_t refits_ = 0;
+  std::uint64_t answersTaken_ = 0;
+  // The changes since answerAhead began the journal, up to kJournalLimit; answers ahead are good
+  // for the journal (its number) they were worked out under.
+  struct Change {
+    const SceneObject* object;
+    glm::vec3 at;  // where it came to (arrivals)
+    std::int32_t group;
+    bool arrival;
+  };
+  std::vector<Change> journal_;
+  bool journalFull_ = false;
+  std::uint64_t journalNumber_ = 0;  // 0: no journal kept
 };
 
 }  // namespace cb
