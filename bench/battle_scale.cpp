@@ -19,7 +19,9 @@
 // Counters (milliseconds, medians over the measured frames):
 //   median_ms    the whole frame
 //   search_ms    every live unit's target search, timed on its own on the state the frame starts
-//                from (ScaleBattle::searchAllTargets); inside the frame it is part of update
+//                from (ScaleBattle::searchAllTargets: as in the frame, the indexed search works out
+//                each side's nearest enemies at once on the workers, and the units take theirs in
+//                turn); inside the frame it is part of update
 //   nav_ms       the navigation's physics steps of the frame (the crowd), 0 or 1 step a frame
 //                (50 steps a second against 60 frames), at times 2
 //   physics_ms   the physics world's steps of the frame
@@ -309,7 +311,7 @@ void printTable() {
                 r.median, literal, r.search, r.nav, r.physics, r.save, r.other, r.kib);
   }
   std::printf("(medians per frame; literal: the literal walk's frame over the indexed one, one thread; the search\n"
-              " column times the search alone on the frame's starting state, on the benchmark thread)\n");
+              " column times the search alone on the frame's starting state, as the frame does it)\n");
 }
 
 }  // namespace
