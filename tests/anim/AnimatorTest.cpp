@@ -6,6 +6,7 @@
 
 #include "platform/anim/Animator.h"
 #include "platform/core/Scene.h"
+#include "platform/core/Workers.h"
 #include "platform/scene/FieldCodec.h"
 #include "platform/scene/Template.h"
 #include "support/TestEngine.h"
@@ -277,6 +278,62 @@ TEST(Animator, ManyParametersKeepTheirOwnValues) {
   EXPECT_FALSE(r.anim->getBool("Attacking"));
   r.anim->setBool("Attacking", true);
   EXPECT_TRUE(r.anim->getBool("Attacking"));
+}
+
+// An army's animators advance side by side on the workers: each advances exactly once a frame,
+// those whose curves scale their objects and those given a new controller mid-run as well, and
+// the army ends in the same states with 1 thread as with 4.
+TEST(Animator, AnArmysAnimatorsAdvanceOnceAFrameAndTheSameOnAnyNumberOfThreads) {
+  // Idle grows its object from 1 to 2 over each 2 s loop.
+  const std::string growing = std::string(kUnitController).replace(
+      std::string(kUnitController).find(R"({"name": "Idle", "length": 2.0})"),
+      std::string(R"({"name": "Idle", "length": 2.0})").size(),
+      R"({"name": "Idle", "length": 2.0, "scale": [[0, 1], [1, 2]]})");
+  struct Seen {
+    std::string state;
+    float time, scale;
+    bool operator==(const Seen&) const = default;
+  };
+  const auto army = [&](int threads) {
+    workers::setThreads(threads);
+    test::TestEngine te;
+    std::string objects;
+    constexpr int kUnits = 1500;
+    for (int i = 0; i < kUnits; ++i)
+      objects += (i ? "," : "") + std::string(R"({"name": "U)") + std::to_string(i) +
+                 R"(", "components": [{"type": "Animator", "controller": )" +
+                 (i % 5 == 0 ? growing : std::string(kUnitController)) + "}]}";
+    te.load(R"({"objects": [)" + objects + "]}");
+    std::vector<Animator*> units;
+    for (int i = 0; i < kUnits; ++i) units.push_back(te.scene().find("U" + std::to_string(i))->get<Animator>());
+    // Half a second of idling: every animator has advanced 30 frames, no more, no less.
+    te.frames(30);
+    for (int i = 0; i < kUnits; ++i) {
+      EXPECT_NEAR(units[std::size_t(i)]->normalizedTime(), 0.25f, 1e-4f) << "unit " << i;
+      if (i % 5 == 0) EXPECT_NEAR(te.scene().find("U" + std::to_string(i))->transform.localScale().x, 1.25f, 1e-4f);
+    }
+    // Then orders in a fixed pattern, and new controllers for some.
+    LoadContext ctx;
+    ctx.file = "code";
+    const auto fresh = AnimatorController::parse(nlohmann::json::parse(kUnitController), ctx, "");
+    for (int f = 0; f < 90; ++f) {
+      for (int i = f % 7; i < kUnits; i += 7) {
+        Animator* a = units[std::size_t(i)];
+        if (f % 3 == 0) a->setTrigger("Start");
+        a->setBool("Attacking", (i + f) % 4 == 0);
+        if (f == 40 && i % 11 == 0) a->controller = fresh;
+      }
+      te.frames(1);
+    }
+    std::vector<Seen> seen;
+    for (Animator* a : units) seen.push_back({a->currentStateName(), a->normalizedTime(), a->object().transform.localScale().x});
+    workers::setThreads(0);
+    return seen;
+  };
+  const std::vector<Seen> one = army(1);
+  if (HasFailure()) return;
+  EXPECT_TRUE(one == army(4));
+  EXPECT_TRUE(std::any_of(one.begin(), one.end(), [](const Seen& s) { return s.state == "Attack"; }));
 }
 
 }  // namespace

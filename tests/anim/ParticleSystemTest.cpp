@@ -4,6 +4,7 @@
 
 #include "platform/anim/ParticleSystem.h"
 #include "platform/core/Scene.h"
+#include "platform/core/Workers.h"
 #include "support/TestEngine.h"
 
 namespace cb {
@@ -188,6 +189,36 @@ TEST(ParticleSystem, TheSameRunReleasesTheSameParticles) {
   makeEffect(a);
   a.run(0.5f);
   EXPECT_EQ(a.engine.random().rangeInt(0, 1 << 30), b.engine.random().rangeInt(0, 1 << 30));
+}
+
+// A battle's worth of effects steps on the workers: the same particles with 4 threads as with 1,
+// and a system that has played out leaves the stepping all the same.
+TEST(ParticleSystem, ManySystemsStepTheSameOnAnyNumberOfThreads) {
+  const auto field = [](int threads) {
+    workers::setThreads(threads);
+    test::TestEngine te(5);
+    std::vector<ParticleSystem*> all;
+    for (int i = 0; i < 900; ++i) {
+      ParticleSystem* p = makeEffect(te);
+      p->shape = i % 2 ? ParticleShape::Sphere : ParticleShape::Cone;
+      p->gravityModifier = i % 3 == 0 ? 1.f : 0.f;
+      p->loop = i % 4 != 0;  // a quarter play out after their duration
+      p->duration = 0.4f;
+      p->transform().setPosition({float(i % 30), 0.f, float(i / 30)});
+      all.push_back(p);
+    }
+    te.run(1.5f);
+    std::vector<std::vector<glm::vec3>> out;
+    for (const ParticleSystem* p : all) {
+      out.emplace_back();
+      for (const Particle& q : p->particles()) out.back().push_back(q.position);
+      EXPECT_EQ(p->isPlaying(), p->loop);
+    }
+    workers::setThreads(0);
+    return out;
+  };
+  const auto one = field(1);
+  EXPECT_EQ(one, field(4));
 }
 
 TEST(ParticleSystem, PlayAndStopReachChildEmitters) {

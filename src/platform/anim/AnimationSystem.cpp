@@ -5,6 +5,7 @@
 #include "platform/anim/Animator.h"
 #include "platform/anim/ParticleSystem.h"
 #include "platform/core/Prefetch.h"
+#include "platform/core/Workers.h"
 
 namespace cb {
 
@@ -46,22 +47,38 @@ void AnimationSystem::wake(ParticleSystem& p) {
 
 void AnimationSystem::lateStep() {
   const Clock& clock = engine_.clock();
-  // Neither advancing an animator nor simulating particles runs game hooks,
-  // so the lists cannot change during the walk. Each system's particles are its own, so the
-  // order in which the systems step does not matter.
-  for (Animator* a : animators_) a->advance(a->unscaledTime ? clock.realFrameTime : clock.frameTime);
-  // In a battle thousands of systems step (every walking unit's dust), each in a place of its
-  // own in memory: the walk asks for a system a few steps ahead of the one it simulates, and for
-  // that one's particles once the system itself has come in.
+  // Neither advancing an animator nor simulating particles runs game hooks, so the lists cannot
+  // change during the walks.
+  // 1. Animators, on the workers: each one that touches only its own state advances side by side
+  //    with the others; one that binds a new controller or moves or tints its object through
+  //    curves advances after them, on this thread, in the list's order.
+  const auto secondsFor = [&clock](const Animator& a) { return a.unscaledTime ? clock.realFrameTime : clock.frameTime; };
+  constexpr int kAnimatorGrain = 512;
+  workers::parallelFor(int(animators_.size()), kAnimatorGrain, [&](int b, int e) {
+    for (int i = b; i < e; ++i)
+      if (Animator* a = animators_[std::size_t(i)]; a->advancesAlone()) a->advance(secondsFor(*a));
+  });
+  for (Animator* a : animators_)
+    if (!a->advancesAlone()) a->advance(secondsFor(*a));
+  // 2. Particle systems, on the workers: each system's particles and random numbers are its own,
+  //    so the order in which the systems step does not matter. In a battle thousands of systems
+  //    step (every walking unit's dust), each in a place of its own in memory: the walk asks for
+  //    a system a few steps ahead of the one it simulates, and for that one's particles once the
+  //    system itself has come in.
   constexpr std::size_t kAhead = 8;
   constexpr std::size_t kSteppedBytes = 3 * 64;  // a system's state and settings: what a step reads
+  constexpr int kSystemGrain = 256;
+  workers::parallelFor(int(stepping_.size()), kSystemGrain, [&](int b, int e) {
+    const auto end = std::size_t(e);
+    for (auto i = std::size_t(b); i < end; ++i) {
+      if (i + kAhead < end) prefetch(stepping_[i + kAhead], kSteppedBytes);
+      if (i + kAhead / 2 < end) prefetch(stepping_[i + kAhead / 2]->particles_.data());
+      stepping_[i]->simulate(clock.frameTime);
+    }
+  });
+  // 3. Those with nothing left to show leave the list.
   std::size_t kept = 0;
-  const std::size_t count = stepping_.size();
-  for (std::size_t i = 0; i < count; ++i) {
-    if (i + kAhead < count) prefetch(stepping_[i + kAhead], kSteppedBytes);
-    if (i + kAhead / 2 < count) prefetch(stepping_[i + kAhead / 2]->particles_.data());
-    ParticleSystem* p = stepping_[i];
-    p->simulate(clock.frameTime);
+  for (ParticleSystem* p : stepping_) {
     if (p->busy())
       stepping_[kept++] = p;
     else

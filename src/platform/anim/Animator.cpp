@@ -174,6 +174,8 @@ void Animator::advance(float seconds) {
   if (bound_ && bound_->hasCurves) applyCurves();
 }
 
+bool Animator::advancesAlone() const { return bound_ == controller.get() && !(bound_ && bound_->hasCurves); }
+
 glm::vec4 Animator::sample(const std::vector<AnimatorKey>& keys, float at) {
   if (keys.empty()) return glm::vec4(1.f);
   if (at <= keys.front().at) return keys.front().value;

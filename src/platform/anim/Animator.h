@@ -66,6 +66,10 @@ class Animator : public Component {
 
   /// Advances by `seconds` (before `speed`); the animation system calls this each frame.
   void advance(float seconds);
+  /// Whether advancing touches nothing but this animator's own state (it is bound to its
+  /// controller, whose states have no curves that scale the object or tint its look), so that
+  /// animators like it may advance side by side.
+  bool advancesAlone() const;
 
   void onEnable() override;
   void onDisable() override;
