@@ -1,6 +1,6 @@
 #include "platform/anim/AnimationSystem.h"
 
-#include <algorithm>
+#include <cstdint>
 
 #include "platform/anim/Animator.h"
 #include "platform/anim/ParticleSystem.h"
@@ -10,39 +10,48 @@
 namespace cb {
 
 namespace {
+// Each item keeps its place in the list (the member `place` of it), so that one comes and goes at
+// once among thousands: the last takes the place of the one that goes. No walk depends on the
+// order of these lists.
 template <class T>
-void addOnce(std::vector<T*>& list, T& item) {
-  if (std::find(list.begin(), list.end(), &item) == list.end()) list.push_back(&item);
+bool listed(const std::vector<T*>& list, const T& item, std::int32_t T::*place) {
+  const std::int32_t i = item.*place;
+  return i >= 0 && std::size_t(i) < list.size() && list[std::size_t(i)] == &item;
 }
 template <class T>
-void removeFrom(std::vector<T*>& list, T& item) {
-  // Searched from the back: what goes first is usually what came last (effects, dead units).
-  auto it = std::find(list.rbegin(), list.rend(), &item);
-  if (it != list.rend()) list.erase(std::next(it).base());
+void addOnce(std::vector<T*>& list, T& item, std::int32_t T::*place) {
+  if (listed(list, item, place)) return;
+  item.*place = std::int32_t(list.size());
+  list.push_back(&item);
+}
+template <class T>
+void removeFrom(std::vector<T*>& list, T& item, std::int32_t T::*place) {
+  if (!listed(list, item, place)) return;
+  const auto i = std::size_t(item.*place);
+  list[i] = list.back();
+  list[i]->*place = std::int32_t(i);
+  list.pop_back();
+  item.*place = -1;
 }
 }  // namespace
 
-void AnimationSystem::add(Animator& a) { addOnce(animators_, a); }
-void AnimationSystem::remove(Animator& a) { removeFrom(animators_, a); }
+void AnimationSystem::add(Animator& a) { addOnce(animators_, a, &Animator::listed_); }
+void AnimationSystem::remove(Animator& a) { removeFrom(animators_, a, &Animator::listed_); }
 void AnimationSystem::add(ParticleSystem& p) {
-  addOnce(particleSystems_, p);
+  addOnce(particleSystems_, p, &ParticleSystem::listed_);
   p.system_ = this;
   if (p.busy()) wake(p);  // played while it was disabled
 }
 
 void AnimationSystem::remove(ParticleSystem& p) {
-  removeFrom(particleSystems_, p);
+  removeFrom(particleSystems_, p, &ParticleSystem::listed_);
   p.system_ = nullptr;
-  if (p.stepping_) {
-    removeFrom(stepping_, p);
-    p.stepping_ = false;
-  }
+  removeFrom(stepping_, p, &ParticleSystem::stepping_);
 }
 
 void AnimationSystem::wake(ParticleSystem& p) {
-  if (p.stepping_ || p.system_ != this) return;
-  p.stepping_ = true;
-  stepping_.push_back(&p);
+  if (p.system_ != this) return;
+  addOnce(stepping_, p, &ParticleSystem::stepping_);
 }
 
 void AnimationSystem::lateStep() {
@@ -79,10 +88,12 @@ void AnimationSystem::lateStep() {
   // 3. Those with nothing left to show leave the list.
   std::size_t kept = 0;
   for (ParticleSystem* p : stepping_) {
-    if (p->busy())
+    if (p->busy()) {
+      p->stepping_ = std::int32_t(kept);
       stepping_[kept++] = p;
-    else
-      p->stepping_ = false;
+    } else {
+      p->stepping_ = -1;
+    }
   }
   stepping_.resize(kept);
 }

@@ -20,6 +20,7 @@
 // the log without stopping the battle.
 
 #include <array>
+#include <cstdint>
 #include <cstddef>
 #include <memory>
 #include <string>
@@ -78,6 +79,8 @@ class Animator : public Component {
   static glm::vec4 sample(const std::vector<AnimatorKey>& keys, float at);
 
  private:
+  friend class AnimationSystem;
+  std::int32_t listed_ = -1;  // its place in the animation system's list, -1 when not in it
   void step(float seconds);
   /// Sets the object's scale and its graphic's colour from the playing state's curves.
   void applyCurves();

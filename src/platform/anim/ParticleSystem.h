@@ -66,7 +66,9 @@ class ParticleSystem : public Component {
   bool emitting_ = false;
   float time_ = 0.f;
   float rateCarry_ = 0.f;  // fraction of a particle owed by the rate
-  bool stepping_ = false;   // in the animation system's list of systems to step
+  // Its places in the animation system's lists (of all systems, of systems to step), -1 when
+  // not in them.
+  std::int32_t listed_ = -1, stepping_ = -1;
   AnimationSystem* system_ = nullptr;  // the one it is registered with while enabled
 
  public:

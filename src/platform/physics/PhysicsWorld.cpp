@@ -183,6 +183,36 @@ struct SteppedWorld final : btDiscreteDynamicsWorld {
     }
   }
   void synchronizeMotionStates() override {}
+
+  // Bodies leave as Bullet's own removal has them leave (the last of the list of moving bodies
+  // takes the place of the one that goes), but without a search of that list for it: each
+  // body keeps its place there in its third user index. A battle's units die by the hundred
+  // among thousands.
+  void addRigidBody(btRigidBody* body) override {
+    btDiscreteDynamicsWorld::addRigidBody(body);
+    notePlace(body);
+  }
+  void addRigidBody(btRigidBody* body, int group, int mask) override {
+    btDiscreteDynamicsWorld::addRigidBody(body, group, mask);
+    notePlace(body);
+  }
+  void removeRigidBody(btRigidBody* body) override {
+    const int i = body->getUserIndex3();
+    const int last = m_nonStaticRigidBodies.size() - 1;
+    if (i < 0 || i > last || m_nonStaticRigidBodies[i] != body) {
+      btDiscreteDynamicsWorld::removeRigidBody(body);  // a place not known: Bullet's own search
+      return;
+    }
+    m_nonStaticRigidBodies.swap(i, last);
+    m_nonStaticRigidBodies.pop_back();
+    if (i != last) m_nonStaticRigidBodies[i]->setUserIndex3(i);
+    body->setUserIndex3(-1);
+    btCollisionWorld::removeCollisionObject(body);
+  }
+  void notePlace(btRigidBody* body) {
+    const int last = m_nonStaticRigidBodies.size() - 1;
+    body->setUserIndex3(last >= 0 && m_nonStaticRigidBodies[last] == body ? last : -1);
+  }
 };
 
 struct PhysicsWorld::Impl {
