@@ -22,13 +22,13 @@
 // means by SceneObject::serial(), the order of that list.
 //
 // Answers worked out ahead: the first nearest query of an object of one tag
-// that names itself as the asker answers the queries of every object of its tag
-// at once, on the workers. From then on the index writes down
-// every object with an indexed tag that moves, comes or goes (up to a few
-// dozen), so that when one of those objects asks, the index can tell whether
-// the changes since can have altered its answer. Units use this to search all
-// at once at the start of their turns and still get the answer the search in
-// turn would have given them.
+// that names itself as the asker answers the queries of every object of its
+// tag at once, on the workers. From then on the index writes down every object
+// with an indexed tag that moves, comes or goes (up to a few dozen), so that
+// when one of those objects asks, the index can tell whether the changes since
+// can have altered its answer. Units use this to search all at once at the
+// start of their turns and still get the answer the search in turn would have
+// given them.
 
 #include <cstdint>
 #include <functional>
