@@ -310,7 +310,9 @@ TEST(Animator, AnArmysAnimatorsAdvanceOnceAFrameAndTheSameOnAnyNumberOfThreads) 
     te.frames(30);
     for (int i = 0; i < kUnits; ++i) {
       EXPECT_NEAR(units[std::size_t(i)]->normalizedTime(), 0.25f, 1e-4f) << "unit " << i;
-      if (i % 5 == 0) EXPECT_NEAR(te.scene().find("U" + std::to_string(i))->transform.localScale().x, 1.25f, 1e-4f);
+      if (i % 5 == 0) {
+        EXPECT_NEAR(te.scene().find("U" + std::to_string(i))->transform.localScale().x, 1.25f, 1e-4f);
+      }
     }
     // Then orders in a fixed pattern, and new controllers for some.
     LoadContext ctx;
