@@ -60,15 +60,21 @@ void AnimationSystem::lateStep() {
   // change during the walks.
   // 1. Animators, on the workers: each one that touches only its own state advances side by side
   //    with the others; one that binds a new controller or moves or tints its object through
-  //    curves advances after them, on this thread, in the list's order.
+  //    curves is marked, and advances after them, on this thread, in the list's order.
   const auto secondsFor = [&clock](const Animator& a) { return a.unscaledTime ? clock.realFrameTime : clock.frameTime; };
   constexpr int kAnimatorGrain = 512;
+  later_.assign(animators_.size(), 0);
   workers::parallelFor(int(animators_.size()), kAnimatorGrain, [&](int b, int e) {
-    for (int i = b; i < e; ++i)
-      if (Animator* a = animators_[std::size_t(i)]; a->advancesAlone()) a->advance(secondsFor(*a));
+    for (auto i = std::size_t(b); i < std::size_t(e); ++i) {
+      Animator* a = animators_[i];
+      if (a->advancesAlone())
+        a->advance(secondsFor(*a));
+      else
+        later_[i] = 1;
+    }
   });
-  for (Animator* a : animators_)
-    if (!a->advancesAlone()) a->advance(secondsFor(*a));
+  for (std::size_t i = 0; i < animators_.size(); ++i)
+    if (later_[i]) animators_[i]->advance(secondsFor(*animators_[i]));
   // 2. Particle systems, on the workers: each system's particles and random numbers are its own,
   //    so the order in which the systems step does not matter. In a battle thousands of systems
   //    step (every walking unit's dust), each in a place of its own in memory: the walk asks for

@@ -35,6 +35,7 @@ class AnimationSystem : public Subsystem {
  private:
   Engine& engine_;
   std::vector<Animator*> animators_;
+  std::vector<unsigned char> later_;  // per animator, during a step: it advances on the main thread
   std::vector<ParticleSystem*> particleSystems_;
   // The registered systems that emit or have particles out. An idle one has nothing to step,
   // and in a battle most of them are (a unit's dust while it stands or fights).

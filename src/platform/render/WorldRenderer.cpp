@@ -763,7 +763,7 @@ void WorldRenderer::draw(Scene& scene, int width, int height, double realtime, c
   for (ParticleSystem* ps : f.particles) {
     const float lifetime = ps->particleLifetime(), size = ps->startSize;
     for (const Particle& p : ps->particles()) {
-      const float life = lifetime > 0.f ? std::clamp(p.age / lifetime, 0.f, 1.f) : 1.f;
+      const float life = std::clamp(p.age / lifetime, 0.f, 1.f);  // a lifetime is never below 1 ms
       const float fade = std::min(1.f, life * 10.f) * std::pow(1.f - life, 1.2f);
       glm::vec4 c = ps->startColor;
       c.a *= fade;
