@@ -1,6 +1,7 @@
 // Ray casts: the nearest hit among several shapes, misses, colliders that leave
 // the world, triggers, colliders following their transforms, and scene files.
 
+#include <cmath>
 #include <optional>
 #include <string>
 #include <vector>
@@ -9,6 +10,7 @@
 
 #include "physics/PhysicsTestSupport.h"
 #include "platform/physics/Physics.h"
+#include "platform/core/Workers.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/scene/FieldCodec.h"
 #include "support/TestEngine.h"
@@ -238,6 +240,58 @@ TEST_F(RaycastTest, NegativeSizeIsReadAsItsAbsoluteValueOnceWarned) {
   wall->setActive(true);
   EXPECT_EQ(log.text(), "warning: BoxCollider on '/Wall': a negative size (4, -2, -1) is read as its absolute value; "
                         "make it positive\n");
+}
+
+// Thousands of colliders follow their transforms on the workers, and the broadphase hears of
+// them in turn: whatever the threads, every ray sees after each step what it sees on one thread,
+// through walks, stands, a jump far away, a growing unit, one turned trigger, one turned falling
+// body, and units that die and come.
+TEST(PhysicsSync, ThousandsOfMovingCollidersEndTheSameOnAnyNumberOfThreads) {
+  constexpr int kUnits = 1200, kColumns = 40, kFrames = 30;
+  const auto run = [&](int threads) {
+    workers::setThreads(threads);
+    test::TestEngine te;
+    test::groundAt(te.scene(), 100.f);
+    std::vector<SceneObject*> units;
+    const auto recruit = [&](int i) {
+      SceneObject* u = test::capsuleAt(te.scene(), std::to_string(i),
+                                       {float(i % kColumns) * 2.f - 40.f, 1.f, float(i / kColumns) * 2.f - 30.f},
+                                       0.4f, 1.8f);
+      test::addBody(u, 1.f, false)->isKinematic = true;
+      return u;
+    };
+    for (int i = 0; i < kUnits; ++i) units.push_back(recruit(i));
+    std::vector<std::string> seen;
+    for (int f = 0; f < kFrames; ++f) {
+      for (int i = 0; i < kUnits; ++i) {
+        if (!units[std::size_t(i)] || (i + f) % 5 == 0) continue;  // one in five stands
+        Transform& t = units[std::size_t(i)]->transform;
+        t.setLocalPosition(t.localPosition() + glm::vec3(0.3f * std::sin(float(i + f)), 0.f, 0.1f));
+      }
+      if (f == 8) {
+        units[41]->get<CapsuleCollider>()->radius = 0.9f;
+        units[42]->get<CapsuleCollider>()->isTrigger = true;
+        units[43]->get<Rigidbody>()->isKinematic = false;
+        units[44]->transform.setLocalPosition({90.f, 1.f, -28.f});
+        for (int i = 100; i < 140; ++i) {
+          te.scene().destroy(units[std::size_t(i)]);
+          units[std::size_t(i)] = nullptr;
+        }
+      }
+      if (f == 16)
+        for (int i = 100; i < 120; ++i) units[std::size_t(i)] = recruit(i);
+      te.frames(1, 0.02f);
+      for (int row = 0; row < kUnits / kColumns; row += 2)
+        for (const RayHit& h : Physics::raycastAll({{-60.f, 1.f, float(row) * 2.f - 29.5f}, {1.f, 0.f, 0.f}}, 200.f,
+                                                   QueryTriggers::Collide))
+          seen.push_back(h.object->name + " at " + std::to_string(h.distance));
+    }
+    workers::setThreads(0);
+    return seen;
+  };
+  const std::vector<std::string> one = run(1);
+  ASSERT_GT(one.size(), std::size_t(kFrames * 100));
+  EXPECT_EQ(run(4), one);
 }
 
 TEST(PhysicsSceneFile, LoadsCollidersAndBodiesAndChecksLimits) {

@@ -15,6 +15,7 @@
 
 #include "platform/core/Prefetch.h"
 #include "platform/core/SceneObject.h"
+#include "platform/core/Workers.h"
 #include "platform/physics/ActiveSetBroadphase.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/PhysicsProxy.h"
@@ -173,15 +174,19 @@ struct SteppedWorld final : btDiscreteDynamicsWorld {
       btDiscreteDynamicsWorld::saveKinematicState(timeStep);
       return;
     }
-    for (int i = 0; i < m_collisionObjects.size(); ++i) {
-      btCollisionObject* o = m_collisionObjects[i];
-      if (!o->isKinematicObject()) continue;
-      PhysicsProxy* p = proxyOf(o);
-      p->stepFrom = o->getInterpolationWorldTransform();
-      p->stepFromAt = steps;
-      o->setInterpolationWorldTransform(o->getWorldTransform());
-    }
+    // Each body on its own: on the workers.
+    workers::parallelFor(m_collisionObjects.size(), kSaveGrain, [this](int b, int e) {
+      for (int i = b; i < e; ++i) {
+        btCollisionObject* o = m_collisionObjects[i];
+        if (!o->isKinematicObject()) continue;
+        PhysicsProxy* p = proxyOf(o);
+        p->stepFrom = o->getInterpolationWorldTransform();
+        p->stepFromAt = steps;
+        o->setInterpolationWorldTransform(o->getWorldTransform());
+      }
+    });
   }
+  static constexpr int kSaveGrain = 512;
   void synchronizeMotionStates() override {}
 
   // Bodies leave as Bullet's own removal has them leave (the last of the list of moving bodies
@@ -213,6 +218,12 @@ struct SteppedWorld final : btDiscreteDynamicsWorld {
     const int last = m_nonStaticRigidBodies.size() - 1;
     body->setUserIndex3(last >= 0 && m_nonStaticRigidBodies[last] == body ? last : -1);
   }
+};
+
+/// A collider's new bounds, worked out on a worker for the broadphase.
+struct PhysicsWorld::Bounds {
+  btVector3 lo, hi;
+  btBroadphaseProxy* handle;
 };
 
 struct PhysicsWorld::Impl {
@@ -263,6 +274,10 @@ struct PhysicsWorld::Impl {
 
   bool synced = false;  // colliders match transforms as of the last sync
   std::uint64_t syncedFrame = 0;
+
+  // A sync spread over the workers: what each proxy's part left for the main thread.
+  std::vector<Placed> placed;
+  std::vector<Bounds> bounds;
 };
 
 PhysicsWorld::PhysicsWorld(Engine& engine) : engine_(engine), impl_(std::make_unique<Impl>()) {
@@ -458,7 +473,7 @@ void PhysicsWorld::build(PhysicsProxy& p) {
   }
   if (p.trigger) object->setCollisionFlags(object->getCollisionFlags() | btCollisionObject::CF_NO_CONTACT_RESPONSE);
   object->setUserPointer(&p);
-  place(p, t.localToWorld(), true);
+  place(p, t.localToWorld(), true, false);
   // A kinematic body starts still where it is put, not moving there from the origin in one step.
   object->setInterpolationWorldTransform(object->getWorldTransform());
   p.stepFromAt = 0;
@@ -548,29 +563,36 @@ void PhysicsWorld::refresh(PhysicsProxy& p) {
   const glm::mat4 m = p.object->transform.localToWorld();
   const bool moved = m != p.matrix;
   if (!moved && (!p.collider || (p.collider->center == p.center && p.collider->dimensions() == p.dims))) return;
-  place(p, m, moved);
+  place(p, m, moved, false);
   impl_->world.updateSingleAabb(p.bullet.get());
 }
 
-void PhysicsWorld::place(PhysicsProxy& p, const glm::mat4& m, bool moved) {
+bool PhysicsWorld::place(PhysicsProxy& p, const glm::mat4& m, bool moved, bool alone) {
   const Transform& t = p.object->transform;
   const glm::vec3 scale = t.worldScale();
+  glm::vec3 dims{0.f}, shapeDims{0.f};
+  if (p.collider) {
+    dims = p.collider->dimensions();
+    shapeDims = p.collider->worldDimensions(glm::abs(scale));
+    // A new size may warn, and a new shape changes the world's shapes and pairs.
+    if (alone && (dims != p.dims || shapeDims != p.shapeDims)) return false;
+  }
   const glm::quat rotation = glm::normalize(t.rotation());
   p.matrix = m;
   if (p.collider) {
     p.center = p.collider->center;
-    if (const glm::vec3 dims = p.collider->dimensions(); dims != p.dims) {
+    if (dims != p.dims) {
       p.dims = dims;
       checkSize(*p.collider, dims);
     }
     p.offset = scale * p.center;
-    if (const glm::vec3 dims = p.collider->worldDimensions(glm::abs(scale)); dims != p.shapeDims) {
-      p.shapeDims = dims;
+    if (shapeDims != p.shapeDims) {
+      p.shapeDims = shapeDims;
       // Pairs cache an algorithm made for the old shape.
       if (btBroadphaseProxy* bp = p.bullet->getBroadphaseHandle())
         impl_->broadphase.getOverlappingPairCache()->cleanProxyFromPairs(bp, &impl_->dispatcher);
       btCollisionShape* old = p.shape;
-      p.shape = impl_->takeShape(p.collider, dims);
+      p.shape = impl_->takeShape(p.collider, shapeDims);
       p.bullet->setCollisionShape(p.shape);
       impl_->releaseShape(old);
       if (p.kind == Kind::Dynamic) {
@@ -588,37 +610,122 @@ void PhysicsWorld::place(PhysicsProxy& p, const glm::mat4& m, bool moved) {
     p.bullet->setInterpolationWorldTransform(tr);
     p.bullet->activate(true);
   }
+  return true;
 }
 
 // The physics step --------------------------------------------------------------
 
+namespace {
+// Below this many colliders a sync stays on the main thread: handing out the work costs more.
+constexpr std::size_t kSpreadSyncFrom = 512;
+constexpr int kSyncGrain = 256;
+}  // namespace
+
 void PhysicsWorld::syncTransforms() {
+  if (workers::threads() > 1 && impl_->proxies.size() >= kSpreadSyncFrom)
+    syncSpread();
+  else
+    syncInTurn();
+  impl_->synced = true;
+  impl_->syncedFrame = engine_.clock().frameCount;
+}
+
+void PhysicsWorld::syncInTurn() {
   // refresh() may rebuild, never add or remove; indices stay valid.
   // The proxies, and the colliders, bodies, objects and Bullet objects they read, lie all over the
   // heap; with thousands of units the loop would wait on memory at each one. So it asks for the
   // proxy some places ahead, and for what that one reads when it is nearer.
   const auto& all = impl_->proxies;
   const std::size_t n = all.size();
-  constexpr std::size_t kAhead = 8;
   for (std::size_t i = 0; i < n; ++i) {
-    if (i + 2 * kAhead < n) prefetch(all[i + 2 * kAhead].get(), sizeof(PhysicsProxy));
-    if (i + kAhead < n) {
-      const PhysicsProxy& q = *all[i + kAhead];
-      if (q.collider) {
-        prefetch(q.collider);
-        prefetch(&q.collider->isTrigger);
-      }
-      if (q.body) prefetch(&q.body->isKinematic);
-      prefetch(&q.object->transform);
-      if (q.bullet) {  // a unit that moved gets a new pose, and new bounds from its shape
-        prefetchForWrite(q.bullet.get(), sizeof(btCollisionObject));
-        prefetch(q.shape, 2 * 64);
-      }
-    }
+    prefetchForRefresh(i, n);
     refresh(*all[i]);
   }
-  impl_->synced = true;
-  impl_->syncedFrame = engine_.clock().frameCount;
+}
+
+void PhysicsWorld::prefetchForRefresh(std::size_t i, std::size_t end) const {
+  constexpr std::size_t kAhead = 8;
+  const auto& all = impl_->proxies;
+  if (i + 2 * kAhead < end) prefetch(all[i + 2 * kAhead].get(), sizeof(PhysicsProxy));
+  if (i + kAhead < end) {
+    const PhysicsProxy& q = *all[i + kAhead];
+    if (q.collider) {
+      prefetch(q.collider);
+      prefetch(&q.collider->isTrigger);
+    }
+    if (q.body) prefetch(&q.body->isKinematic);
+    prefetch(&q.object->transform);
+    if (q.bullet) {  // a unit that moved gets a new pose, and new bounds from its shape
+      prefetchForWrite(q.bullet.get(), sizeof(btCollisionObject));
+      prefetch(q.shape, 2 * 64);
+    }
+  }
+}
+
+void PhysicsWorld::syncSpread() {
+  // 1. On the workers, every collider of a static or kinematic body whose size and shape stay
+  //    takes its new pose and works out its new bounds, as Bullet's own update of one body's
+  //    bounds does. That touches only the proxy and its Bullet object. The rest (a new shape, a
+  //    new kind, a simulated body) is left for the main thread.
+  Impl& in = *impl_;
+  const auto& all = in.proxies;
+  const std::size_t n = all.size();
+  in.placed.resize(n);
+  in.bounds.resize(n);
+  workers::parallelFor(int(n), kSyncGrain, [&](int b, int e) {
+    for (int k = b; k < e; ++k) {
+      const auto i = std::size_t(k);
+      prefetchForRefresh(i, std::size_t(e));
+      in.placed[i] = placeAlone(*all[i], in.bounds[i]);
+    }
+  });
+  // 2. The broadphase hears of the moves in the order of the list, as in a sync on one thread,
+  //    so that its trees and lists come out the same; the proxies left over are refreshed in
+  //    their turn. The workers wrote the proxies and Bullet objects, so this loop reads only
+  //    the list of bounds, and asks early for the broadphase's record and tree leaf of each.
+  constexpr std::size_t kAhead = 8;
+  for (std::size_t i = 0; i < n; ++i) {
+    if (i + 2 * kAhead < n && in.placed[i + 2 * kAhead] == Placed::Bounds)
+      prefetchForWrite(in.bounds[i + 2 * kAhead].handle, 2 * 64);
+    if (i + kAhead < n && in.placed[i + kAhead] == Placed::Bounds)
+      prefetch(static_cast<const btDbvtProxy*>(in.bounds[i + kAhead].handle)->leaf, sizeof(btDbvtNode));
+    switch (in.placed[i]) {
+      case Placed::Unchanged:
+        break;
+      case Placed::Bounds: {
+        const Bounds& box = in.bounds[i];
+        in.broadphase.setAabb(box.handle, box.lo, box.hi, &in.dispatcher);
+        break;
+      }
+      case Placed::TooLarge:
+        all[i]->bullet->setActivationState(DISABLE_SIMULATION);
+        break;
+      case Placed::OnMainThread:
+        refresh(*all[i]);
+        break;
+    }
+  }
+}
+
+PhysicsWorld::Placed PhysicsWorld::placeAlone(PhysicsProxy& p, Bounds& bounds) {
+  // As refresh(), for the proxies that need nothing but a pose and bounds.
+  const bool trigger = p.collider && p.collider->isTrigger;
+  if (trigger != p.trigger || kindOf(p.body) != p.kind || p.kind == Kind::Dynamic) return Placed::OnMainThread;
+  const glm::mat4 m = p.object->transform.localToWorld();
+  const bool moved = m != p.matrix;
+  if (!moved && (!p.collider || (p.collider->center == p.center && p.collider->dimensions() == p.dims)))
+    return Placed::Unchanged;
+  if (!place(p, m, moved, true)) return Placed::OnMainThread;
+  // Bullet's bounds of one body (btCollisionWorld::updateSingleAabb), less the part for simulated
+  // bodies, which never come here.
+  const btVector3 margin(gContactBreakingThreshold, gContactBreakingThreshold, gContactBreakingThreshold);
+  p.bullet->getCollisionShape()->getAabb(p.bullet->getWorldTransform(), bounds.lo, bounds.hi);
+  bounds.lo -= margin;
+  bounds.hi += margin;
+  bounds.handle = p.bullet->getBroadphaseHandle();
+  // Bullet's own rule: a moving body with enormous bounds is switched off, not placed.
+  return p.bullet->isStaticObject() || (bounds.hi - bounds.lo).length2() < btScalar(1e12) ? Placed::Bounds
+                                                                                       : Placed::TooLarge;
 }
 
 void PhysicsWorld::physicsStep(float dt) {

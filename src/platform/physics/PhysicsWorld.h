@@ -87,7 +87,16 @@ class PhysicsWorld final : public Subsystem {
   void unbuild(PhysicsProxy& p);
   void rebuild(PhysicsProxy& p);
   void refresh(PhysicsProxy& p);
-  void place(PhysicsProxy& p, const glm::mat4& matrix, bool moved);
+  /// The pose and fields of the collider to Bullet. `alone` (on a worker): leaves a proxy whose size
+  /// or shape changed untouched, and returns false.
+  bool place(PhysicsProxy& p, const glm::mat4& matrix, bool moved, bool alone);
+  void syncInTurn();
+  void syncSpread();
+  /// A proxy after a worker's part of a spread sync.
+  enum class Placed : std::uint8_t { Unchanged, Bounds, TooLarge, OnMainThread };
+  struct Bounds;
+  Placed placeAlone(PhysicsProxy& p, Bounds& bounds);
+  void prefetchForRefresh(std::size_t i, std::size_t end) const;
   void applyBodySettings(PhysicsProxy& p);
   void saveMotion(PhysicsProxy& p);
   void checkSize(Collider& c, const glm::vec3& dims);
