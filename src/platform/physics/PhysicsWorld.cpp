@@ -618,6 +618,28 @@ bool PhysicsWorld::place(PhysicsProxy& p, const glm::mat4& m, bool moved, bool a
 namespace {
 // Below this many colliders a sync stays on the main thread: handing out the work costs more.
 constexpr std::size_t kSpreadSyncFrom = 512;
+
+/// Asks for the proxy some places ahead of i, and for what that one reads when it is nearer.
+/// Always inlined: a call that only asks for memory returns nothing, and the compiler would
+/// drop it as a call without effect.
+[[gnu::always_inline]] inline void prefetchForRefresh(const std::vector<std::unique_ptr<PhysicsProxy>>& all,
+                                                      std::size_t i, std::size_t end) {
+  constexpr std::size_t kAhead = 8;
+  if (i + 2 * kAhead < end) prefetch(all[i + 2 * kAhead].get(), sizeof(PhysicsProxy));
+  if (i + kAhead < end) {
+    const PhysicsProxy& q = *all[i + kAhead];
+    if (q.collider) {
+      prefetch(q.collider);
+      prefetch(&q.collider->isTrigger);
+    }
+    if (q.body) prefetch(&q.body->isKinematic);
+    prefetch(&q.object->transform);
+    if (q.bullet) {  // a unit that moved gets a new pose, and new bounds from its shape
+      prefetchForWrite(q.bullet.get(), sizeof(btCollisionObject));
+      prefetch(q.shape, 2 * 64);
+    }
+  }
+}
 constexpr int kSyncGrain = 256;
 }  // namespace
 
@@ -638,27 +660,15 @@ void PhysicsWorld::syncInTurn() {
   const auto& all = impl_->proxies;
   const std::size_t n = all.size();
   for (std::size_t i = 0; i < n; ++i) {
-    prefetchForRefresh(i, n);
+    prefetchForRefresh(all, i, n);
+    // Then the broadphase's record of the body, and its tree leaf, once the body is near.
+    if (i + 4 < n)
+      if (const btCollisionObject* o = all[i + 4]->bullet.get())
+        if (const btBroadphaseProxy* bp = o->getBroadphaseHandle()) prefetchForWrite(bp, 2 * 64);
+    if (i + 2 < n)
+      if (const btCollisionObject* o = all[i + 2]->bullet.get())
+        if (const auto* bp = static_cast<const btDbvtProxy*>(o->getBroadphaseHandle())) prefetch(bp->leaf);
     refresh(*all[i]);
-  }
-}
-
-void PhysicsWorld::prefetchForRefresh(std::size_t i, std::size_t end) const {
-  constexpr std::size_t kAhead = 8;
-  const auto& all = impl_->proxies;
-  if (i + 2 * kAhead < end) prefetch(all[i + 2 * kAhead].get(), sizeof(PhysicsProxy));
-  if (i + kAhead < end) {
-    const PhysicsProxy& q = *all[i + kAhead];
-    if (q.collider) {
-      prefetch(q.collider);
-      prefetch(&q.collider->isTrigger);
-    }
-    if (q.body) prefetch(&q.body->isKinematic);
-    prefetch(&q.object->transform);
-    if (q.bullet) {  // a unit that moved gets a new pose, and new bounds from its shape
-      prefetchForWrite(q.bullet.get(), sizeof(btCollisionObject));
-      prefetch(q.shape, 2 * 64);
-    }
   }
 }
 
@@ -675,7 +685,7 @@ void PhysicsWorld::syncSpread() {
   workers::parallelFor(int(n), kSyncGrain, [&](int b, int e) {
     for (int k = b; k < e; ++k) {
       const auto i = std::size_t(k);
-      prefetchForRefresh(i, std::size_t(e));
+      prefetchForRefresh(all, i, std::size_t(e));
       in.placed[i] = placeAlone(*all[i], in.bounds[i]);
     }
   });

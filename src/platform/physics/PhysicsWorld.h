@@ -96,7 +96,6 @@ class PhysicsWorld final : public Subsystem {
   enum class Placed : std::uint8_t { Unchanged, Bounds, TooLarge, OnMainThread };
   struct Bounds;
   Placed placeAlone(PhysicsProxy& p, Bounds& bounds);
-  void prefetchForRefresh(std::size_t i, std::size_t end) const;
   void applyBodySettings(PhysicsProxy& p);
   void saveMotion(PhysicsProxy& p);
   void checkSize(Collider& c, const glm::vec3& dims);
