@@ -374,11 +374,14 @@ TEST_F(TouchPanel, TheFirstTouchBringsThePanelIntoTheBattleAndItStaysForTheRun) 
   te.frames(3);
   EXPECT_EQ(panels(), 1) << "one panel per battle";
 
-  // A restart builds the battle anew; touch mode is remembered.
+  // A restart builds the battle anew; touch mode is remembered. (The new panel may be built
+  // where the old one was freed: the handle, not the address, tells them apart.)
+  const Ref<SceneObject> first(panel);
   battle();
   te.frames(1);
   EXPECT_EQ(panels(), 1);
-  EXPECT_NE(te.engine.system<TouchControls>().panel(), panel);
+  EXPECT_FALSE(first) << "the first battle's panel went with it";
+  EXPECT_NE(te.engine.system<TouchControls>().panel(), nullptr);
 }
 
 TEST_F(TouchPanel, OnlyTheBattleGetsThePanelAndOnlyWhenItHasNoneOfItsOwn) {
