@@ -24,6 +24,7 @@
 // calls, button bindings, callMethod) are the ones registered for the component type
 // (platform/scene/Registry.h).
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -36,6 +37,13 @@ class SceneObject;
 class Transform;
 class Collider;
 struct ComponentType;
+class Component;
+
+namespace detail {
+/// Notes the size of a component's whole object, its most derived type: what the scene's passes
+/// ask memory for ahead of running it. Unnoted, they ask for its first cache line only.
+void noteFootprint(Component& c, std::size_t bytes);
+}  // namespace detail
 
 class Component : public Object {
  public:
@@ -81,7 +89,9 @@ class Component : public Object {
   friend class SceneObject;
   friend class Scene;
   friend struct Lifecycle;
+  friend void detail::noteFootprint(Component& c, std::size_t bytes);
   // Per-frame hooks found not overridden (see above).
+  static constexpr std::size_t kMaxFootprint = 1024;
   static constexpr unsigned char kNoPhysicsStep = 1, kNoFrame = 2, kNoAfterFrame = 4, kNoGuiPass = 8, kNoHooks = 15;
   /// Re-reads running from its parts; called wherever one of them changes (enabled,
   /// removed, alive, the object's activeInTree), since the engine's passes ask it so often.
@@ -96,6 +106,7 @@ class Component : public Object {
   bool removed_ = false;   // destroyed on its own or with its object
   bool running_ = false;
   bool startQueued_ = false;
+  std::uint16_t footprint_ = 0;  // bytes, at most kMaxFootprint; 0 when not noted
   SceneObject* object_ = nullptr;
   std::uint64_t seq_ = 0;  // order of adding, scene-wide: within an object it is the components' order
 };

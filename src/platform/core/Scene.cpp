@@ -361,11 +361,14 @@ void Scene::forEachRunnable(unsigned char skip, F&& call) {
   // Components started during the pass wait for the next one; nothing is freed before the end of
   // the frame, so the pointers stay valid.
   // In a battle the list holds thousands of components, each where it was allocated: the pass
-  // asks for the one a few places ahead while it runs this one.
+  // asks for the first line of the one a few places ahead while it runs this one, and for the
+  // rest of it (a unit's behaviour spans several lines) once that line has come in.
   constexpr std::size_t kAhead = 8;
   const std::size_t n = hooked_.size();
   for (std::size_t i = 0; i < n; ++i) {
     if (i + kAhead < n) prefetch(hooked_[i + kAhead]);
+    if (i + kAhead / 2 < n)
+      if (const Component* a = hooked_[i + kAhead / 2]; a->footprint_ > detail::kCacheLine) prefetch(a, a->footprint_);
     Component* c = hooked_[i];
     // running_ stands for the object being live and active and the component not
     // removed, without reading the object.

@@ -140,7 +140,9 @@ T* asComponent(Component* c) {
 
 template <class T, class... Args>
 T* SceneObject::add(Args&&... args) {
-  return static_cast<T*>(add(std::make_unique<T>(std::forward<Args>(args)...)));
+  auto c = std::make_unique<T>(std::forward<Args>(args)...);
+  detail::noteFootprint(*c, sizeof(T));
+  return static_cast<T*>(add(std::move(c)));
 }
 
 template <class T>

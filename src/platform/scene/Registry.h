@@ -158,7 +158,11 @@ namespace detail {
 template <class T>
 struct Registrar {
   Registrar(const char* name, void (*describe)(TypeBuilder<T>&)) {
-    ComponentType& t = Registry::instance().add(name, typeid(T), [] { return std::make_unique<T>(); });
+    ComponentType& t = Registry::instance().add(name, typeid(T), [] {
+      auto c = std::make_unique<T>();
+      noteFootprint(*c, sizeof(T));
+      return c;
+    });
     TypeBuilder<T> b(t);
     describe(b);
   }
