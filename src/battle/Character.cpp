@@ -134,6 +134,7 @@ void Character::onFrame() {
     // The level label is for the deployment only: it goes for good (in a battle of thousands it is
     // a good part of what every unit holds).
     if (levelObj) object().scene().destroy(levelObj.get());
+    levelObj.reset();  // nothing to ask of it again, every frame
     for (const Ref<Animator>& a : animators)
       if (a) a->setTrigger("Start");
   }
