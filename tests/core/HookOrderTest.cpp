@@ -22,6 +22,26 @@ struct Ticker : Component {
 
 struct Quiet : Component {};
 
+/// Every per-frame hook, each noting its pass.
+struct Everything : Component {
+  std::string label;
+  explicit Everything(std::string l) : label(std::move(l)) {}
+  void onPhysicsStep() override { calls.push_back(label + ":step"); }
+  void onFrame() override { calls.push_back(label + ":frame"); }
+  void afterFrame() override { calls.push_back(label + ":after"); }
+  void onGuiPass() override { calls.push_back(label + ":gui"); }
+};
+
+struct AfterOnly : Component {
+  std::string label;
+  explicit AfterOnly(std::string l) : label(std::move(l)) {}
+  void afterFrame() override { calls.push_back(label + ":after"); }
+};
+/// Its hook comes from the class above.
+struct AfterInherited : AfterOnly {
+  using AfterOnly::AfterOnly;
+};
+
 TEST(HookOrder, FollowsObjectsThenComponentsWhateverTheStartOrder) {
   test::TestEngine te;
   calls.clear();
@@ -50,6 +70,42 @@ TEST(HookOrder, FollowsObjectsThenComponentsWhateverTheStartOrder) {
   calls.clear();
   te.frames(1);
   EXPECT_EQ(calls, (std::vector<std::string>{"first.a", "second.a", "second.b"}));
+}
+
+// Each pass keeps a list of its own. Hundreds join at once (a battle laid out), then a few join
+// among them, one with every hook, one whose hook is inherited and one added as a plain
+// Component, whose hooks are found out as they run: every pass runs exactly its own, in order.
+TEST(HookOrder, EachPassRunsItsOwnHooksInOrderWhenHundredsAndThenAFewJoin) {
+  test::TestEngine te;
+  constexpr int kObjects = 300;
+  constexpr float kStep = 0.02f;  // a frame of this length runs one physics step
+  std::vector<SceneObject*> objects;
+  for (int i = 0; i < kObjects; ++i) {
+    objects.push_back(te.scene().createObject("o" + std::to_string(i)));
+    objects.back()->add<Ticker>("o" + std::to_string(i));
+    objects.back()->add<Quiet>();
+  }
+  te.frames(1, kStep);
+  objects[5]->add<Everything>("o5.every");
+  objects[7]->add<AfterInherited>("o7.after");
+  objects[9]->add(std::make_unique<Everything>("o9.plain"));
+  std::vector<std::string> pass;
+  const auto expected = [&] {
+    std::vector<std::string> e{"o5.every:step", "o9.plain:step"};
+    for (int i = 0; i < kObjects; ++i) {
+      e.push_back("o" + std::to_string(i));
+      if (i == 5) e.push_back("o5.every:frame");
+      if (i == 9) e.push_back("o9.plain:frame");
+    }
+    for (const char* a : {"o5.every:after", "o7.after:after", "o9.plain:after", "o5.every:gui", "o9.plain:gui"})
+      e.push_back(a);
+    return e;
+  }();
+  for (int frame = 0; frame < 2; ++frame) {
+    calls.clear();
+    te.frames(1, kStep);
+    EXPECT_EQ(calls, expected) << "frame " << frame;
+  }
 }
 
 }  // namespace

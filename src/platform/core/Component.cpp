@@ -52,10 +52,6 @@ bool Component::callPending(const std::string& method) const {
   return object_->scene().engine().scheduler().callPending(*this, method);
 }
 
-void detail::noteFootprint(Component& c, std::size_t bytes) {
-  c.footprint_ = std::uint16_t(bytes < Component::kMaxFootprint ? bytes : Component::kMaxFootprint);
-}
-
 const ComponentType* Component::type() const { return Registry::instance().find(std::type_index(typeid(*this))); }
 
 }  // namespace cb

@@ -27,6 +27,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <type_traits>
 
 #include "platform/core/Ref.h"
 #include "platform/time/Routine.h"
@@ -40,9 +41,12 @@ struct ComponentType;
 class Component;
 
 namespace detail {
-/// Notes the size of a component's whole object, its most derived type: what the scene's passes
-/// ask memory for ahead of running it. Unnoted, they ask for its first cache line only.
-void noteFootprint(Component& c, std::size_t bytes);
+/// Notes what the type a component was made as tells of it: its size, what the scene's passes
+/// ask memory for ahead of running it (unnoted, its first cache line only), and the per-frame
+/// hooks it leaves as Component's own (unnoted, each such hook is found out the first time it
+/// runs). Called where components are made: a type's registration and SceneObject::add<T>.
+template <class T>
+void noteMade(Component& c);
 }  // namespace detail
 
 class Component : public Object {
@@ -89,7 +93,8 @@ class Component : public Object {
   friend class SceneObject;
   friend class Scene;
   friend struct Lifecycle;
-  friend void detail::noteFootprint(Component& c, std::size_t bytes);
+  template <class T>
+  friend void detail::noteMade(Component& c);
   // Per-frame hooks found not overridden (see above).
   static constexpr std::size_t kMaxFootprint = 1024;
   static constexpr unsigned char kNoPhysicsStep = 1, kNoFrame = 2, kNoAfterFrame = 4, kNoGuiPass = 8, kNoHooks = 15;
@@ -110,5 +115,22 @@ class Component : public Object {
   SceneObject* object_ = nullptr;
   std::uint64_t seq_ = 0;  // order of adding, scene-wide: within an object it is the components' order
 };
+
+namespace detail {
+template <class T>
+void noteMade(Component& c) {
+  c.footprint_ = std::uint16_t(sizeof(T) < Component::kMaxFootprint ? sizeof(T) : Component::kMaxFootprint);
+  // A hook that no class from Component down to T declares is Component's own, which does
+  // nothing but mark itself absent the first time it runs. (One that cannot be named from here
+  // is left to be found out.)
+  using Hook = void (Component::*)();
+  if constexpr (requires { requires std::is_same_v<decltype(&T::onPhysicsStep), Hook>; })
+    c.unhooked_ |= Component::kNoPhysicsStep;
+  if constexpr (requires { requires std::is_same_v<decltype(&T::onFrame), Hook>; }) c.unhooked_ |= Component::kNoFrame;
+  if constexpr (requires { requires std::is_same_v<decltype(&T::afterFrame), Hook>; })
+    c.unhooked_ |= Component::kNoAfterFrame;
+  if constexpr (requires { requires std::is_same_v<decltype(&T::onGuiPass), Hook>; }) c.unhooked_ |= Component::kNoGuiPass;
+}
+}  // namespace detail
 
 }  // namespace cb

@@ -1,6 +1,8 @@
 #include "platform/core/Scene.h"
 
 #include <algorithm>
+#include <bit>
+#include <iterator>
 #include <optional>
 
 #include <spdlog/spdlog.h>
@@ -189,9 +191,8 @@ void Scene::runDelayedDestroys(double now) {
 }
 
 void Scene::flushDestroyed() {
-  // onDestroy may destroy more; loop until nothing is left. The passes' list lets go of what is
+  // onDestroy may destroy more; loop until nothing is left. The passes' lists let go of what is
   // about to be freed first.
-  compactHooked();
   while (!doomed_.empty() || !doomedComponents_.empty()) {
     compactHooked();
     auto comps = std::move(doomedComponents_);
@@ -348,41 +349,79 @@ bool Scene::runsBefore(const Component* a, const Component* b) {
   return sa != sb ? sa < sb : a->seq_ < b->seq_;
 }
 
+void Scene::joinHooked() {
+  // Components started since the last pass join every pass's list in their place. A few find
+  // their places one by one (a battle's lists hold thousands, and a merge would compare each);
+  // many at once (a battle being laid out) are merged in.
+  if (joining_.empty()) return;
+  std::sort(joining_.begin(), joining_.end(), runsBefore);
+  // A pass's list takes only those that may have its hook.
+  for (std::size_t p = 0; p < hooked_.size(); ++p) {
+    const unsigned char bit = static_cast<unsigned char>(1u << p);
+    std::vector<Component*>& list = hooked_[p];
+    const std::size_t joiners =
+        std::size_t(std::count_if(joining_.begin(), joining_.end(), [bit](const Component* c) { return !(c->unhooked_ & bit); }));
+    if (joiners == 0) continue;
+    if (joiners * kFewJoiners < list.size()) {
+      for (Component* c : joining_)
+        if (!(c->unhooked_ & bit)) list.insert(std::upper_bound(list.begin(), list.end(), c, runsBefore), c);
+    } else {
+      const std::ptrdiff_t middle = std::ptrdiff_t(list.size());
+      std::copy_if(joining_.begin(), joining_.end(), std::back_inserter(list),
+                   [bit](const Component* c) { return !(c->unhooked_ & bit); });
+      std::inplace_merge(list.begin(), list.begin() + middle, list.end(), runsBefore);
+    }
+  }
+  joining_.clear();
+}
+
 template <class F>
 void Scene::forEachRunnable(unsigned char skip, F&& call) {
-  // Components started since the last pass join in their place.
-  if (!joining_.empty()) {
-    std::sort(joining_.begin(), joining_.end(), runsBefore);
-    const std::ptrdiff_t middle = std::ptrdiff_t(hooked_.size());
-    hooked_.insert(hooked_.end(), joining_.begin(), joining_.end());
-    std::inplace_merge(hooked_.begin(), hooked_.begin() + middle, hooked_.end(), runsBefore);
-    joining_.clear();
-  }
+  joinHooked();
   // Components started during the pass wait for the next one; nothing is freed before the end of
-  // the frame, so the pointers stay valid.
+  // the frame, so the pointers stay valid. One found without this pass's hook leaves the pass's
+  // list as the pass goes (it never gets the hook back).
   // In a battle the list holds thousands of components, each where it was allocated: the pass
   // asks for the first line of the one a few places ahead while it runs this one, and for the
   // rest of it (a unit's behaviour spans several lines) once that line has come in.
+  std::vector<Component*>& list = hooked_[std::size_t(std::countr_zero(unsigned(skip)))];
   constexpr std::size_t kAhead = 8;
-  const std::size_t n = hooked_.size();
+  const std::size_t n = list.size();
+  std::size_t kept = 0;
   for (std::size_t i = 0; i < n; ++i) {
-    if (i + kAhead < n) prefetch(hooked_[i + kAhead]);
+    if (i + kAhead < n) prefetch(list[i + kAhead]);
     if (i + kAhead / 2 < n)
-      if (const Component* a = hooked_[i + kAhead / 2]; a->footprint_ > detail::kCacheLine) prefetch(a, a->footprint_);
-    Component* c = hooked_[i];
+      if (const Component* a = list[i + kAhead / 2]; a->footprint_ > detail::kCacheLine) prefetch(a, a->footprint_);
+    Component* c = list[i];
+    if (c->unhooked_ & skip) continue;
+    list[kept++] = c;
     // running_ stands for the object being live and active and the component not
     // removed, without reading the object.
-    if ((c->unhooked_ & skip) || !c->running_ || !c->live_ || !c->started_) continue;
+    if (!c->running_ || !c->live_ || !c->started_) continue;
     call(*c);
   }
+  list.resize(kept);
 }
 
 void Scene::compactHooked() {
-  auto gone = [](const Component* c) {
-    return c->removed_ || c->object_->destroyed_ || (c->unhooked_ & Component::kNoHooks) == Component::kNoHooks;
-  };
-  hooked_.erase(std::remove_if(hooked_.begin(), hooked_.end(), gone), hooked_.end());
-  joining_.erase(std::remove_if(joining_.begin(), joining_.end(), gone), joining_.end());
+  // What is about to be freed leaves the lists. A component of a destroyed object no longer
+  // runs, so only one that does not is asked about its object.
+  auto gone = [](const Component* c) { return c->removed_ || (!c->running_ && c->object_->destroyed_); };
+  constexpr std::size_t kAhead = 8;
+  for (std::vector<Component*>& list : hooked_) {
+    const std::size_t n = list.size();
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+      if (i + kAhead < n) prefetch(list[i + kAhead]);
+      if (!gone(list[i])) list[kept++] = list[i];
+    }
+    list.resize(kept);
+  }
+  joining_.erase(std::remove_if(joining_.begin(), joining_.end(),
+                                [&](const Component* c) {
+                                  return gone(c) || (c->unhooked_ & Component::kNoHooks) == Component::kNoHooks;
+                                }),
+                 joining_.end());
 }
 
 void Scene::runStarts() {

@@ -3,6 +3,7 @@
 // survive scene loads. Owns the objects, keeps a per-tag index, and runs the
 // per-frame hooks of their components for the engine.
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -125,6 +126,7 @@ class Scene {
   SceneObject* newObject(std::string name, SceneObject* parent, bool built);
   template <class F>
   void forEachRunnable(unsigned char skip, F&& call);
+  void joinHooked();
   void compactHooked();
   void dropQueuedStart(Component& c);
   static bool runsBefore(const Component* a, const Component* b);
@@ -145,10 +147,13 @@ class Scene {
   // and one destroyed but not yet freed is skipped.
   std::vector<Component*> pendingStart_;
   // Started components that may have per-frame hooks, by (object serial, component order): the
-  // order in which the passes run them. Started ones join at the next pass; removed ones and
-  // ones found to have no hooks leave at the end of the frame.
-  std::vector<Component*> hooked_;
+  // order in which the passes run them; a list for each pass (physics step, frame, after frame,
+  // interface), in the order of Component's kNo... bits. Started ones join every list at the next
+  // pass; a pass drops those it finds without its hook, and removed ones leave at the end of the
+  // frame.
+  std::array<std::vector<Component*>, 4> hooked_;
   std::vector<Component*> joining_;
+  static constexpr std::size_t kFewJoiners = 64;  // fewer than a list's 1/64th find their places one by one
   std::uint64_t nextComponentSeq_ = 1;
   // Counted by SceneObject as objects become active in the hierarchy, by name.
   static constexpr std::size_t kWakeCounts = 64;

@@ -141,7 +141,7 @@ T* asComponent(Component* c) {
 template <class T, class... Args>
 T* SceneObject::add(Args&&... args) {
   auto c = std::make_unique<T>(std::forward<Args>(args)...);
-  detail::noteFootprint(*c, sizeof(T));
+  detail::noteMade<T>(*c);
   return static_cast<T*>(add(std::move(c)));
 }
 

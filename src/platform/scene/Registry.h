@@ -160,7 +160,7 @@ struct Registrar {
   Registrar(const char* name, void (*describe)(TypeBuilder<T>&)) {
     ComponentType& t = Registry::instance().add(name, typeid(T), [] {
       auto c = std::make_unique<T>();
-      noteFootprint(*c, sizeof(T));
+      noteMade<T>(*c);
       return c;
     });
     TypeBuilder<T> b(t);
