@@ -41,18 +41,32 @@ void BattleSounds::afterFrame() {
   ++frame_;
 
   // 1. Living units: blows and arrows at the end of each attack cycle.
-  scene.forEachWithTag(tags::kPlayerUnit, [&](SceneObject* o) { watchUnit(*o); });
-  scene.forEachWithTag(tags::kEnemyUnit, [&](SceneObject* o) { watchUnit(*o); });
+  watchSide(tags::kPlayerUnit);
+  watchSide(tags::kEnemyUnit);
 
   // 2. Units gone from the sides: a body left on the field fell; a vanished one was taken back.
-  for (auto it = units_.begin(); it != units_.end();) {
-    Unit& u = it->second;
+  std::size_t kept = 0;
+  for (Unit& u : units_) {
     if (u.seen == frame_) {
-      ++it;
+      if (&units_[kept] != &u) units_[kept] = std::move(u);
+      ++kept;
       continue;
     }
     if (u.object && u.object->hasTag(tags::kUntagged)) raise(Event::Death, u.object->transform.position());
-    it = units_.erase(it);
+  }
+  units_.resize(kept);
+  if (!fresh_.empty()) {
+    const auto bySerial = [](const Unit& a, const Unit& b) { return a.serial < b.serial; };
+    std::sort(fresh_.begin(), fresh_.end(), bySerial);
+    if (units_.empty()) {
+      units_.swap(fresh_);  // the first frame of a fight: every unit is new
+    } else {
+      const auto middle = std::ptrdiff_t(units_.size());
+      units_.insert(units_.end(), std::make_move_iterator(fresh_.begin()), std::make_move_iterator(fresh_.end()));
+      std::inplace_merge(units_.begin(), units_.begin() + middle, units_.end(), bySerial);
+    }
+    fresh_.clear();
+    if (fresh_.capacity() > kKeptFresh) fresh_.shrink_to_fit();
   }
 
   // 3. Castles: one that loses its side's tag, or is gone (a fallen castle leaves its ruins
@@ -80,14 +94,51 @@ void BattleSounds::afterFrame() {
   bombs_ = std::move(live);
 }
 
-void BattleSounds::watchUnit(SceneObject& o) {
-  auto [it, fresh] = units_.try_emplace(o.serial());
-  Unit& u = it->second;
-  if (fresh) {
-    u.object = &o;
-    u.archer = o.get<archer>() != nullptr;
-    u.animator = o.getInChildren<Animator>();
+void BattleSounds::watchSide(const char* tag) {
+  // The units of the side in their list's order, each found in units_ from where the one before
+  // was (a unit out of order is looked for from the start). What a unit's check reads (its
+  // animator's handle and the animator) lies all over the heap: the entry some places on is
+  // asked for ahead.
+  constexpr std::size_t kAhead = 8;
+  std::size_t at = 0;
+  std::uint64_t last = 0;
+  object().scene().forEachWithTag(tag, [&](SceneObject* o) {
+    const std::uint64_t serial = o->serial();
+    at = seek(serial > last ? at : 0, serial);
+    last = serial;
+    if (at + kAhead < units_.size()) units_[at + kAhead].animator.prefetch();
+    if (at < units_.size() && units_[at].serial == serial) {
+      watch(*o, units_[at]);
+      return;
+    }
+    Unit& u = fresh_.emplace_back();
+    u.serial = serial;
+    u.object = o;
+    u.archer = o->get<archer>() != nullptr;
+    u.animator = o->getInChildren<Animator>();
+    watch(*o, u);
+  });
+}
+
+std::size_t BattleSounds::seek(std::size_t from, std::uint64_t serial) const {
+  // The first entry from `from` on with this serial or a later one: a few steps, doubling, then
+  // halving the last one.
+  const std::size_t n = units_.size();
+  std::size_t lo = from, step = 1;
+  while (lo < n && units_[lo].serial < serial) {
+    const std::size_t next = std::min(n, lo + step);
+    if (next == n || units_[next].serial >= serial) {
+      const auto it = std::lower_bound(units_.begin() + std::ptrdiff_t(lo), units_.begin() + std::ptrdiff_t(next),
+                                       serial, [](const Unit& u, std::uint64_t s) { return u.serial < s; });
+      return std::size_t(it - units_.begin());
+    }
+    lo = next;
+    step *= 2;
   }
+  return lo;
+}
+
+void BattleSounds::watch(SceneObject& o, Unit& u) {
   u.seen = frame_;
   static const std::string kAttack = "Attack";  // one string for every unit and frame
   Animator* a = u.animator.get();

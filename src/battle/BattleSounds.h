@@ -20,6 +20,7 @@
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 #include <glm/glm.hpp>
 
@@ -54,16 +55,23 @@ class BattleSounds : public Component {
 
  private:
   struct Unit {
+    std::uint64_t serial = 0;
     Ref<SceneObject> object;
     Ref<Animator> animator;
     bool archer = false;
     int lastCycle = -1;  // completed attack cycles in the attack state playing; -1 outside it
     std::uint64_t seen = 0;
   };
-  void watchUnit(SceneObject& o);
+  void watchSide(const char* tag);
+  void watch(SceneObject& o, Unit& u);
+  std::size_t seek(std::size_t from, std::uint64_t serial) const;
   void raise(Event e, glm::vec3 where);
 
-  std::unordered_map<std::uint64_t, Unit> units_;
+  // The units seen, by serial. A side's list is in creation order, which is the serials' order as
+  // a rule, so each side is walked alongside this list rather than looked up unit by unit.
+  std::vector<Unit> units_;
+  std::vector<Unit> fresh_;  // seen for the first time this frame, joining units_ at its end
+  static constexpr std::size_t kKeptFresh = 256;  // room fresh_ keeps between frames
   struct Standing {
     Ref<SceneObject> object;
     glm::vec3 position{0.f};

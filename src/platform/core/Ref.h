@@ -62,6 +62,15 @@ class Ref {
 
   void reset() { ptr_ = nullptr; life_.reset(); }
 
+  /// Asks for the memory that get() and a call on the object read, ahead of a loop that reaches
+  /// it (it changes nothing, and reads nothing of a destroyed object).
+  void prefetch() const {
+    if (life_) {
+      __builtin_prefetch(life_.get());
+      __builtin_prefetch(ptr_);
+    }
+  }
+
   friend bool operator==(const Ref& a, const Ref& b) { return a.get() == b.get(); }
   friend bool operator==(const Ref& a, const T* b) { return a.get() == b; }
   friend bool operator==(const Ref& a, std::nullptr_t) { return a.get() == nullptr; }
