@@ -96,8 +96,9 @@ class Component : public Object {
   template <class T>
   friend void detail::noteMade(Component& c);
   // Per-frame hooks found not overridden (see above).
-  static constexpr std::size_t kMaxFootprint = 1024;
   static constexpr unsigned char kNoPhysicsStep = 1, kNoFrame = 2, kNoAfterFrame = 4, kNoGuiPass = 8, kNoHooks = 15;
+  // The most of a component the passes ask for ahead.
+  static constexpr std::size_t kMaxFootprint = 1024;
   /// Re-reads running from its parts; called wherever one of them changes (enabled,
   /// removed, alive, the object's activeInTree), since the engine's passes ask it so often.
   void refreshRunning();
