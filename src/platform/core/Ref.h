@@ -8,6 +8,8 @@
 
 #include <memory>
 
+#include "platform/core/Prefetch.h"
+
 namespace cb {
 
 struct LifeToken {
@@ -64,11 +66,10 @@ class Ref {
 
   /// Asks for the memory that get() and a call on the object read, ahead of a loop that reaches
   /// it (it changes nothing, and reads nothing of a destroyed object).
-  void prefetch() const {
-    if (life_) {
-      __builtin_prefetch(life_.get());
-      __builtin_prefetch(ptr_);
-    }
+  [[gnu::always_inline]] void prefetch() const {
+    if (!life_) return;
+    cb::prefetch(life_.get());
+    cb::prefetch(ptr_);
   }
 
   friend bool operator==(const Ref& a, const Ref& b) { return a.get() == b.get(); }

@@ -390,7 +390,7 @@ SceneObject* SpatialIndex::nearest(std::string_view tag, const glm::vec3& point,
   if (asker)
     if (const std::int32_t askers = slotOf(*asker).group; askers >= 0) {
       if (!aheadUsable(groups_[std::size_t(askers)], id)) answerAhead(askers, id);
-      if (const Answer* a = answerFor(*asker, id, point)) {
+      if (const Answer* a = answerFor(*asker, groups_[std::size_t(askers)], point)) {
         ++answersTaken_;
         return a->object;
       }
@@ -447,14 +447,13 @@ bool SpatialIndex::aheadUsable(const Group& g, std::int32_t id) const {
   return g.aheadTag == id && g.aheadEpoch == g.epoch && g.aheadJournal == journalNumber_ && !journalFull_;
 }
 
-const SpatialIndex::Answer* SpatialIndex::answerFor(const SceneObject& asker, std::int32_t id,
+const SpatialIndex::Answer* SpatialIndex::answerFor(const SceneObject& asker, const Group& g,
                                                     const glm::vec3& point) const {
   // 1. Worked out for this asker (it still has the entry it had, in a tree of the same shape)
-  //    from this very place, about this group, under the journal kept now.
+  //    from this very place.
   const Slot& s = slotOf(asker);
-  if (s.group < 0 || s.entry < 0) return nullptr;
-  const Group& g = groups_[std::size_t(s.group)];
-  if (!aheadUsable(g, id) || g.entries[std::size_t(s.entry)].position != point) return nullptr;
+  if (s.entry < 0 || g.entries[std::size_t(s.entry)].position != point) return nullptr;
+  const std::int32_t id = g.aheadTag;
   const Answer& answer = g.ahead[std::size_t(s.entry)];
   // 2. The answer itself untouched, and nothing with the tag come as near or nearer: such an
   //    object could win or tie.

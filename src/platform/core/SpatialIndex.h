@@ -164,8 +164,9 @@ class SpatialIndex {
   Answer nearestIn(std::int32_t id, const Group& g, const glm::vec3& point, std::int32_t hint) const;
   /// Works out, on the workers, the nearest object of group `id` for every entry of group `askers`.
   void answerAhead(std::int32_t askers, std::int32_t id);
-  /// The answer worked out ahead for `asker` at `point` about group `id`, when it still holds.
-  const Answer* answerFor(const SceneObject& asker, std::int32_t id, const glm::vec3& point) const;
+  /// The answer worked out ahead for `asker` (of group `g`, whose answers ahead are usable) at
+  /// `point`, when it still holds.
+  const Answer* answerFor(const SceneObject& asker, const Group& g, const glm::vec3& point) const;
   /// Whether group g's answers ahead about group id may still be looked at: false when there are
   /// none, or the changes since are too many to look through.
   bool aheadUsable(const Group& g, std::int32_t id) const;

@@ -61,7 +61,7 @@ glm::vec3 vec(const float* v) { return {v[0], v[1], v[2]}; }
 /// list: what these loops wait on is memory. While agent k is seen to, the one kAhead places on
 /// is asked for, and the object of the one half as far on (its agent has come in by then).
 constexpr std::size_t kAhead = 16;
-void prefetchAhead(const std::vector<NavAgent*>& list, std::size_t k) {
+[[gnu::always_inline]] inline void prefetchAhead(const std::vector<NavAgent*>& list, std::size_t k) {
   if (k + kAhead < list.size()) prefetch(list[k + kAhead], sizeof(NavAgent));
   if (k + kAhead / 2 < list.size()) prefetch(&list[k + kAhead / 2]->transform(), sizeof(Transform));
 }

@@ -619,9 +619,8 @@ namespace {
 // Below this many colliders a sync stays on the main thread: handing out the work costs more.
 constexpr std::size_t kSpreadSyncFrom = 512;
 
-/// Asks for the proxy some places ahead of i, and for what that one reads when it is nearer.
-/// Always inlined: a call that only asks for memory returns nothing, and the compiler would
-/// drop it as a call without effect.
+/// Asks for the proxy some places ahead of i, and for what that one reads when it is nearer
+/// (always inlined: see Prefetch.h).
 [[gnu::always_inline]] inline void prefetchForRefresh(const std::vector<std::unique_ptr<PhysicsProxy>>& all,
                                                       std::size_t i, std::size_t end) {
   constexpr std::size_t kAhead = 8;
@@ -655,8 +654,7 @@ void PhysicsWorld::syncTransforms() {
 void PhysicsWorld::syncInTurn() {
   // refresh() may rebuild, never add or remove; indices stay valid.
   // The proxies, and the colliders, bodies, objects and Bullet objects they read, lie all over the
-  // heap; with thousands of units the loop would wait on memory at each one. So it asks for the
-  // proxy some places ahead, and for what that one reads when it is nearer.
+  // heap; with thousands of units the loop would wait on memory at each one.
   const auto& all = impl_->proxies;
   const std::size_t n = all.size();
   for (std::size_t i = 0; i < n; ++i) {
