@@ -2,13 +2,20 @@
 // armies pressed against obstacles without entering them, and the same walk
 // with any number of worker threads.
 
+#include <algorithm>
 #include <cstring>
+#include <random>
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <recastnavigation/DetourNavMeshQuery.h>
 
 #include "nav/NavTestSupport.h"
 #include "platform/core/Workers.h"
+#include "platform/nav/Crowd.h"
+#include "platform/nav/NavGeometry.h"
+#include "platform/nav/NavMeshBuilder.h"
+#include "platform/nav/NavSettings.h"
 
 namespace cb {
 namespace {
@@ -180,6 +187,72 @@ TEST(Crowd, RidersOfWalkingAgentsMoveAndTurnAlikeOnAnyThreadCount) {
     ASSERT_EQ(many.size(), one.size());
     EXPECT_EQ(std::memcmp(many.data(), one.data(), one.size() * sizeof(float)), 0) << threads << " threads";
   }
+}
+
+// Every agent heeds the nearest few within its range: a walking agent its query range, a standing
+// one only what may touch it. The crowd mixes a dense heap (far more agents in range than the
+// few), a sparse scatter (fewer than the few nearby, so the search reaches out to the whole
+// range) and a lattice (many at exactly equal distances). Checked against every pair.
+TEST(Crowd, EveryAgentHeedsTheNearestFewWithinItsRange) {
+  NavGeometry ground;
+  ground.addBox(glm::mat4(1.f), {0.f, -0.5f, 0.f}, {80.f, 1.f, 80.f});
+  std::string error;
+  const NavMeshPtr mesh = NavMeshBuilder::build(ground, NavSettings{}, error);
+  ASSERT_TRUE(mesh) << error;
+  constexpr float kMaxRadius = 1.5f;
+  Crowd crowd;
+  ASSERT_TRUE(crowd.init(1200, kMaxRadius, *mesh));
+
+  std::mt19937 rng(7);
+  std::uniform_real_distribution<float> unit(0.f, 1.f);
+  std::vector<glm::vec3> at;
+  for (int i = 0; i < 200; ++i) at.emplace_back(-20.f + 2.f * unit(rng), 0.f, -20.f + 2.f * unit(rng));  // heap
+  for (int i = 0; i < 300; ++i) at.emplace_back(-35.f + 70.f * unit(rng), 0.f, 5.f + 30.f * unit(rng));  // scatter
+  for (int i = 0; i < 400; ++i) at.emplace_back(5.f + float(i % 20) * 0.75f, 0.f, -30.f + float(i / 20) * 0.75f);
+  const float extents[3] = {2.f, 4.f, 2.f};
+  const dtQueryFilter everywhere;
+  Crowd::Params walker;
+  walker.radius = 0.4f;
+  walker.queryRange = 3.2f;
+  walker.flags = Crowd::kSeparation | Crowd::kAvoidance;
+  Crowd::Params stander = walker;
+  stander.flags = 0;
+  for (std::size_t k = 0; k < at.size(); ++k) {
+    dtPolyRef poly = 0;
+    float nearest[3];
+    crowd.query().findNearestPoly(&at[k].x, extents, &everywhere, &poly, nearest);
+    ASSERT_NE(poly, 0u);
+    at[k] = {nearest[0], nearest[1], nearest[2]};
+    const bool walks = k % 2 == 0;
+    const int i = crowd.add(at[k], poly, walks ? walker : stander);
+    ASSERT_EQ(i, int(k));
+    if (walks) crowd.requestMove(i, poly, at[k] + glm::vec3(3.f, 0.f, 0.f));
+  }
+  crowd.step(1.f / 50.f);
+
+  int reachedOut = 0, heaped = 0;
+  for (int i = 0; i < int(at.size()); ++i) {
+    const float range = i % 2 == 0 ? walker.queryRange : std::min(stander.queryRange, stander.radius + kMaxRadius + 0.05f);
+    std::vector<float> expected;
+    for (int j = 0; j < int(at.size()); ++j) {
+      const float dx = at[std::size_t(j)].x - at[std::size_t(i)].x, dz = at[std::size_t(j)].z - at[std::size_t(i)].z;
+      const float d2 = dx * dx + dz * dz;
+      if (j != i && d2 <= range * range) expected.push_back(d2);
+    }
+    std::sort(expected.begin(), expected.end());
+    if (expected.size() > 64) ++heaped;
+    if (expected.size() < std::size_t(Crowd::kNeighbours)) ++reachedOut;
+    expected.resize(std::min(expected.size(), std::size_t(Crowd::kNeighbours)));
+    std::vector<float> heeded;
+    for (int m = 0; m < crowd.neighbourCount(i); ++m) {
+      const glm::vec3 o = at[std::size_t(crowd.neighbours(i)[m])];
+      const float dx = o.x - at[std::size_t(i)].x, dz = o.z - at[std::size_t(i)].z;
+      heeded.push_back(dx * dx + dz * dz);
+    }
+    EXPECT_EQ(heeded, expected) << "agent " << i << " at " << at[std::size_t(i)].x << ", " << at[std::size_t(i)].z;
+  }
+  EXPECT_GT(heaped, 50);  // the cases the crowd is shaped for, all met
+  EXPECT_GT(reachedOut, 20);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "platform/nav/Crowd.h"
 
 #include <algorithm>
+#include <bit>
 #include <cfloat>
 #include <cmath>
 
@@ -39,8 +40,6 @@ constexpr float kResolveFactor = 0.7f;
 constexpr float kCornerReached = 0.01f;
 /// Below this speed an agent is at rest.
 constexpr float kRestSpeed = 1e-4f;
-/// How far an agent may lie outside the bounds of its grid cell, for rounding (units).
-constexpr float kCellSlack = 0.01f;
 /// Polygons a move over the surface may cross in a step.
 constexpr int kMaxVisited = 16;
 /// A corridor that stops short of the path's end is searched again once this few polygons are left.
@@ -355,68 +354,70 @@ void Crowd::findNeighbours(int i, float range) {
   nneighbours_[s] = std::uint8_t(count);
 }
 
+namespace {
+
+/// A neighbour found: its squared distance in the high half (a float of at least zero orders as its
+/// bits do), its place in the grid in the low half. Unique, and in the order the nearest are kept:
+/// by distance, and among equals by the order of the agents in the grid.
+using Found = std::uint64_t;
+Found foundKey(float d2, int k) { return (Found(std::bit_cast<std::uint32_t>(d2)) << 32) | Found(std::uint32_t(k)); }
+
+/// Puts the `want` least of list[0..n) first, in order (want <= n). No branch but the loops': the
+/// lists are short, and which one is least is anybody's guess.
+void pickLeast(Found* list, int n, int want) {
+  for (int r = 0; r < want; ++r) {
+    int at = r;
+    Found least = list[r];
+    for (int t = r + 1; t < n; ++t) {
+      const bool less = list[t] < least;
+      least = less ? list[t] : least;
+      at = less ? t : at;
+    }
+    list[at] = list[r];
+    list[r] = least;
+  }
+}
+
+}  // namespace
+
 int Crowd::searchCells(int i, float range, int* found, float* dist) const {
   const auto s = std::size_t(i);
   const glm::vec3 p = pos_[s];
   const float h = params_[s].height;
-  int count = 0;
   const int cx0 = std::max(0, int((p.x - range - gridX_) / cellSize_));
   const int cx1 = std::min(gridW_ - 1, int((p.x + range - gridX_) / cellSize_));
   const int cz0 = std::max(0, int((p.z - range - gridZ_) / cellSize_));
   const int cz1 = std::min(gridH_ - 1, int((p.z + range - gridZ_) / cellSize_));
   const float range2 = range * range;
-  // The nearest are kept in order of distance, and among equals in the order of the agents in
-  // the grid (cell by cell, row by row): the same few whatever order the cells are looked at.
-  // Looking at the agent's own row first and then outward, the rows that lie wholly beyond the
-  // range, or farther than the farthest of a full set, are passed over.
-  int order[kNeighbours];
-  const int az = std::clamp(int((p.z - gridZ_) / cellSize_), cz0, cz1);
-  // The gap between the agent and a row of cells, a little short (rounding of the
-  // cells the agents were put in), squared.
-  auto gap2 = [this](float at, float origin, int cell) {
-    const float lo = origin + float(cell) * cellSize_, hi = lo + cellSize_;
-    const float g = std::max(std::max(lo - at, at - hi) - kCellSlack, 0.f);
-    return g * g;
-  };
-  for (int rz = 0;; ++rz) {
-    bool rowLeft = false;
-    for (int side = 0; side < (rz ? 2 : 1); ++side) {
-      const int cz = side ? az + rz : az - rz;
-      if (cz < cz0 || cz > cz1) continue;
-      rowLeft = true;
-      const float gz2 = gap2(p.z, gridZ_, cz);
-      if (gz2 > range2 || (count == kNeighbours && gz2 > dist[kNeighbours - 1])) continue;
-      // The row's cells from cx0 to cx1 lie one after another in the grid: one run of agents,
-      // read in order. (Cells of the row beyond the range or the farthest found hold no agent
-      // that the tests below would take, so looking at them too changes nothing.)
-      const std::size_t row = std::size_t(cz) * std::size_t(gridW_);
-      const int stop = cellStart_[row + std::size_t(cx1) + 1];
-      for (int k = cellStart_[row + std::size_t(cx0)]; k < stop; ++k) {
-        const Cell& other = cellAgents_[std::size_t(k)];
-        const float dx = other.x - p.x, dz = other.z - p.z;
-        const float d2 = dx * dx + dz * dz;
-        if (d2 > range2) continue;
-        if (count == kNeighbours &&
-            (d2 > dist[kNeighbours - 1] || (d2 == dist[kNeighbours - 1] && k > order[kNeighbours - 1])))
-          continue;
-        const int j = other.agent;
-        if (j == i) continue;
-        const float dy = other.y - p.y, hh = (h + other.height) * 0.5f;
-        if (dy * dy >= hh * hh) continue;
-        int at = std::min(count, kNeighbours - 1);
-        while (at > 0 && (dist[at - 1] > d2 || (dist[at - 1] == d2 && order[at - 1] > k))) {
-          dist[at] = dist[at - 1];
-          found[at] = found[at - 1];
-          order[at] = order[at - 1];
-          --at;
-        }
-        dist[at] = d2;
-        found[at] = j;
-        order[at] = k;
-        count = std::min(count + 1, kNeighbours);
+  // Every agent in range is noted, and the nearest few are picked once all are seen (or, when
+  // the list fills, from what it holds so far). Whether an agent is taken is a coin toss to the
+  // processor, so it is noted without a branch: always written, counted only when taken.
+  constexpr int kList = 64;
+  Found list[kList];
+  int n = 0;
+  for (int cz = cz0; cz <= cz1; ++cz) {
+    // The row's cells from cx0 to cx1 lie one after another in the grid: one run of agents.
+    const std::size_t row = std::size_t(cz) * std::size_t(gridW_);
+    const int stop = cellStart_[row + std::size_t(cx1) + 1];
+    for (int k = cellStart_[row + std::size_t(cx0)]; k < stop; ++k) {
+      const Cell& other = cellAgents_[std::size_t(k)];
+      const float dx = other.x - p.x, dz = other.z - p.z;
+      const float d2 = dx * dx + dz * dz;
+      const float dy = other.y - p.y, hh = (h + other.height) * 0.5f;
+      const bool take = !(d2 > range2) & (other.agent != i) & !(dy * dy >= hh * hh);
+      list[n] = foundKey(d2, k);
+      n += int(take);
+      if (n == kList) {
+        pickLeast(list, n, kNeighbours);
+        n = kNeighbours;
       }
     }
-    if (!rowLeft) break;
+  }
+  const int count = std::min(n, int(kNeighbours));
+  pickLeast(list, n, count);
+  for (int r = 0; r < count; ++r) {
+    dist[r] = std::bit_cast<float>(std::uint32_t(list[r] >> 32));
+    found[r] = cellAgents_[std::size_t(std::uint32_t(list[r]))].agent;
   }
   return count;
 }

@@ -96,6 +96,10 @@ class Crowd {
   /// The path goes on beyond the end of the corridor (it is searched again on the way).
   bool truncated(int i) const { return (pathFlags_[std::size_t(i)] & kTruncated) != 0; }
 
+  /// The agents agent i heeded at the last step, nearest first; neighbourCount(i) of them.
+  const int* neighbours(int i) const { return &neighbours_[std::size_t(i) * kNeighbours]; }
+  int neighbourCount(int i) const { return nneighbours_[std::size_t(i)]; }
+
   /// The query of the calling thread, on this crowd's mesh.
   dtNavMeshQuery& query() const;
 

@@ -14,7 +14,7 @@ struct NavSettings {
   /// Agents the crowd can hold at once; enabling more logs an error and leaves the rest standing.
   /// [Limit: >= 1] 10,000 covers a 5,000 against 5,000 battle.
   int maxAgents = 10000;
-  /// The largest agent radius the crowd's neighbour grid is tuned for (cells are 3x this). Bigger
+  /// The largest agent radius the crowd's neighbour grid is tuned for (cells are 2x this). Bigger
   /// agents still work, only their neighbour searches cost more. [Limit: > 0]
   float maxAgentRadius = 1.f;
   /// Shortcut each walking agent's path by a ray cast along the mesh every step. On a battlefield of
