@@ -61,8 +61,9 @@ struct Near {
 };
 
 /// Avoidance: the soonest collision (within the horizon) of a heading `cand` with the neighbours,
-/// each taking half the way out (as they all do).
-float soonest(const glm::vec3& cand, const Near* near, int n) {
+/// each taking half the way out (as they all do). The lanes of soonestOf() below follow it step by
+/// step; it runs itself only where those lanes are not to be had.
+[[maybe_unused]] float soonest(const glm::vec3& cand, const Near* near, int n) {
   float tmin = kHorizon;
   for (int k = 0; k < n; ++k) {
     const Near& o = near[k];
@@ -87,13 +88,17 @@ float soonest(const glm::vec3& cand, const Near* near, int n) {
   return tmin;
 }
 
-/// soonest() for the four headings turned from the wanted one (kHeadings[1..4]) at once, a lane
-/// each: the same operations in the same order, so the same floats.
+/// soonest() for four of the headings at once (kHeadings[lanes[0..3]]), a lane each: the same
+/// operations in the same order, so the same floats.
 #ifdef CB_CROWD_SSE
-void soonestTurned(const glm::vec3& desired, const Near* near, int n, float out[4]) {
-  const __m128 cs = _mm_setr_ps(kHeadings[1].cos, kHeadings[2].cos, kHeadings[3].cos, kHeadings[4].cos);
-  const __m128 sn = _mm_setr_ps(kHeadings[1].sin, kHeadings[2].sin, kHeadings[3].sin, kHeadings[4].sin);
-  const __m128 sp = _mm_setr_ps(kHeadings[1].speed, kHeadings[2].speed, kHeadings[3].speed, kHeadings[4].speed);
+void soonestOf(const int lanes[4], const glm::vec3& desired, const Near* near, int n, float out[4]) {
+  const auto& h0 = kHeadings[lanes[0]];
+  const auto& h1 = kHeadings[lanes[1]];
+  const auto& h2 = kHeadings[lanes[2]];
+  const auto& h3 = kHeadings[lanes[3]];
+  const __m128 cs = _mm_setr_ps(h0.cos, h1.cos, h2.cos, h3.cos);
+  const __m128 sn = _mm_setr_ps(h0.sin, h1.sin, h2.sin, h3.sin);
+  const __m128 sp = _mm_setr_ps(h0.speed, h1.speed, h2.speed, h3.speed);
   const __m128 dx = _mm_set1_ps(desired.x), dz = _mm_set1_ps(desired.z);
   const __m128 cx = _mm_mul_ps(sp, _mm_sub_ps(_mm_mul_ps(dx, cs), _mm_mul_ps(dz, sn)));
   const __m128 cz = _mm_mul_ps(sp, _mm_add_ps(_mm_mul_ps(dx, sn), _mm_mul_ps(dz, cs)));
@@ -121,9 +126,9 @@ void soonestTurned(const glm::vec3& desired, const Near* near, int n, float out[
   _mm_storeu_ps(out, tmin);
 }
 #else
-void soonestTurned(const glm::vec3& desired, const Near* near, int n, float out[4]) {
+void soonestOf(const int lanes[4], const glm::vec3& desired, const Near* near, int n, float out[4]) {
   for (int l = 0; l < 4; ++l) {
-    const auto& h = kHeadings[l + 1];
+    const auto& h = kHeadings[lanes[l]];
     const glm::vec3 cand(h.speed * (desired.x * h.cos - desired.z * h.sin), 0.f,
                          h.speed * (desired.x * h.sin + desired.z * h.cos));
     out[l] = soonest(cand, near, n);
@@ -480,10 +485,14 @@ glm::vec3 Crowd::avoid(int i, const glm::vec3& desired) const {
     const float rx = pos_[j].x - p.x, rz = pos_[j].z - p.z, r = pa.radius + params_[j].radius;
     near[k] = {rx, rz, rx * rx + rz * rz - r * r, -v.x - vel_[j].x, -v.z - vel_[j].z};
   }
+  // The heading wanted, the slow one and the first two turns in one pass over the neighbours; the
+  // wider turns in a second, only if it comes to them.
+  constexpr int kFirst[4] = {0, 5, 1, 2}, kSecond[4] = {3, 4, 3, 4};
+  float first[4], second[4];
+  soonestOf(kFirst, desired, near, n, first);
+  bool secondKnown = false;
   glm::vec3 best = desired;
   float bestPenalty = FLT_MAX;
-  float turned[4];
-  bool turnedKnown = false;
   for (const auto& h : kHeadings) {
     // No heading can do better than its leaving the wanted one and the least impact penalty.
     const float leave = kWeightDesired * speed * inv *
@@ -492,17 +501,14 @@ glm::vec3 Crowd::avoid(int i, const glm::vec3& desired) const {
     const glm::vec3 cand(h.speed * (desired.x * h.cos - desired.z * h.sin), 0.f,
                          h.speed * (desired.x * h.sin + desired.z * h.cos));
     const auto hi = std::size_t(&h - kHeadings);
-    float tmin;
-    if (hi >= 1 && hi <= 4) {
-      if (!turnedKnown) soonestTurned(desired, near, n, turned);
-      turnedKnown = true;
-      tmin = turned[hi - 1];
-    } else {
-      tmin = soonest(cand, near, n);
+    if ((hi == 3 || hi == 4) && !secondKnown) {
+      soonestOf(kSecond, desired, near, n, second);
+      secondKnown = true;
     }
+    const float tmin = hi == 0 ? first[0] : hi == 5 ? first[1] : hi <= 2 ? first[hi + 1] : second[hi - 3];
     // The heading wanted, free of collisions, beats every other: their penalties for leaving it
     // and for the change from the current velocity together outweigh its own for that change.
-    if (&h == &kHeadings[0] && tmin >= kHorizon) return cand;
+    if (hi == 0 && tmin >= kHorizon) return cand;
     const float penalty = leave + kWeightCurrent * len2D(cand - v) * inv + kWeightImpact / (0.1f + tmin / kHorizon);
     if (penalty < bestPenalty) {
       bestPenalty = penalty;
