@@ -30,6 +30,8 @@ namespace {
 
 /// Search nodes of each thread's path queries.
 constexpr int kQueryNodes = 2048;
+/// Agents the neighbour search measures at once.
+constexpr int kLanes = 4;
 /// Agents a worker takes at a time.
 constexpr int kGrain = 128;
 /// Rounds of pushing overlapping agents apart.
@@ -339,11 +341,16 @@ void Crowd::buildGrid() {
   };
   for (const int i : live_) ++cellStart_[cellOf(pos_[std::size_t(i)]) + 1];
   for (std::size_t c = 1; c < cellStart_.size(); ++c) cellStart_[c] += cellStart_[c - 1];
-  cellAgents_.resize(live_.size());
+  const std::size_t padded = live_.size() + kLanes - 1;
+  cellAgent_.assign(padded, -1);
+  for (auto* v : {&cellX_, &cellY_, &cellZ_, &cellHeight_}) v->assign(padded, 0.f);
   std::vector<int> fill(cellStart_.begin(), cellStart_.end() - 1);
   for (const int i : live_) {
     const glm::vec3& p = pos_[std::size_t(i)];
-    cellAgents_[std::size_t(fill[cellOf(p)]++)] = {i, p.x, p.y, p.z, params_[std::size_t(i)].height};
+    const auto k = std::size_t(fill[cellOf(p)]++);
+    cellAgent_[k] = i;
+    cellX_[k] = p.x, cellY_[k] = p.y, cellZ_[k] = p.z;
+    cellHeight_[k] = params_[std::size_t(i)].height;
   }
 }
 
@@ -396,33 +403,64 @@ int Crowd::searchCells(int i, float range, int* found, float* dist) const {
   const float range2 = range * range;
   // Every agent in range is noted, and the nearest few are picked once all are seen (or, when
   // the list fills, from what it holds so far). Whether an agent is taken is a coin toss to the
-  // processor, so it is noted without a branch: always written, counted only when taken.
+  // processor, so it is noted without a branch: always written, counted only when taken. The
+  // agents are measured four at a time, with the same operations as one at a time.
   constexpr int kList = 64;
-  Found list[kList];
+  Found list[kList + kLanes];
   int n = 0;
+  auto note = [&](float d2, int k, bool take) {
+    list[n] = foundKey(d2, k);
+    n += int(take);
+  };
   for (int cz = cz0; cz <= cz1; ++cz) {
     // The row's cells from cx0 to cx1 lie one after another in the grid: one run of agents.
     const std::size_t row = std::size_t(cz) * std::size_t(gridW_);
     const int stop = cellStart_[row + std::size_t(cx1) + 1];
-    for (int k = cellStart_[row + std::size_t(cx0)]; k < stop; ++k) {
-      const Cell& other = cellAgents_[std::size_t(k)];
-      const float dx = other.x - p.x, dz = other.z - p.z;
-      const float d2 = dx * dx + dz * dz;
-      const float dy = other.y - p.y, hh = (h + other.height) * 0.5f;
-      const bool take = !(d2 > range2) & (other.agent != i) & !(dy * dy >= hh * hh);
-      list[n] = foundKey(d2, k);
-      n += int(take);
-      if (n == kList) {
+    int k = cellStart_[row + std::size_t(cx0)];
+#ifdef CB_CROWD_SSE
+    const __m128 px = _mm_set1_ps(p.x), py = _mm_set1_ps(p.y), pz = _mm_set1_ps(p.z);
+    const __m128 ph = _mm_set1_ps(h), half = _mm_set1_ps(0.5f), r2 = _mm_set1_ps(range2);
+    const __m128i self = _mm_set1_epi32(i), lane = _mm_setr_epi32(0, 1, 2, 3);
+    for (; k < stop; k += kLanes) {
+      const auto at = std::size_t(k);
+      const __m128 dx = _mm_sub_ps(_mm_loadu_ps(&cellX_[at]), px);
+      const __m128 dz = _mm_sub_ps(_mm_loadu_ps(&cellZ_[at]), pz);
+      const __m128 d2 = _mm_add_ps(_mm_mul_ps(dx, dx), _mm_mul_ps(dz, dz));
+      const __m128 dy = _mm_sub_ps(_mm_loadu_ps(&cellY_[at]), py);
+      const __m128 hh = _mm_mul_ps(_mm_add_ps(ph, _mm_loadu_ps(&cellHeight_[at])), half);
+      __m128 take = _mm_and_ps(_mm_cmpngt_ps(d2, r2), _mm_cmpnge_ps(_mm_mul_ps(dy, dy), _mm_mul_ps(hh, hh)));
+      const __m128i agent = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&cellAgent_[at]));
+      take = _mm_andnot_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(agent, self)), take);
+      // The last four may run past the row: those lanes are left out.
+      take = _mm_and_ps(take, _mm_castsi128_ps(_mm_cmpgt_epi32(_mm_set1_epi32(stop - k), lane)));
+      const int mask = _mm_movemask_ps(take);
+      alignas(16) float d[kLanes];
+      _mm_store_ps(d, d2);
+      for (int l = 0; l < kLanes; ++l) note(d[l], k + l, (mask >> l) & 1);
+      if (n >= kList) {
         pickLeast(list, n, kNeighbours);
         n = kNeighbours;
       }
     }
+#else
+    for (; k < stop; ++k) {
+      const auto at = std::size_t(k);
+      const float dx = cellX_[at] - p.x, dz = cellZ_[at] - p.z;
+      const float d2 = dx * dx + dz * dz;
+      const float dy = cellY_[at] - p.y, hh = (h + cellHeight_[at]) * 0.5f;
+      note(d2, k, !(d2 > range2) & (cellAgent_[at] != i) & !(dy * dy >= hh * hh));
+      if (n >= kList) {
+        pickLeast(list, n, kNeighbours);
+        n = kNeighbours;
+      }
+    }
+#endif
   }
   const int count = std::min(n, int(kNeighbours));
   pickLeast(list, n, count);
   for (int r = 0; r < count; ++r) {
     dist[r] = std::bit_cast<float>(std::uint32_t(list[r] >> 32));
-    found[r] = cellAgents_[std::size_t(std::uint32_t(list[r]))].agent;
+    found[r] = cellAgent_[std::size_t(std::uint32_t(list[r]))];
   }
   return count;
 }

@@ -146,12 +146,11 @@ class Crowd {
   std::vector<int> live_;  // active slots in ascending order
   float cellSize_ = 2.f, gridX_ = 0.f, gridZ_ = 0.f;
   int gridW_ = 0, gridH_ = 0;
-  struct Cell {  // an agent in the grid, with what a neighbour search reads of it
-    int agent;
-    float x, y, z, height;
-  };
   std::vector<int> cellStart_;  // gridW_ * gridH_ + 1
-  std::vector<Cell> cellAgents_;
+  // The agents in the grid, cell by cell, with what a neighbour search reads of them, one array
+  // each (read four at a time; each padded with room for a last four read whole).
+  std::vector<int> cellAgent_;
+  std::vector<float> cellX_, cellY_, cellZ_, cellHeight_;
 };
 
 }  // namespace cb
