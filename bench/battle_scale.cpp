@@ -19,8 +19,9 @@
 // Counters (milliseconds, medians over the measured frames):
 //   median_ms    the whole frame
 //   search_ms    every live unit's target search, timed on its own on the state the frame starts
-//                from (ScaleBattle::searchAllTargets: as in the frame, the indexed search works out
-//                each side's nearest enemies at once on the workers, and the units take theirs in
+//                from, the units found beforehand as a frame has them at hand
+//                (ScaleBattle::searchAllTargets: as in the frame, the indexed search works out each
+//                side's nearest enemies at once on the workers, and the units take theirs in
 //                turn); inside the frame it is part of update
 //   nav_ms       the navigation's physics steps of the frame (the crowd), 0 or 1 step a frame
 //                (50 steps a second against 60 frames), at times 2
@@ -225,8 +226,9 @@ void BM_BattleFrame(benchmark::State& state) {
   std::vector<double> frame, searchTime, nav, physics, save, other;
   for (auto _ : state) {
     // 1. The search on its own, on the state the frame starts from.
+    const std::vector<const cb::Character*> units = cb::ScaleBattle::fightingUnits(scene);
     const auto s0 = Clock::now();
-    benchmark::DoNotOptimize(cb::ScaleBattle::searchAllTargets(scene));
+    benchmark::DoNotOptimize(cb::ScaleBattle::searchAllTargets(scene, units));
     const double s = ms(Clock::now() - s0);
     // 2. The frame.
     gClock.reset();

@@ -267,19 +267,24 @@ std::string ScaleBattle::Standing::describe() const {
       victory ? ", victory" : "", gameOver ? ", defeat" : "", frames);
 }
 
-int ScaleBattle::searchAllTargets(Scene& scene) {
+std::vector<const Character*> ScaleBattle::fightingUnits(Scene& scene) {
+  std::vector<const Character*> units;
+  for (const char* tag : {tags::kPlayerUnit, tags::kEnemyUnit})
+    for (SceneObject* o : scene.findAllWithTag(tag))
+      if (const Character* c = o->get<Character>(); c && !c->dead) units.push_back(c);
+  return units;
+}
+
+int ScaleBattle::searchAllTargets(Scene& scene, const std::vector<const Character*>& units) {
   int found = 0;
   const bool indexed = Character::targetSearch == Character::TargetSearch::Indexed;
-  for (const char* tag : {tags::kPlayerUnit, tags::kEnemyUnit})
-    for (SceneObject* o : scene.findAllWithTag(tag)) {
-      const Character* c = o->get<Character>();
-      if (!c || c->dead) continue;
-      const SceneObject* target =
-          indexed ? c->searchIndexed()
-                  : Character::chooseTarget(scene.findAllWithTag(c->attackTag), o->transform.position(),
-                                            c->currentTarget.get());
-      found += target != nullptr;
-    }
+  for (const Character* c : units) {
+    const SceneObject* target =
+        indexed ? c->searchIndexed()
+                : Character::chooseTarget(scene.findAllWithTag(c->attackTag), c->transform().position(),
+                                          c->currentTarget.get());
+    found += target != nullptr;
+  }
   return found;
 }
 

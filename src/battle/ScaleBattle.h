@@ -30,11 +30,13 @@
 #include <cstdint>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include <glm/glm.hpp>
 
 namespace cb {
 
+class Character;
 class Engine;
 class SceneObject;
 class Manager;
@@ -91,11 +93,13 @@ class ScaleBattle {
   const ScaleBattleOptions& options() const { return options_; }
   Engine& engine() { return engine_; }
 
-  /// Runs every fighting unit's target search on the scene as it stands, with the search the
+  /// The units fighting now (a living behaviour), side by side in the scene's order.
+  static std::vector<const Character*> fightingUnits(Scene& scene);
+  /// Runs the target search of each of `units` on the scene as it stands, with the search the
   /// units use (Character::targetSearch), as a frame does (the indexed one works out every unit's
-  /// nearest enemy at once first), and changes no target: for timing the search on its own.
-  /// Returns how many units found a target.
-  static int searchAllTargets(Scene& scene);
+  /// nearest enemy at once first), and changes no target: for timing the search on its own (the
+  /// units are found beforehand, as a frame has them at hand). Returns how many found a target.
+  static int searchAllTargets(Scene& scene, const std::vector<const Character*>& units);
 
  private:
   void openDeployment();
