@@ -23,6 +23,8 @@ constexpr float kInfinity = std::numeric_limits<float>::infinity();
 constexpr std::size_t kJournalLimit = 64;
 // Askers of answerAhead a worker takes at a time.
 constexpr int kAskerGrain = 256;
+/// Listed objects a worker looks up at a time in a refit.
+constexpr int kRefitGrain = 512;
 
 /// The squared distance from a point to a node's box, shrunk a hair so that rounding in
 /// glm::distance (which may come out a few ulps below the exact value) can never prune an object
@@ -214,28 +216,41 @@ void SpatialIndex::refresh(std::int32_t id, Group& g) {
 }
 
 bool SpatialIndex::refit(std::int32_t id, Group& g) {
-  // 1. Every object the list stands for must have an entry of its own to go back to.
-  for (const Group::Listed& l : g.pending) {
-    if (!current(l, id, g)) continue;
-    const Slot& s = slotOf(*l.object);
+  // 1. On the workers, what each listed object is now (only read here): whether the list still
+  //    stands for it, its slot and its place. Thousands move in a step, each far from the last.
+  const std::size_t n = g.pending.size();
+  refitting_.resize(n);
+  workers::parallelFor(int(n), kRefitGrain, [&](int b, int e) {
+    for (int k = b; k < e; ++k) {
+      const Group::Listed& l = g.pending[std::size_t(k)];
+      Refitting& r = refitting_[std::size_t(k)];
+      r.slot = current(l, id, g) ? l.object->spatialSlot_ : -1;
+      if (r.slot >= 0) r.position = l.object->transform.position();
+    }
+  });
+  // 2. Every object the list stands for must have an entry of its own to go back to.
+  for (const Refitting& r : refitting_) {
+    if (r.slot < 0) continue;
+    const Slot& s = slots_[std::size_t(r.slot)];
     if (s.homeBuild != g.build || s.home < 0) return false;
   }
-  // 2. Back into their entries, at their places now; the list's marks go with the epoch.
-  for (const Group::Listed& l : g.pending) {
-    if (!current(l, id, g)) continue;
-    Slot& s = slot(*l.object);
+  // 3. Back into their entries, at their places now; the list's marks go with the epoch.
+  for (std::size_t k = 0; k < n; ++k) {
+    const Refitting& r = refitting_[k];
+    if (r.slot < 0) continue;
+    Slot& s = slots_[std::size_t(r.slot)];
     if (s.entry >= 0) continue;  // listed twice, and already back
     Entry& e = g.entries[std::size_t(s.home)];
     if (!e.object) --g.voided;  // it was voided when the object moved, slept or left
-    e.position = l.object->transform.position();
-    e.object = l.object;
+    e.position = r.position;
+    e.object = g.pending[k].object;
     s.entry = s.home;
   }
   ++g.epoch;
   g.pending.clear();
   ++g.refits;
   ++refits_;
-  // 3. Boxes from the leaves up (a node's children come after it); a void entry counts for
+  // 4. Boxes from the leaves up (a node's children come after it); a void entry counts for
   //    nothing, and a box with no live entry is empty (infinitely far from every point).
   for (std::size_t i = g.nodes.size(); i-- > 0;) {
     Node& n = g.nodes[i];

@@ -176,6 +176,13 @@ class SpatialIndex {
 
   Scene& scene_;
   std::vector<Slot> slots_;
+  // A refit's look at each listed object: its slot (-1 when the list no longer stands for it)
+  // and its place.
+  struct Refitting {
+    std::int32_t slot;
+    glm::vec3 position;
+  };
+  std::vector<Refitting> refitting_;
   std::vector<std::int32_t> freeSlots_;
   std::vector<Group> groups_;
   /// Looked up by the caller's string_view: a search costs no string of its own.
