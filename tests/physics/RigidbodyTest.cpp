@@ -86,6 +86,15 @@ TEST(Rigidbody, ForcesAddUpWithinAStepAndSkipKinematicBodies) {
   te.frames(3, kStep);
   EXPECT_EQ(body->velocity(), glm::vec3(0.f));
   EXPECT_EQ(body->transform().position(), held);
+
+  // Simulated again: forces and gravity move it once more.
+  body->isKinematic = false;
+  body->useGravity = true;
+  body->addForce({0, 0, 50});
+  te.frames(2, kStep);
+  EXPECT_GT(body->velocity().z, 0.f);
+  EXPECT_LT(body->velocity().y, 0.f);
+  EXPECT_LT(body->transform().position().y, held.y);
 }
 
 TEST(Rigidbody, DragDividesVelocityEachStep) {

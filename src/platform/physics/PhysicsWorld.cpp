@@ -1,4 +1,5 @@
 #include "platform/physics/PhysicsWorld.h"
+#include "/tmp/prof/PhaseTimer.h"
 
 // Sections: pair rule and query filters; construction; registration; Bullet
 // objects; the physics step; trigger contacts; queries.
@@ -193,6 +194,12 @@ struct SteppedWorld final : btDiscreteDynamicsWorld {
   // takes the place of the one that goes), but without a search of that list for it: each
   // body keeps its place there in its third user index. A battle's units die by the hundred
   // among thousands.
+  //
+  // A kinematic body stays out of that list (its third user index says so). Bullet walks the list
+  // at every step to pull bodies down, move them, put them to sleep and clear their forces, and a
+  // kinematic body takes part in none of it: it is moved by hand, has no gravity nor force, and
+  // never sleeps (it is kept from deactivating). A battle's thousands of units are such bodies.
+  static constexpr int kKeptOut = -2;
   void addRigidBody(btRigidBody* body) override {
     btDiscreteDynamicsWorld::addRigidBody(body);
     notePlace(body);
@@ -203,6 +210,11 @@ struct SteppedWorld final : btDiscreteDynamicsWorld {
   }
   void removeRigidBody(btRigidBody* body) override {
     const int i = body->getUserIndex3();
+    if (i == kKeptOut) {
+      body->setUserIndex3(-1);
+      btCollisionWorld::removeCollisionObject(body);
+      return;
+    }
     const int last = m_nonStaticRigidBodies.size() - 1;
     if (i < 0 || i > last || m_nonStaticRigidBodies[i] != body) {
       btDiscreteDynamicsWorld::removeRigidBody(body);  // a place not known: Bullet's own search
@@ -216,7 +228,13 @@ struct SteppedWorld final : btDiscreteDynamicsWorld {
   }
   void notePlace(btRigidBody* body) {
     const int last = m_nonStaticRigidBodies.size() - 1;
-    body->setUserIndex3(last >= 0 && m_nonStaticRigidBodies[last] == body ? last : -1);
+    const bool listed = last >= 0 && m_nonStaticRigidBodies[last] == body;
+    if (listed && body->isKinematicObject()) {
+      m_nonStaticRigidBodies.pop_back();
+      body->setUserIndex3(kKeptOut);
+      return;
+    }
+    body->setUserIndex3(listed ? last : -1);
   }
 };
 
@@ -758,7 +776,8 @@ void PhysicsWorld::physicsStep(float dt) {
   }
 
   // 3. One step of exactly dt (Bullet clears the forces afterwards).
-  impl_->world.stepSimulation(dt, 0, dt);
+  { PhaseTimer pt("p.bullet");
+  impl_->world.stepSimulation(dt, 0, dt); }
 
   // 4. Bodies move their objects.
   for (auto& owned : impl_->proxies) {
