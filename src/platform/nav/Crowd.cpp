@@ -357,12 +357,11 @@ void Crowd::buildGrid() {
 void Crowd::findNeighbours(int i, float range) {
   const auto s = std::size_t(i);
   int* found = &neighbours_[s * kNeighbours];
-  float dist[kNeighbours];
   // Most agents stand in a crowd with their nearest few close by: look near first, and farther
   // only when that did not find them all (what lies farther is behind all that was found).
   const float near = std::min(range, 2.5f * maxRadius_);
-  int count = searchCells(i, near, found, dist);
-  if (count < kNeighbours && near < range) count = searchCells(i, range, found, dist);
+  int count = searchCells(i, near, found);
+  if (count < kNeighbours && near < range) count = searchCells(i, range, found);
   nneighbours_[s] = std::uint8_t(count);
 }
 
@@ -392,7 +391,7 @@ void pickLeast(Found* list, int n, int want) {
 
 }  // namespace
 
-int Crowd::searchCells(int i, float range, int* found, float* dist) const {
+int Crowd::searchCells(int i, float range, int* found) const {
   const auto s = std::size_t(i);
   const glm::vec3 p = pos_[s];
   const float h = params_[s].height;
@@ -458,10 +457,7 @@ int Crowd::searchCells(int i, float range, int* found, float* dist) const {
   }
   const int count = std::min(n, int(kNeighbours));
   pickLeast(list, n, count);
-  for (int r = 0; r < count; ++r) {
-    dist[r] = std::bit_cast<float>(std::uint32_t(list[r] >> 32));
-    found[r] = cellAgent_[std::size_t(std::uint32_t(list[r]))];
-  }
+  for (int r = 0; r < count; ++r) found[r] = cellAgent_[std::size_t(std::uint32_t(list[r]))];
   return count;
 }
 

@@ -116,7 +116,7 @@ class Crowd {
   void settle(int begin, int end);
   void buildGrid();
   void findNeighbours(int i, float range);
-  int searchCells(int i, float range, int* found, float* dist) const;
+  int searchCells(int i, float range, int* found) const;
   void findCorners(int i, dtNavMeshQuery& q);
   glm::vec3 avoid(int i, const glm::vec3& desired) const;
 
