@@ -1,5 +1,4 @@
 #include "platform/physics/PhysicsWorld.h"
-#include "/tmp/prof/PhaseTimer.h"
 
 // Sections: pair rule and query filters; construction; registration; Bullet
 // objects; the physics step; trigger contacts; queries.
@@ -776,8 +775,7 @@ void PhysicsWorld::physicsStep(float dt) {
   }
 
   // 3. One step of exactly dt (Bullet clears the forces afterwards).
-  { PhaseTimer pt("p.bullet");
-  impl_->world.stepSimulation(dt, 0, dt); }
+  impl_->world.stepSimulation(dt, 0, dt);
 
   // 4. Bodies move their objects.
   for (auto& owned : impl_->proxies) {
