@@ -93,7 +93,7 @@ class ScaleBattle {
   const ScaleBattleOptions& options() const { return options_; }
   Engine& engine() { return engine_; }
 
-  /// The units fighting now (a living behaviour), side by side in the scene's order.
+  /// The units fighting now (a living behaviour): the player's, then the enemy's, in the scene's order.
   static std::vector<const Character*> fightingUnits(Scene& scene);
   /// Runs the target search of each of `units` on the scene as it stands, with the search the
   /// units use (Character::targetSearch), as a frame does (the indexed one works out every unit's

@@ -11,6 +11,7 @@
 #include <bit>
 #include <cfloat>
 #include <cmath>
+#include <iterator>
 
 #if defined(__SSE__) || defined(_M_X64)
 #include <xmmintrin.h>
@@ -411,6 +412,11 @@ int Crowd::searchCells(int i, float range, int* found) const {
     list[n] = foundKey(d2, k);
     n += int(take);
   };
+  auto keepRoom = [&] {  // a full list keeps only the nearest so far
+    if (n < kList) return;
+    pickLeast(list, n, kNeighbours);
+    n = kNeighbours;
+  };
   for (int cz = cz0; cz <= cz1; ++cz) {
     // The row's cells from cx0 to cx1 lie one after another in the grid: one run of agents.
     const std::size_t row = std::size_t(cz) * std::size_t(gridW_);
@@ -436,10 +442,7 @@ int Crowd::searchCells(int i, float range, int* found) const {
       alignas(16) float d[kLanes];
       _mm_store_ps(d, d2);
       for (int l = 0; l < kLanes; ++l) note(d[l], k + l, (mask >> l) & 1);
-      if (n >= kList) {
-        pickLeast(list, n, kNeighbours);
-        n = kNeighbours;
-      }
+      keepRoom();
     }
 #else
     for (; k < stop; ++k) {
@@ -448,10 +451,7 @@ int Crowd::searchCells(int i, float range, int* found) const {
       const float d2 = dx * dx + dz * dz;
       const float dy = cellY_[at] - p.y, hh = (h + cellHeight_[at]) * 0.5f;
       note(d2, k, !(d2 > range2) & (cellAgent_[at] != i) & !(dy * dy >= hh * hh));
-      if (n >= kList) {
-        pickLeast(list, n, kNeighbours);
-        n = kNeighbours;
-      }
+      keepRoom();
     }
 #endif
   }
@@ -522,8 +522,13 @@ glm::vec3 Crowd::avoid(int i, const glm::vec3& desired) const {
   // The heading wanted, the slow one and the first two turns in one pass over the neighbours; the
   // wider turns in a second, only if it comes to them.
   constexpr int kFirst[4] = {0, 5, 1, 2}, kSecond[4] = {3, 4, 3, 4};
-  float first[4], second[4];
-  soonestOf(kFirst, desired, near, n, first);
+  float tmins[std::size(kHeadings)];
+  auto soonestFor = [&](const int (&lanes)[4]) {
+    float out[4];
+    soonestOf(lanes, desired, near, n, out);
+    for (int l = 0; l < 4; ++l) tmins[lanes[l]] = out[l];
+  };
+  soonestFor(kFirst);
   bool secondKnown = false;
   glm::vec3 best = desired;
   float bestPenalty = FLT_MAX;
@@ -536,10 +541,10 @@ glm::vec3 Crowd::avoid(int i, const glm::vec3& desired) const {
                          h.speed * (desired.x * h.sin + desired.z * h.cos));
     const auto hi = std::size_t(&h - kHeadings);
     if ((hi == 3 || hi == 4) && !secondKnown) {
-      soonestOf(kSecond, desired, near, n, second);
+      soonestFor(kSecond);
       secondKnown = true;
     }
-    const float tmin = hi == 0 ? first[0] : hi == 5 ? first[1] : hi <= 2 ? first[hi + 1] : second[hi - 3];
+    const float tmin = tmins[hi];
     // The heading wanted, free of collisions, beats every other: their penalties for leaving it
     // and for the change from the current velocity together outweigh its own for that change.
     if (hi == 0 && tmin >= kHorizon) return cand;

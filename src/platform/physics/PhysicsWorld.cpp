@@ -44,6 +44,18 @@ Kind kindOf(const Rigidbody* body) {
 
 float massOf(const Rigidbody& body) { return std::max(body.mass, 1e-7f); }
 
+/// A changed trigger or kinematic flag: the collider needs a new Bullet object.
+bool needsRebuild(const PhysicsProxy& p) {
+  const bool trigger = p.collider && p.collider->isTrigger;
+  return trigger != p.trigger || kindOf(p.body) != p.kind;
+}
+
+/// Neither the transform (its world matrix `m`) nor the collider's size fields changed since the
+/// collider was last placed.
+bool unchanged(const PhysicsProxy& p, const glm::mat4& m) {
+  return m == p.matrix && (!p.collider || (p.collider->center == p.center && p.collider->dimensions() == p.dims));
+}
+
 /// Bullet damping scales the velocity by (1 - d)^dt each step; this d divides it by (1 + drag·dt).
 float dampingFor(float drag, float dt) {
   if (!(drag > 0.f) || !(dt > 0.f)) return 0.f;
@@ -569,8 +581,7 @@ void PhysicsWorld::applyBodySettings(PhysicsProxy& p) {
 
 void PhysicsWorld::refresh(PhysicsProxy& p) {
   // 1. A changed trigger or kinematic flag needs a new Bullet object.
-  const bool trigger = p.collider && p.collider->isTrigger;
-  if (trigger != p.trigger || kindOf(p.body) != p.kind) {
+  if (needsRebuild(p)) {
     rebuild(p);
     return;
   }
@@ -578,9 +589,8 @@ void PhysicsWorld::refresh(PhysicsProxy& p) {
   if (p.kind == Kind::Dynamic) applyBodySettings(p);
   // 3. Shape and placement, only when the transform or the size fields changed.
   const glm::mat4 m = p.object->transform.localToWorld();
-  const bool moved = m != p.matrix;
-  if (!moved && (!p.collider || (p.collider->center == p.center && p.collider->dimensions() == p.dims))) return;
-  place(p, m, moved, false);
+  if (unchanged(p, m)) return;
+  place(p, m, m != p.matrix, false);
   impl_->world.updateSingleAabb(p.bullet.get());
 }
 
@@ -734,13 +744,10 @@ void PhysicsWorld::syncSpread() {
 
 PhysicsWorld::Placed PhysicsWorld::placeAlone(PhysicsProxy& p, Bounds& bounds) {
   // As refresh(), for the proxies that need nothing but a pose and bounds.
-  const bool trigger = p.collider && p.collider->isTrigger;
-  if (trigger != p.trigger || kindOf(p.body) != p.kind || p.kind == Kind::Dynamic) return Placed::OnMainThread;
+  if (needsRebuild(p) || p.kind == Kind::Dynamic) return Placed::OnMainThread;
   const glm::mat4 m = p.object->transform.localToWorld();
-  const bool moved = m != p.matrix;
-  if (!moved && (!p.collider || (p.collider->center == p.center && p.collider->dimensions() == p.dims)))
-    return Placed::Unchanged;
-  if (!place(p, m, moved, true)) return Placed::OnMainThread;
+  if (unchanged(p, m)) return Placed::Unchanged;
+  if (!place(p, m, m != p.matrix, true)) return Placed::OnMainThread;
   // Bullet's bounds of one body (btCollisionWorld::updateSingleAabb), less the part for simulated
   // bodies, which never come here.
   const btVector3 margin(gContactBreakingThreshold, gContactBreakingThreshold, gContactBreakingThreshold);
