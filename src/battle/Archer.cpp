@@ -18,11 +18,12 @@ namespace cb {
 void archer::onFirstFrame() {
   // A template that names no controller shoots with the model's own.
   if (!animator) animator = object().getInChildren<Animator>();
+  unit_ = object().get<Character>();
 }
 
 void archer::onFrame() {
   // A dead archer's behaviour is gone; it looses no more arrows.
-  if (!object().get<Character>()) return;
+  if (!unit_) return;
   // Release at the end of each attack cycle, at most one arrow per 0.5 s.
   if (animator && animator->getBool("Attacking") && std::fmod(animator->normalizedTime(), 1.f) >= 0.95f && !shooting)
     startRoutine(shot());
@@ -45,7 +46,7 @@ Routine archer::shot() {
 void archer::afterFrame() {
   // The throw: once per arrow, in the frame of its release.
   if (!addArrowForce) return;
-  const Character* unit = object().get<Character>();
+  const Character* unit = unit_.get();
   if (!unit) return;
   const glm::vec3 from = transform().position();
   float d = 0.f, h = 0.f, forward = 0.f;

@@ -9,6 +9,7 @@
 namespace cb {
 
 class Animator;
+class Character;
 class Collider;
 
 class archer : public Component {
@@ -26,6 +27,7 @@ class archer : public Component {
   void afterFrame() override;  ///< The throw, after the frame step.
 
  private:
+  Ref<Character> unit_;  // the archer's own unit behaviour, gone with its death
   Routine shot();
 };
 

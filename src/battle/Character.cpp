@@ -71,6 +71,7 @@ void Character::onFirstFrame() {
   // 3. Every controller of the model.
   animators.clear();
   for (Animator* a : object().getAllInChildren<Animator>()) animators.emplace_back(a);
+  attackingSet_ = -1;
 
   // 4. Health bar: built with the first loss (showHealth), as most units of a big battle never
   // lose any before the fight has moved on; a template that builds it at once has it here.
@@ -193,10 +194,13 @@ void Character::unitLogic() {
     const float d = glm::distance(pos, tp);
     if (d <= stopping) {
       transform().lookAt({tp.x, pos.y, tp.z});
-      setBoolOnAll(Manager::victory ? "Idle" : "Attacking", true);
+      if (Manager::victory)
+        setBoolOnAll("Idle", true);
+      else
+        setAttacking(true);
       if (Character* victim = target->get<Character>()) victim->lives -= dt * damage;
     }
-    if ((d > stopping && !wizardSpawns) || Manager::victory || Manager::gameOver) setBoolOnAll("Attacking", false);
+    if ((d > stopping && !wizardSpawns) || Manager::victory || Manager::gameOver) setAttacking(false);
   } else {
     // No enemy unit near: march on the castle, and wear it down once in reach.
     if (agent) {
@@ -206,11 +210,11 @@ void Character::unitLogic() {
     Castle* c = castle ? castle->get<Castle>() : nullptr;
     if (c && glm::distance(pos, castleAttackPosition) <= castleStoppingDistance + c->size) {
       if (agent) agent->stop();
-      setBoolOnAll("Attacking", true);
+      setAttacking(true);
       c->lives -= dt * damage;
     } else if (!wizardSpawns) {
       if (agent) agent->resume();
-      setBoolOnAll("Attacking", false);
+      setAttacking(false);
     }
   }
 
@@ -321,7 +325,7 @@ void Character::moveOrders() {
   goingToClickedPos = true;
   // Archers walk right up to an ordered point instead of stopping at bow range.
   if (agent && object().get<archer>()) agent->stoppingDistance = 2.f;
-  setBoolOnAll("Attacking", false);
+  setAttacking(false);
   if (SceneObject* marker = CharacterManager::target.get()) {
     marker->transform.setPosition(hit.point);
     marker->setActive(true);
@@ -333,8 +337,20 @@ void Character::setBoolOnAll(const std::string& parameter, bool value) {
     if (a) a->setBool(parameter, value);
 }
 
+void Character::setAttacking(bool on) {
+  // Most frames tell a unit what it was told the frame before. Nothing but this behaviour sets
+  // "Attacking" on its controllers, and they keep it (a unit's model is not switched off and on
+  // in a fight, which would bind them afresh), so a repeat is dropped without reaching them:
+  // thousands of units' controllers lie far apart in memory.
+  if (attackingSet_ == std::int8_t(on)) return;
+  setBoolOnAll("Attacking", on);
+  attackingSet_ = std::int8_t(on);
+  attackingHeld_ = !animators.empty() && animators.front() && animators.front()->getBool("Attacking");
+}
+
 bool Character::firstAttacking() const {
-  return !animators.empty() && animators.front() && animators.front()->getBool("Attacking");
+  if (animators.empty() || !animators.front()) return false;
+  return attackingSet_ >= 0 ? attackingHeld_ : animators.front()->getBool("Attacking");
 }
 
 // Target rule ----------------------------------------------------------------

@@ -93,6 +93,8 @@ class Character : public Component {
  private:
   bool dustKnown_ = false, dustOn_ = false;  // what the walking dust was last told
   bool fallen_ = false;                      // fallToBomb() has laid it down
+  std::int8_t attackingSet_ = -1;            // what setAttacking last set: -1 nothing yet, else 0 or 1
+  bool attackingHeld_ = false;               // the first controller's "Attacking" right after it
   void unitLogic();
   /// Holds the health bar `bar` (child "Health", or nullptr) and its slider.
   void takeHealthBar(SceneObject* bar);
@@ -104,6 +106,8 @@ class Character : public Component {
   Routine skeletonRoutine();
   void raiseSkeleton();
   void setBoolOnAll(const std::string& parameter, bool value);
+  /// "Attacking" on every controller, passed on only when it changes.
+  void setAttacking(bool on);
   /// The first controller's "Attacking"; false without a controller.
   bool firstAttacking() const;
 };
