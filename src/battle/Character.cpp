@@ -23,6 +23,7 @@
 #include "platform/anim/ParticleSystem.h"
 #include "platform/camera/Camera.h"
 #include "platform/core/Engine.h"
+#include "platform/core/Prefetch.h"
 #include "platform/core/Random.h"
 #include "platform/input/Input.h"
 #include "platform/nav/NavAgent.h"
@@ -142,6 +143,19 @@ void Character::onFrame() {
 
   // 4. Unit logic.
   unitLogic();
+}
+
+void Character::aheadOfFrame() const {
+  // What a fighting unit's step reads beyond itself: its object (the place), its castle, its
+  // target and the target's place, its agent, the handle of its first controller and of its dust.
+  if (!Manager::canStart || dead) return;
+  prefetch(&object(), sizeof(SceneObject));
+  castle.prefetch();
+  currentTarget.prefetch();
+  if (SceneObject* t = currentTarget.get()) prefetch(t, sizeof(SceneObject));
+  agent.prefetch();
+  if (!animators.empty()) animators.front().prefetch();
+  dustEffect.prefetch();
 }
 
 // Unit logic -----------------------------------------------------------------

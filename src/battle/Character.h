@@ -71,6 +71,7 @@ class Character : public Component {
 
   void onFirstFrame() override;
   void onFrame() override;
+  void aheadOfFrame() const override;
 
   /// The target rule over `candidates` (in search order) for a unit at `from` whose target is
   /// `current`: see the .cpp. The reference form that any faster search must agree with.

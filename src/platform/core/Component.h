@@ -67,6 +67,10 @@ class Component : public Object {
   virtual void onEnable() {}
   virtual void onFirstFrame() {}
   virtual void onFrame() { unhooked_ |= kNoFrame; }
+  /// Asks for the memory onFrame() will read beyond the component itself (what its handles point
+  /// at), two places before its turn in the frame pass. It must change nothing, and it is also
+  /// asked of a component that then does not run (its object went inactive, say).
+  virtual void aheadOfFrame() const {}
   virtual void afterFrame() { unhooked_ |= kNoAfterFrame; }
   virtual void onPhysicsStep() { unhooked_ |= kNoPhysicsStep; }
   virtual void onGuiPass() { unhooked_ |= kNoGuiPass; }

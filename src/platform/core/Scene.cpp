@@ -375,15 +375,16 @@ void Scene::joinHooked() {
   joining_.clear();
 }
 
-template <class F>
-void Scene::forEachRunnable(unsigned char skip, F&& call) {
+template <class F, class G>
+void Scene::forEachRunnable(unsigned char skip, F&& call, G&& ahead) {
   joinHooked();
   // Components started during the pass wait for the next one; nothing is freed before the end of
   // the frame, so the pointers stay valid. One found without this pass's hook leaves the pass's
   // list as the pass goes (it never gets the hook back).
   // In a battle the list holds thousands of components, each where it was allocated: the pass
-  // asks for the first line of the one a few places ahead while it runs this one, and for the
-  // rest of it (a unit's behaviour spans several lines) once that line has come in.
+  // asks for the first line of the one a few places ahead while it runs this one, for the
+  // rest of it (a unit's behaviour spans several lines) once that line has come in, and then
+  // lets it ask for what its hook reads elsewhere (`ahead`).
   std::vector<Component*>& list = hooked_[std::size_t(std::countr_zero(unsigned(skip)))];
   constexpr std::size_t kAhead = 8;
   const std::size_t n = list.size();
@@ -392,6 +393,7 @@ void Scene::forEachRunnable(unsigned char skip, F&& call) {
     if (i + kAhead < n) prefetch(list[i + kAhead]);
     if (i + kAhead / 2 < n)
       if (const Component* a = list[i + kAhead / 2]; a->footprint_ > detail::kCacheLine) prefetch(a, a->footprint_);
+    if (i + 2 < n) ahead(*list[i + 2]);
     Component* c = list[i];
     if (c->unhooked_ & skip) continue;
     list[kept++] = c;
@@ -435,9 +437,19 @@ void Scene::runStarts() {
   }
 }
 
-void Scene::physicsStepPass() { forEachRunnable(Component::kNoPhysicsStep, [](Component& c) { c.onPhysicsStep(); }); }
-void Scene::framePass() { forEachRunnable(Component::kNoFrame, [](Component& c) { c.onFrame(); }); }
-void Scene::afterFramePass() { forEachRunnable(Component::kNoAfterFrame, [](Component& c) { c.afterFrame(); }); }
-void Scene::guiPass() { forEachRunnable(Component::kNoGuiPass, [](Component& c) { c.onGuiPass(); }); }
+namespace {
+constexpr auto kNothingAhead = [](const Component&) {};
+}  // namespace
+
+void Scene::physicsStepPass() {
+  forEachRunnable(Component::kNoPhysicsStep, [](Component& c) { c.onPhysicsStep(); }, kNothingAhead);
+}
+void Scene::framePass() {
+  forEachRunnable(Component::kNoFrame, [](Component& c) { c.onFrame(); }, [](const Component& c) { c.aheadOfFrame(); });
+}
+void Scene::afterFramePass() {
+  forEachRunnable(Component::kNoAfterFrame, [](Component& c) { c.afterFrame(); }, kNothingAhead);
+}
+void Scene::guiPass() { forEachRunnable(Component::kNoGuiPass, [](Component& c) { c.onGuiPass(); }, kNothingAhead); }
 
 }  // namespace cb

@@ -124,8 +124,10 @@ class Scene {
   void indexTag(SceneObject& object);
   void unindexTag(SceneObject& object, const std::string& tag);
   SceneObject* newObject(std::string name, SceneObject* parent, bool built);
-  template <class F>
-  void forEachRunnable(unsigned char skip, F&& call);
+  /// Runs `call` on each component of the pass's list that runs, and `ahead` on the one two places
+  /// on (see Component::aheadOfFrame).
+  template <class F, class G>
+  void forEachRunnable(unsigned char skip, F&& call, G&& ahead);
   void joinHooked();
   void compactHooked();
   void dropQueuedStart(Component& c);
