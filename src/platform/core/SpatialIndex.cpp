@@ -61,10 +61,12 @@ SpatialIndex::Slot& SpatialIndex::slot(SceneObject& o) {
     if (freeSlots_.empty()) {
       o.spatialSlot_ = std::int32_t(slots_.size());
       slots_.emplace_back();
+      aheadBySlot_.emplace_back();
     } else {
       o.spatialSlot_ = freeSlots_.back();
       freeSlots_.pop_back();
       slots_[std::size_t(o.spatialSlot_)] = Slot{};
+      aheadBySlot_[std::size_t(o.spatialSlot_)] = Ahead{};
     }
   }
   return slots_[std::size_t(o.spatialSlot_)];
@@ -243,6 +245,7 @@ bool SpatialIndex::refit(std::int32_t id, Group& g) {
     Entry& e = g.entries[std::size_t(s.home)];
     if (!e.object) --g.voided;  // it was voided when the object moved, slept or left
     e.position = r.position;
+    e.slot = r.slot;
     e.object = g.pending[k].object;
     s.entry = s.home;
   }
@@ -292,7 +295,7 @@ void SpatialIndex::rebuild(Group& g) {
     for (SceneObject* o : *list) {
       if (o->destroyed_ || !o->activeInTree_) continue;
       slot(*o).held = true;
-      g.entries.push_back({o->transform.position(), o, o->serial_});
+      g.entries.push_back({o->transform.position(), o->spatialSlot_, o, o->serial_});
     }
   }
   if (!g.entries.empty()) {
@@ -431,14 +434,14 @@ void SpatialIndex::answerAhead(std::int32_t askers, std::int32_t id) {
     journalFull_ = false;
     ++journalNumber_;
   }
-  // One answer per tree entry, from its place; a void entry's object asks for itself. From here
-  // the index is only read, and each answer is written by the one range that owns it.
-  // The last answers, when they were for the same entries about the same tree, are where to look
-  // first (the nearest then is the nearest now, as a rule); else the answer of the entry before,
-  // which lies close by in tree order. Hints never change an answer, only its cost.
-  const bool again = a->aheadTag == id && a->aheadBuild == a->build && a->aheadTargetBuild == t->build &&
-                     a->ahead.size() == a->entries.size();
-  a->ahead.resize(a->entries.size());
+  // One answer per tree entry, from its place, kept in the entry's slot; a void entry's object
+  // asks for itself. From here the index is only read, and each answer is written by the one
+  // range that owns its entry.
+  // The last round's answer, when it was about the same tree, is where to look first (the nearest
+  // then is the nearest now, as a rule); else the answer of the entry before, which lies close by
+  // in tree order. Hints never change an answer, only its cost.
+  const std::uint64_t last = a->aheadTag == id && a->aheadTargetBuild == t->build ? a->aheadRound : 0;
+  const std::uint64_t round = ++aheadRounds_;
   const Group& askerGroup = *a;
   const Group& target = *t;
   workers::parallelFor(int(askerGroup.entries.size()), kAskerGrain, [&](int b, int e) {
@@ -446,14 +449,18 @@ void SpatialIndex::answerAhead(std::int32_t askers, std::int32_t id) {
     for (int i = b; i < e; ++i) {
       const Entry& entry = askerGroup.entries[std::size_t(i)];
       if (!entry.object) continue;
-      Answer& answer = a->ahead[std::size_t(i)];
-      answer = nearestIn(id, target, entry.position, again && answer.entry >= 0 ? answer.entry : near);
-      if (answer.entry >= 0) near = answer.entry;
+      Ahead& ahead = aheadBySlot_[std::size_t(entry.slot)];
+      const bool again = last != 0 && ahead.round == last && ahead.answer.entry >= 0;
+      const std::int32_t hint = again ? ahead.answer.entry : near;
+      ahead.answer = nearestIn(id, target, entry.position, hint);
+      ahead.from = entry.position;
+      ahead.round = round;
+      if (ahead.answer.entry >= 0) near = ahead.answer.entry;
     }
   });
+  a->aheadRound = round;
   a->aheadTag = id;
   a->aheadEpoch = a->epoch;
-  a->aheadBuild = a->build;
   a->aheadTargetBuild = t->build;
   a->aheadJournal = journalNumber_;
 }
@@ -467,9 +474,11 @@ const SpatialIndex::Answer* SpatialIndex::answerFor(const SceneObject& asker, co
   // 1. Worked out for this asker (it still has the entry it had, in a tree of the same shape)
   //    from this very place.
   const Slot& s = slotOf(asker);
-  if (s.entry < 0 || g.entries[std::size_t(s.entry)].position != point) return nullptr;
+  if (s.entry < 0) return nullptr;
+  const Ahead& ahead = aheadBySlot_[std::size_t(asker.spatialSlot_)];
+  if (ahead.round != g.aheadRound || ahead.from != point) return nullptr;
   const std::int32_t id = g.aheadTag;
-  const Answer& answer = g.ahead[std::size_t(s.entry)];
+  const Answer& answer = ahead.answer;
   // 2. The answer itself untouched, and nothing with the tag come as near or nearer: such an
   //    object could win or tie.
   for (const Change& c : journal_)

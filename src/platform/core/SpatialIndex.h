@@ -106,6 +106,7 @@ class SpatialIndex {
   // destroyed, so that searching the tree never touches the objects themselves.
   struct Entry {
     glm::vec3 position;
+    std::int32_t slot;  // the object's slot
     SceneObject* object;
     std::uint64_t serial;
   };
@@ -134,14 +135,14 @@ class SpatialIndex {
     std::uint64_t build = 0;  // which rebuild made the tree (numbered across groups)
     int refits = 0;           // refits since that rebuild
     bool dirty = true;
-    // answerAhead for this group's objects as askers: one answer per tree entry, about the group
-    // aheadTag, good while the tree keeps aheadEpoch and the journal aheadJournal; the builds of
-    // both trees they were found in.
-    std::vector<Answer> ahead;
+    // answerAhead for this group's objects as askers (round aheadRound, see Ahead): about the
+    // group aheadTag, good while the tree keeps aheadEpoch and the journal aheadJournal; the
+    // build of the tree they were found in.
+    std::uint64_t aheadRound = 0;
     std::int32_t aheadTag = -1;
     std::uint32_t aheadEpoch = 0;
     std::uint64_t aheadJournal = 0;
-    std::uint64_t aheadBuild = 0, aheadTargetBuild = 0;
+    std::uint64_t aheadTargetBuild = 0;
   };
 
   Slot& slot(SceneObject& o);                // gives the object a slot when it has none
@@ -176,6 +177,16 @@ class SpatialIndex {
 
   Scene& scene_;
   std::vector<Slot> slots_;
+  // Each slot's answer worked out ahead, in the round of answerAhead that made it, from the
+  // place it was asked from. Kept by slot, not by tree entry: the askers come in their turns'
+  // order, which is the order their slots were made in as a rule, not the tree's.
+  struct Ahead {
+    Answer answer;
+    glm::vec3 from{0.f};
+    std::uint64_t round = 0;  // 0: none
+  };
+  std::vector<Ahead> aheadBySlot_;  // by slot
+  std::uint64_t aheadRounds_ = 0;
   // A refit's look at each listed object: its slot (-1 when the list no longer stands for it)
   // and its place.
   struct Refitting {
