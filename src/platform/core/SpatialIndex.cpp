@@ -45,7 +45,8 @@ float reach(float distance) {
 /// children, so the stack never holds more than the tree's depth plus one; median splits of
 /// leaves of kLeafSize keep the depth under 64 for any number of objects that fits in memory.
 struct StackItem {
-  std::int32_t node;
+  std::int32_t first;  // the node (see SpatialIndex::Node)
+  std::uint32_t count;
   float bound;  // no object below lies nearer than this (squared, shrunk; see lowerBound)
 };
 constexpr std::size_t kStackSize = 64;
@@ -255,24 +256,27 @@ bool SpatialIndex::refit(std::int32_t id, Group& g) {
   ++refits_;
   // 4. Boxes from the leaves up (a node's children come after it); a void entry counts for
   //    nothing, and a box with no live entry is empty (infinitely far from every point).
-  for (std::size_t i = g.nodes.size(); i-- > 0;) {
-    Node& n = g.nodes[i];
-    glm::vec3 lo(kInfinity), hi(-kInfinity);
-    if (n.left < 0) {
-      for (std::uint32_t k = n.begin; k < n.end; ++k) {
-        const Entry& e = g.entries[k];
-        if (!e.object) continue;
-        lo = glm::min(lo, e.position);
-        hi = glm::max(hi, e.position);
+  for (std::size_t i = g.pairs.size(); i-- > 0;) {
+    Pair& pair = g.pairs[i];
+    for (int side = 0; side < 2; ++side) {
+      const Node n = pair.child[side];
+      glm::vec3 lo(kInfinity), hi(-kInfinity);
+      if (n.first < 0) {
+        const auto begin = std::uint32_t(~n.first);
+        for (std::uint32_t k = begin; k < begin + n.count; ++k) {
+          const Entry& e = g.entries[k];
+          if (!e.object) continue;
+          lo = glm::min(lo, e.position);
+          hi = glm::max(hi, e.position);
+        }
+      } else {
+        const Pair& kids = g.pairs[std::size_t(n.first)];
+        lo = glm::min(kids.lo[0], kids.lo[1]);
+        hi = glm::max(kids.hi[0], kids.hi[1]);
       }
-    } else {
-      const Node& a = g.nodes[std::size_t(n.left)];
-      const Node& b = g.nodes[std::size_t(n.right)];
-      lo = glm::min(a.lo, b.lo);
-      hi = glm::max(a.hi, b.hi);
+      pair.lo[side] = lo;
+      pair.hi[side] = hi;
     }
-    n.lo = lo;
-    n.hi = hi;
   }
   return true;
 }
@@ -285,7 +289,8 @@ void SpatialIndex::rebuild(Group& g) {
   for (const Entry& e : g.entries)
     if (e.object) slot(*e.object).entry = -1;
   g.entries.clear();
-  g.nodes.clear();
+  g.pairs.clear();
+  g.root = {};
   g.voided = 0;
   g.dirty = false;
   // Only what a query can find: objects that are destroyed or inactive (a level's army waiting
@@ -299,8 +304,9 @@ void SpatialIndex::rebuild(Group& g) {
     }
   }
   if (!g.entries.empty()) {
-    g.nodes.reserve(2 * (g.entries.size() / kLeafSize + 1));
-    buildNode(g, 0, std::uint32_t(g.entries.size()));
+    g.pairs.reserve(g.entries.size() / kLeafSize + 1);
+    glm::vec3 lo, hi;
+    g.root = buildNode(g, 0, std::uint32_t(g.entries.size()), lo, hi);
   }
   for (std::size_t i = 0; i < g.entries.size(); ++i) {
     Slot& s = slot(*g.entries[i].object);
@@ -309,21 +315,15 @@ void SpatialIndex::rebuild(Group& g) {
   }
 }
 
-std::int32_t SpatialIndex::buildNode(Group& g, std::uint32_t begin, std::uint32_t end) {
-  const auto index = std::int32_t(g.nodes.size());
-  g.nodes.push_back({});
-  glm::vec3 lo(kInfinity), hi(-kInfinity);
+SpatialIndex::Node SpatialIndex::buildNode(Group& g, std::uint32_t begin, std::uint32_t end, glm::vec3& lo,
+                                           glm::vec3& hi) {
+  lo = glm::vec3(kInfinity);
+  hi = glm::vec3(-kInfinity);
   for (std::uint32_t i = begin; i < end; ++i) {
     lo = glm::min(lo, g.entries[i].position);
     hi = glm::max(hi, g.entries[i].position);
   }
-  g.nodes[std::size_t(index)].lo = lo;
-  g.nodes[std::size_t(index)].hi = hi;
-  if (end - begin <= kLeafSize) {
-    g.nodes[std::size_t(index)].begin = begin;
-    g.nodes[std::size_t(index)].end = end;
-    return index;
-  }
+  if (end - begin <= kLeafSize) return {~std::int32_t(begin), end - begin};
   // Split across the widest extent at the median.
   const glm::vec3 extent = hi - lo;
   std::uint8_t axis = 0;
@@ -332,12 +332,18 @@ std::int32_t SpatialIndex::buildNode(Group& g, std::uint32_t begin, std::uint32_
   const std::uint32_t mid = begin + (end - begin) / 2;
   std::nth_element(g.entries.begin() + begin, g.entries.begin() + mid, g.entries.begin() + end,
                    [axis](const Entry& a, const Entry& b) { return a.position[axis] < b.position[axis]; });
-  const std::int32_t left = buildNode(g, begin, mid);
-  const std::int32_t right = buildNode(g, mid, end);
-  Node& n = g.nodes[std::size_t(index)];
-  n.left = left;
-  n.right = right;
-  return index;
+  const auto kids = std::int32_t(g.pairs.size());
+  g.pairs.emplace_back();
+  glm::vec3 boxLo, boxHi;  // the vector may grow under the calls below: no reference into it
+  Node left = buildNode(g, begin, mid, boxLo, boxHi);
+  g.pairs[std::size_t(kids)].lo[0] = boxLo;
+  g.pairs[std::size_t(kids)].hi[0] = boxHi;
+  g.pairs[std::size_t(kids)].child[0] = left;
+  Node right = buildNode(g, mid, end, boxLo, boxHi);
+  g.pairs[std::size_t(kids)].lo[1] = boxLo;
+  g.pairs[std::size_t(kids)].hi[1] = boxHi;
+  g.pairs[std::size_t(kids)].child[1] = right;
+  return {kids, 0};
 }
 
 // Queries ---------------------------------------------------------------------
@@ -348,24 +354,24 @@ void SpatialIndex::within(std::string_view tag, const glm::vec3& point, float ra
   const auto id = std::int32_t(g - groups_.data());
   refresh(id, *g);
 
-  if (!g->nodes.empty()) {
+  if (!g->entries.empty()) {
     const float limit = radius >= 0.f ? reach(radius) : -1.f;  // a negative radius finds nothing
-    StackItem stack[kStackSize];
+    Node stack[kStackSize];
     std::size_t top = 0;
-    stack[top++] = {0, 0.f};
+    stack[top++] = g->root;
     while (top > 0) {
-      const Node& n = g->nodes[std::size_t(stack[--top].node)];
-      if (n.left < 0) {
-        for (std::uint32_t i = n.begin; i < n.end; ++i) {
+      const Node n = stack[--top];
+      if (n.first < 0) {
+        const auto begin = std::uint32_t(~n.first);
+        for (std::uint32_t i = begin; i < begin + n.count; ++i) {
           const Entry& e = g->entries[i];
           if (e.object && glm::distance(point, e.position) <= radius) out.push_back(e.object);
         }
         continue;
       }
-      for (const std::int32_t child : {n.left, n.right}) {
-        const Node& c = g->nodes[std::size_t(child)];
-        if (!(lowerBound(point, c.lo, c.hi) > limit)) stack[top++] = {child, 0.f};
-      }
+      const Pair& kids = g->pairs[std::size_t(n.first)];
+      for (int side = 0; side < 2; ++side)
+        if (!(lowerBound(point, kids.lo[side], kids.hi[side]) > limit)) stack[top++] = kids.child[side];
     }
   }
   for (const Group::Listed& l : g->pending)
@@ -523,17 +529,17 @@ SpatialIndex::Answer SpatialIndex::nearestIn(std::int32_t id, const Group& group
   for (const Group::Listed& l : g->pending)
     if (current(l, id, *g)) consider(l.object, l.object->transform.position(), l.object->serial_, -1);
 
-  if (!g->nodes.empty()) {
+  if (!g->entries.empty()) {
     // Depth first, nearer side first; each stacked far side carries its bound.
     StackItem stack[kStackSize];
     std::size_t top = 0;
-    stack[top++] = {0, 0.f};
+    stack[top++] = {g->root.first, g->root.count, 0.f};
     while (top > 0) {
       const StackItem item = stack[--top];
       if (item.bound > bestReach) continue;
-      const Node& n = g->nodes[std::size_t(item.node)];
-      if (n.left < 0) {
-        for (std::uint32_t i = n.begin; i < n.end; ++i) {
+      if (item.first < 0) {
+        const auto begin = std::uint32_t(~item.first);
+        for (std::uint32_t i = begin; i < begin + item.count; ++i) {
           const Entry& e = g->entries[i];
           if (e.object) consider(e.object, e.position, e.serial, std::int32_t(i));
         }
@@ -541,10 +547,10 @@ SpatialIndex::Answer SpatialIndex::nearestIn(std::int32_t id, const Group& group
       }
       // The nearer box is searched first (pushed last); NaN bounds sort as "not nearer" and are
       // never pruned. A box already beyond the best is not stacked at all.
-      const Node& l = g->nodes[std::size_t(n.left)];
-      const Node& r = g->nodes[std::size_t(n.right)];
-      const float bl = lowerBound(point, l.lo, l.hi), br = lowerBound(point, r.lo, r.hi);
-      const StackItem left{n.left, bl}, right{n.right, br};
+      const Pair& kids = g->pairs[std::size_t(item.first)];
+      const float bl = lowerBound(point, kids.lo[0], kids.hi[0]), br = lowerBound(point, kids.lo[1], kids.hi[1]);
+      const StackItem left{kids.child[0].first, kids.child[0].count, bl};
+      const StackItem right{kids.child[1].first, kids.child[1].count, br};
       const bool rightFirst = br < bl;
       const StackItem& later = rightFirst ? left : right;
       const StackItem& first = rightFirst ? right : left;

@@ -116,15 +116,22 @@ class SpatialIndex {
     float distance = 0.f;
     std::int32_t entry = -1;        // its entry in the tree searched, -1 when it came off the list
   };
+  // A node of the tree: a leaf (first < 0) holds the entries ~first to ~first + count; any
+  // other node has two children, the pair `first`.
   struct Node {
-    glm::vec3 lo{0.f}, hi{0.f};          // the box around the node's entries
-    std::int32_t left = -1, right = -1;  // -1 for a leaf
-    std::uint32_t begin = 0, end = 0;    // entries of a leaf
+    std::int32_t first = -1;
+    std::uint32_t count = 0;
+  };
+  // Two children of one node, in one cache line: a search looks at both boxes at once.
+  struct alignas(64) Pair {
+    glm::vec3 lo[2], hi[2];  // the boxes around each child's entries
+    Node child[2];
   };
   struct Group {
     std::string tag;
     std::vector<Entry> entries;  // tree order
-    std::vector<Node> nodes;     // nodes[0] is the root when entries exist
+    Node root;                   // when entries exist
+    std::vector<Pair> pairs;     // a node's pair of children comes after the pair that holds it
     struct Listed {
       SceneObject* object;
       std::uint32_t stamp;  // an older entry of the same object (it left the group and came back) is void
@@ -157,7 +164,8 @@ class SpatialIndex {
   bool refit(std::int32_t id, Group& g);
   void setGroup(SceneObject& o, std::int32_t id);  // keeps the ancestors' counts of indexed descendants
   void voidEntry(SceneObject& o);
-  std::int32_t buildNode(Group& g, std::uint32_t begin, std::uint32_t end);
+  /// The node over entries [begin, end), its box in lo and hi.
+  Node buildNode(Group& g, std::uint32_t begin, std::uint32_t end, glm::vec3& lo, glm::vec3& hi);
   void markPending(std::int32_t id, Group& g, SceneObject& o);
   static bool pendingIn(const Slot& s, std::int32_t id, const Group& g);
   bool current(const Group::Listed& l, std::int32_t id, const Group& g) const;
