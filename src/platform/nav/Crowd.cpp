@@ -155,6 +155,180 @@ const dtQueryFilter& filter() {
 
 }  // namespace
 
+/// The mesh's polygons and portals, laid out for the corners of a corridor: every polygon's vertices
+/// in a row and, for each of its links in Detour's order, the neighbour and the two ends of the
+/// portal to it as Detour's portal query forms them. The mesh is one tile that does not change
+/// while the crowd lives, so this is built once. Off-mesh connections and links across a tile's
+/// border are noted but not laid out: corners that come to one are left to Detour's own query, and
+/// so is a mesh of more than one tile.
+struct Crowd::Portals {
+  struct Poly {
+    float verts[DT_VERTS_PER_POLYGON * 3];
+    int nverts;  // 0: an off-mesh connection
+    int first, count;  // its links in `links`
+  };
+  struct Link {
+    dtPolyRef to;
+    bool laidOut;
+    float left[3], right[3];
+  };
+  dtPolyRef base = 0;  // the tile's first polygon
+  std::vector<Poly> polys;
+  std::vector<Link> links;
+
+  explicit Portals(const dtNavMesh& mesh);
+  /// The polygon `ref` as laid out here, or null.
+  const Poly* poly(dtPolyRef ref) const {
+    const dtPolyRef k = ref - base;  // a ref below the base wraps far beyond the end
+    return k < polys.size() && polys[std::size_t(k)].nverts > 0 ? &polys[std::size_t(k)] : nullptr;
+  }
+  void closestOnBoundary(const Poly& p, const float* pos, float* closest) const;
+  int corners(const float* start, const float* end, const float* endClamped, const dtPolyRef* path, int npath,
+              float* verts, unsigned char* flags, int max) const;
+};
+
+Crowd::Portals::Portals(const dtNavMesh& mesh) {
+  const dtMeshTile* tile = nullptr;
+  int tiles = 0;
+  for (int t = 0; t < mesh.getMaxTiles(); ++t)
+    if (const dtMeshTile* mt = mesh.getTile(t); mt && mt->header) tile = mt, ++tiles;
+  if (tiles != 1) return;  // all left to Detour
+  base = mesh.getPolyRefBase(tile);
+  const int npolys = tile->header->polyCount;
+  polys.resize(std::size_t(npolys));
+  for (int ip = 0; ip < npolys; ++ip) {
+    const dtPoly& from = tile->polys[ip];
+    Poly& p = polys[std::size_t(ip)];
+    p.nverts = from.getType() == DT_POLYTYPE_GROUND ? from.vertCount : 0;
+    for (int v = 0; v < from.vertCount; ++v) dtVcopy(&p.verts[v * 3], &tile->verts[from.verts[v] * 3]);
+    p.first = int(links.size());
+    for (unsigned int l = from.firstLink; l != DT_NULL_LINK; l = tile->links[l].next) {
+      const dtLink& link = tile->links[l];
+      Link& out = links.emplace_back();
+      out.to = link.ref;
+      const dtPolyRef k = link.ref - base;
+      out.laidOut = p.nverts > 0 && link.side == 0xff && k < dtPolyRef(npolys) &&
+                    tile->polys[k].getType() == DT_POLYTYPE_GROUND;
+      if (!out.laidOut) continue;
+      dtVcopy(out.left, &tile->verts[from.verts[link.edge] * 3]);
+      dtVcopy(out.right, &tile->verts[from.verts[(link.edge + 1) % int(from.vertCount)] * 3]);
+    }
+    p.count = int(links.size()) - p.first;
+  }
+}
+
+/// Detour's nearest point on the boundary of a polygon: the point itself when inside, else the
+/// nearest point of the nearest edge.
+void Crowd::Portals::closestOnBoundary(const Poly& p, const float* pos, float* closest) const {
+  // Detour measures every edge as it tests whether the point is inside, with the test of
+  // dtPointInPolygon; a point inside (as an agent mostly is) needs only the test.
+  float ed[DT_VERTS_PER_POLYGON], et[DT_VERTS_PER_POLYGON];
+  if (dtPointInPolygon(pos, p.verts, p.nverts) || dtDistancePtPolyEdgesSqr(pos, p.verts, p.nverts, ed, et)) {
+    dtVcopy(closest, pos);
+    return;
+  }
+  float dmin = ed[0];
+  int imin = 0;
+  for (int k = 1; k < p.nverts; ++k)
+    if (ed[k] < dmin) dmin = ed[k], imin = k;
+  dtVlerp(closest, &p.verts[imin * 3], &p.verts[((imin + 1) % p.nverts) * 3], et[imin]);
+}
+
+namespace {
+
+/// Adds a corner, as Detour does: one equal to the last takes its place's flags instead. True when
+/// the corners stop here (no room for more, or the end of the path added).
+bool addCorner(const float* at, unsigned char flag, float* verts, unsigned char* flags, int& n, int max) {
+  if (n > 0 && dtVequal(&verts[(n - 1) * 3], at)) {
+    flags[n - 1] = flag;
+    return false;
+  }
+  dtVcopy(&verts[n * 3], at);
+  flags[n++] = flag;
+  return n >= max || flag == DT_STRAIGHTPATH_END;
+}
+
+}  // namespace
+
+/// The corners of the corridor `path` from `start` to `end` (`endClamped`: the nearest point to it on
+/// the last polygon), exactly as Detour's straight path finds them: the same funnel, step for step,
+/// with the same float operations, so the same floats and flags; only the portals come from the
+/// table. How many corners, or -1 for a corridor that needs Detour's own query.
+int Crowd::Portals::corners(const float* start, const float* end, const float* endClamped, const dtPolyRef* path,
+                            int npath, float* verts, unsigned char* flags, int max) const {
+  const Poly* p0 = npath > 0 && max > 0 ? poly(path[0]) : nullptr;
+  if (!p0 || !dtVisfinite(start)) return -1;
+  float apex[3], left[3], right[3];
+  closestOnBoundary(*p0, start, apex);
+  int n = 0;
+  if (addCorner(apex, DT_STRAIGHTPATH_START, verts, flags, n, max)) return n;
+  if (npath > 1) {
+    dtVcopy(left, apex);
+    dtVcopy(right, apex);
+    int apexIndex = 0, leftIndex = 0, rightIndex = 0;
+    bool leftIsEnd = false, rightIsEnd = false;  // the side's point is the end of the path
+    for (int i = 0; i < npath; ++i) {
+      const float *l = endClamped, *r = endClamped;
+      if (i + 1 < npath) {
+        const Poly& from = *poly(path[i]);  // path[0], or a neighbour found laid out below
+        const Link* link = nullptr;
+        for (int k = from.first; k < from.first + from.count && !link; ++k)
+          if (links[std::size_t(k)].to == path[i + 1]) link = &links[std::size_t(k)];
+        if (link && !link->laidOut) return -1;
+        if (!link) {
+          // No way on from path[i] (a corridor that does not hold together): the corners end at the
+          // nearest point to the end on path[i].
+          float closest[3];
+          closestOnBoundary(from, end, closest);
+          addCorner(closest, 0, verts, flags, n, max);
+          return n;
+        }
+        l = link->left;
+        r = link->right;
+        // Starting right on the first portal: it is passed.
+        float t;
+        if (i == 0 && dtDistancePtSegSqr2D(apex, l, r, t) < dtSqr(0.001f)) continue;
+      }
+      const bool last = i + 1 >= npath;
+      if (dtTriArea2D(apex, right, r) <= 0.f) {
+        if (dtVequal(apex, right) || dtTriArea2D(apex, left, r) > 0.f) {
+          dtVcopy(right, r);  // the funnel narrows from the right
+          rightIsEnd = last;
+          rightIndex = i;
+        } else {
+          // The right side crossed the left: the left point is a corner, the funnel starts again there.
+          dtVcopy(apex, left);
+          apexIndex = leftIndex;
+          if (addCorner(apex, leftIsEnd ? DT_STRAIGHTPATH_END : 0, verts, flags, n, max)) return n;
+          dtVcopy(left, apex);
+          dtVcopy(right, apex);
+          leftIndex = rightIndex = apexIndex;
+          i = apexIndex;
+          continue;
+        }
+      }
+      if (dtTriArea2D(apex, left, l) >= 0.f) {
+        if (dtVequal(apex, left) || dtTriArea2D(apex, right, l) < 0.f) {
+          dtVcopy(left, l);
+          leftIsEnd = last;
+          leftIndex = i;
+        } else {
+          dtVcopy(apex, right);
+          apexIndex = rightIndex;
+          if (addCorner(apex, rightIsEnd ? DT_STRAIGHTPATH_END : 0, verts, flags, n, max)) return n;
+          dtVcopy(left, apex);
+          dtVcopy(right, apex);
+          leftIndex = rightIndex = apexIndex;
+          i = apexIndex;
+          continue;
+        }
+      }
+    }
+  }
+  addCorner(endClamped, DT_STRAIGHTPATH_END, verts, flags, n, max);
+  return n;
+}
+
 struct Crowd::Queries {
   const dtNavMesh* mesh;
   tbb::enumerable_thread_specific<QueryPtr> perThread;
@@ -192,6 +366,7 @@ bool Crowd::init(int capacity, float maxRadius, const dtNavMesh& mesh) {
     free_.clear();
     for (int i = capacity - 1; i >= 0; --i) free_.push_back(i);
     live_.reserve(n);
+    portals_ = std::make_unique<Portals>(mesh);
   } catch (const std::bad_alloc&) {
     return false;
   }
@@ -463,13 +638,25 @@ int Crowd::searchCells(int i, float range, int* found) const {
 
 // Steering ----------------------------------------------------------------------
 
+int Crowd::straightPath(const glm::vec3& start, const glm::vec3& end, const dtPolyRef* path, int npath, float* verts,
+                        unsigned char* flags, int max) const {
+  if (const Portals::Poly* last = npath > 0 ? portals_->poly(path[npath - 1]) : nullptr; last && dtVisfinite(&end.x)) {
+    float endClamped[3];
+    portals_->closestOnBoundary(*last, &end.x, endClamped);
+    const int n = portals_->corners(&start.x, &end.x, endClamped, path, npath, verts, flags, max);
+    if (n >= 0) return n;
+  }
+  int n = 0;
+  query().findStraightPath(&start.x, &end.x, path, npath, verts, flags, nullptr, &n, max);
+  return n;
+}
+
 void Crowd::findCorners(int i, dtNavMeshQuery& q) {
   const auto s = std::size_t(i);
   dtPolyRef* path = &path_[s * kCorridor];
   float verts[(kCorners + 1) * 3];
   unsigned char flags[kCorners + 1];
-  int n = 0;
-  q.findStraightPath(&pos_[s].x, &end_[s].x, path, npath_[s], verts, flags, nullptr, &n, kCorners + 1);
+  const int n = straightPath(pos_[s], end_[s], path, npath_[s], verts, flags, kCorners + 1);
   // The first corner is where the agent stands; passed corners go too.
   int first = 0;
   while (first < n && dist2D(glm::vec3(verts[first * 3], verts[first * 3 + 1], verts[first * 3 + 2]), pos_[s]) <=

@@ -103,8 +103,16 @@ class Crowd {
   /// The query of the calling thread, on this crowd's mesh.
   dtNavMeshQuery& query() const;
 
+  /// The corners of the corridor `path` (npath polygons) from `start` to `end`, at most `max`, with
+  /// their flags: exactly what the query's findStraightPath gives (no options), the same floats to
+  /// the last bit, found faster from a table of the mesh's portals. How many corners; none when the
+  /// corridor's first or last polygon is not on the mesh, or a point is not a number.
+  int straightPath(const glm::vec3& start, const glm::vec3& end, const dtPolyRef* path, int npath, float* verts,
+                   unsigned char* flags, int max) const;
+
  private:
   struct Queries;
+  struct Portals;
   enum PathFlags : std::uint8_t {
     kTruncated = 1,   // the path goes on beyond the corridor's end
     kCornerEnd = 2,   // the last corner found is the end of the path
@@ -122,6 +130,7 @@ class Crowd {
 
   const dtNavMesh* mesh_ = nullptr;
   std::unique_ptr<Queries> queries_;
+  std::unique_ptr<Portals> portals_;
   float maxRadius_ = 1.f;
 
   // Per agent slot.
