@@ -151,8 +151,7 @@ void Character::aheadOfFrame() const {
   if (!Manager::canStart || dead) return;
   prefetch(&object(), sizeof(SceneObject));
   castle.prefetch();
-  currentTarget.prefetch();
-  if (SceneObject* t = currentTarget.get()) prefetch(t, sizeof(SceneObject));
+  currentTarget.prefetch(sizeof(SceneObject));
   agent.prefetch();
   if (!animators.empty()) animators.front().prefetch();
   dustEffect.prefetch();

@@ -64,12 +64,13 @@ class Ref {
 
   void reset() { ptr_ = nullptr; life_.reset(); }
 
-  /// Asks for the memory that get() and a call on the object read, ahead of a loop that reaches
-  /// it (it changes nothing, and reads nothing of a destroyed object).
-  [[gnu::always_inline]] void prefetch() const {
+  /// Asks for the memory that get() and a call on the object read (the object's first `bytes`),
+  /// ahead of a loop that reaches it. It changes nothing and reads nothing that may be gone: not
+  /// the token, so a destroyed object's memory may be asked for, which is harmless.
+  [[gnu::always_inline]] void prefetch(std::size_t bytes = 1) const {
     if (!life_) return;
     cb::prefetch(life_.get());
-    cb::prefetch(ptr_);
+    cb::prefetch(ptr_, bytes);
   }
 
   friend bool operator==(const Ref& a, const Ref& b) { return a.get() == b.get(); }
