@@ -106,7 +106,7 @@ void BattleSounds::watchSide(const char* tag) {
     const std::uint64_t serial = o->serial();
     at = seek(serial > last ? at : 0, serial);
     last = serial;
-    if (at + kAhead < units_.size()) units_[at + kAhead].animator.prefetch();
+    if (at + kAhead < units_.size()) units_[at + kAhead].animator.prefetch(sizeof(Animator));
     if (at < units_.size() && units_[at].serial == serial) {
       watch(*o, units_[at]);
       return;

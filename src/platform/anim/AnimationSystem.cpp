@@ -64,8 +64,10 @@ void AnimationSystem::lateStep() {
   const auto secondsFor = [&clock](const Animator& a) { return a.unscaledTime ? clock.realFrameTime : clock.frameTime; };
   constexpr int kAnimatorGrain = 512;
   later_.assign(animators_.size(), 0);
+  constexpr std::size_t kAnimatorAhead = 8;  // each animator lies where its unit was made
   workers::parallelFor(int(animators_.size()), kAnimatorGrain, [&](int b, int e) {
     for (auto i = std::size_t(b); i < std::size_t(e); ++i) {
+      if (i + kAnimatorAhead < std::size_t(e)) prefetchForWrite(animators_[i + kAnimatorAhead], sizeof(Animator));
       Animator* a = animators_[i];
       if (a->advancesAlone())
         a->advance(secondsFor(*a));
