@@ -654,9 +654,9 @@ constexpr std::size_t kSpreadSyncFrom = 512;
   if (i + 2 * kAhead < end) prefetch(all[i + 2 * kAhead].get(), sizeof(PhysicsProxy));
   if (i + kAhead < end) {
     const PhysicsProxy& q = *all[i + kAhead];
-    if (q.collider) {
+    if (q.collider) {  // its kind and flags, and its size fields a little past them
       prefetch(q.collider);
-      prefetch(&q.collider->isTrigger);
+      prefetch(&q.collider->isTrigger, 2 * 64);
     }
     if (q.body) prefetch(&q.body->isKinematic);
     prefetch(&q.object->transform);
