@@ -141,31 +141,29 @@ void ParticleSystem::simulate(float dt) {
     return;
   }
 
-  // 1. Age, pull down and move the particles out; those whose life is over go, in the same pass
-  //    (the survivors keep their order). Without gravity (most effects) the emitter's world
-  //    rotation is not needed, and reading it walks the parent chain.
-  std::size_t kept = 0;
+  // 1. Those whose life is over go; the others age, are pulled down and move out. Particles are
+  //    released at the end of the list and all age alike, so the oldest lead it and those that go
+  //    are the first few: the rest are moved in place. Without gravity (most effects) the
+  //    emitter's world rotation is not needed, and reading it walks the parent chain.
   const float lifetime = particleLifetime();
+  std::size_t over = 0;
+  while (over < particles_.size() && particles_[over].age + dt >= lifetime) ++over;
+  particles_.erase(particles_.begin(), particles_.begin() + std::ptrdiff_t(over));
   if (gravityModifier != 0.f) {
     glm::vec3 gravity(0.f, -9.81f * gravityModifier, 0.f);
     if (simulationSpace == ParticleSpace::Local) gravity = glm::inverse(transform().rotation()) * gravity;
     const glm::vec3 pull = gravity * dt;
     for (Particle& p : particles_) {
       p.age += dt;
-      if (p.age >= lifetime) continue;
       p.velocity += pull;
       p.position += p.velocity * dt;
-      particles_[kept++] = p;
     }
   } else {
     for (Particle& p : particles_) {
       p.age += dt;
-      if (p.age >= lifetime) continue;
       p.position += p.velocity * dt;
-      particles_[kept++] = p;
     }
   }
-  particles_.resize(kept);
 
   // 2. Emit over this step, one emission cycle at a time (a looping system
   //    fires its bursts again in every cycle).
