@@ -267,7 +267,20 @@ int Crowd::Portals::corners(const float* start, const float* end, const float* e
     dtVcopy(right, apex);
     int apexIndex = 0, leftIndex = 0, rightIndex = 0;
     bool leftIsEnd = false, rightIsEnd = false;  // the side's point is the end of the path
-    for (int i = 0; i < npath; ++i) {
+    int i = 0;
+    // A side's point becomes a corner, the apex the funnel starts from again; true when the
+    // corners stop there.
+    auto restartAt = [&](const float* point, int index, bool isEnd) {
+      dtVcopy(apex, point);
+      apexIndex = index;
+      const bool stop = addCorner(apex, isEnd ? DT_STRAIGHTPATH_END : 0, verts, flags, n, max);
+      dtVcopy(left, apex);
+      dtVcopy(right, apex);
+      leftIndex = rightIndex = apexIndex;
+      i = apexIndex;
+      return stop;
+    };
+    for (; i < npath; ++i) {
       const float *l = endClamped, *r = endClamped;
       if (i + 1 < npath) {
         const Poly& from = *poly(path[i]);  // path[0], or a neighbour found laid out below
@@ -297,13 +310,7 @@ int Crowd::Portals::corners(const float* start, const float* end, const float* e
           rightIndex = i;
         } else {
           // The right side crossed the left: the left point is a corner, the funnel starts again there.
-          dtVcopy(apex, left);
-          apexIndex = leftIndex;
-          if (addCorner(apex, leftIsEnd ? DT_STRAIGHTPATH_END : 0, verts, flags, n, max)) return n;
-          dtVcopy(left, apex);
-          dtVcopy(right, apex);
-          leftIndex = rightIndex = apexIndex;
-          i = apexIndex;
+          if (restartAt(left, leftIndex, leftIsEnd)) return n;
           continue;
         }
       }
@@ -313,13 +320,7 @@ int Crowd::Portals::corners(const float* start, const float* end, const float* e
           leftIsEnd = last;
           leftIndex = i;
         } else {
-          dtVcopy(apex, right);
-          apexIndex = rightIndex;
-          if (addCorner(apex, rightIsEnd ? DT_STRAIGHTPATH_END : 0, verts, flags, n, max)) return n;
-          dtVcopy(left, apex);
-          dtVcopy(right, apex);
-          leftIndex = rightIndex = apexIndex;
-          i = apexIndex;
+          if (restartAt(right, rightIndex, rightIsEnd)) return n;
           continue;
         }
       }
