@@ -4,6 +4,10 @@
 #include <cmath>
 #include <limits>
 
+#ifdef __SSE2__
+#include <immintrin.h>
+#endif
+
 #include "platform/core/SceneObject.h"
 #include "platform/core/Scene.h"
 #include "platform/core/Workers.h"
@@ -35,6 +39,25 @@ constexpr float kShrink = (1.f - 1e-5f) * (1.f - 1e-5f);
 inline float lowerBound(const glm::vec3& p, const glm::vec3& lo, const glm::vec3& hi) {
   const glm::vec3 d = glm::max(glm::max(lo - p, p - hi), glm::vec3(0.f));
   return glm::dot(d, d) * kShrink;
+}
+/// lowerBound() of both boxes of a pair of children, a lane each, with the same operations in the
+/// same order (glm::max(x, y) is y when x < y, else x, as _mm_max_ps(y, x) is), so the same floats.
+template <class Pair>
+inline void lowerBounds(const glm::vec3& p, const Pair& k, float out[2]) {
+#ifdef __SSE2__
+  const auto axis = [&](int a, float at) {
+    const __m128 lo = _mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(k.lo[a])));
+    const __m128 hi = _mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(k.hi[a])));
+    const __m128 pa = _mm_set1_ps(at);
+    const __m128 d = _mm_max_ps(_mm_sub_ps(pa, hi), _mm_sub_ps(lo, pa));
+    return _mm_max_ps(_mm_setzero_ps(), d);
+  };
+  const __m128 dx = axis(0, p.x), dy = axis(1, p.y), dz = axis(2, p.z);
+  const __m128 dot = _mm_add_ps(_mm_add_ps(_mm_mul_ps(dx, dx), _mm_mul_ps(dy, dy)), _mm_mul_ps(dz, dz));
+  _mm_storel_pi(reinterpret_cast<__m64*>(out), _mm_mul_ps(dot, _mm_set1_ps(kShrink)));
+#else
+  for (int c = 0; c < 2; ++c) out[c] = lowerBound(p, k.low(c), k.high(c));
+#endif
 }
 float reach(float distance) {
   const float r = std::max(distance, 0.f) + 1e-5f;
@@ -271,11 +294,10 @@ bool SpatialIndex::refit(std::int32_t id, Group& g) {
         }
       } else {
         const Pair& kids = g.pairs[std::size_t(n.first)];
-        lo = glm::min(kids.lo[0], kids.lo[1]);
-        hi = glm::max(kids.hi[0], kids.hi[1]);
+        lo = glm::min(kids.low(0), kids.low(1));
+        hi = glm::max(kids.high(0), kids.high(1));
       }
-      pair.lo[side] = lo;
-      pair.hi[side] = hi;
+      pair.setBox(side, lo, hi);
     }
   }
   return true;
@@ -336,12 +358,10 @@ SpatialIndex::Node SpatialIndex::buildNode(Group& g, std::uint32_t begin, std::u
   g.pairs.emplace_back();
   glm::vec3 boxLo, boxHi;  // the vector may grow under the calls below: no reference into it
   Node left = buildNode(g, begin, mid, boxLo, boxHi);
-  g.pairs[std::size_t(kids)].lo[0] = boxLo;
-  g.pairs[std::size_t(kids)].hi[0] = boxHi;
+  g.pairs[std::size_t(kids)].setBox(0, boxLo, boxHi);
   g.pairs[std::size_t(kids)].child[0] = left;
   Node right = buildNode(g, mid, end, boxLo, boxHi);
-  g.pairs[std::size_t(kids)].lo[1] = boxLo;
-  g.pairs[std::size_t(kids)].hi[1] = boxHi;
+  g.pairs[std::size_t(kids)].setBox(1, boxLo, boxHi);
   g.pairs[std::size_t(kids)].child[1] = right;
   return {kids, 0};
 }
@@ -370,8 +390,10 @@ void SpatialIndex::within(std::string_view tag, const glm::vec3& point, float ra
         continue;
       }
       const Pair& kids = g->pairs[std::size_t(n.first)];
+      float bound[2];
+      lowerBounds(point, kids, bound);
       for (int side = 0; side < 2; ++side)
-        if (!(lowerBound(point, kids.lo[side], kids.hi[side]) > limit)) stack[top++] = kids.child[side];
+        if (!(bound[side] > limit)) stack[top++] = kids.child[side];
     }
   }
   for (const Group::Listed& l : g->pending)
@@ -548,7 +570,9 @@ SpatialIndex::Answer SpatialIndex::nearestIn(std::int32_t id, const Group& group
       // The nearer box is searched first (pushed last); NaN bounds sort as "not nearer" and are
       // never pruned. A box already beyond the best is not stacked at all.
       const Pair& kids = g->pairs[std::size_t(item.first)];
-      const float bl = lowerBound(point, kids.lo[0], kids.hi[0]), br = lowerBound(point, kids.lo[1], kids.hi[1]);
+      float bound[2];
+      lowerBounds(point, kids, bound);
+      const float bl = bound[0], br = bound[1];
       const StackItem left{kids.child[0].first, kids.child[0].count, bl};
       const StackItem right{kids.child[1].first, kids.child[1].count, br};
       const bool rightFirst = br < bl;

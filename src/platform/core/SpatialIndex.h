@@ -122,10 +122,16 @@ class SpatialIndex {
     std::int32_t first = -1;
     std::uint32_t count = 0;
   };
-  // Two children of one node, in one cache line: a search looks at both boxes at once.
+  // Two children of one node, in one cache line: a search looks at both boxes at once, an axis
+  // of both at a time.
   struct alignas(64) Pair {
-    glm::vec3 lo[2], hi[2];  // the boxes around each child's entries
+    float lo[3][2], hi[3][2];  // the boxes around each child's entries: [axis][child]
     Node child[2];
+    glm::vec3 low(int c) const { return {lo[0][c], lo[1][c], lo[2][c]}; }
+    glm::vec3 high(int c) const { return {hi[0][c], hi[1][c], hi[2][c]}; }
+    void setBox(int c, const glm::vec3& l, const glm::vec3& h) {
+      for (int a = 0; a < 3; ++a) lo[a][c] = l[a], hi[a][c] = h[a];
+    }
   };
   struct Group {
     std::string tag;
