@@ -79,8 +79,10 @@ glm::mat4 Transform::localMatrix() const {
 }
 
 glm::mat4 Transform::localToWorld() const {
+  // Under parents that leave places as they are (a battle's units in their container), the world
+  // matrix is the local one, as position() and rotation() have it: no product per ancestor.
   const Transform* p = parentOf(*this);
-  return p ? p->localToWorld() * localMatrix() : localMatrix();
+  return p && !identityChain(p) ? p->localToWorld() * localMatrix() : localMatrix();
 }
 
 glm::vec3 Transform::position() const {
