@@ -22,15 +22,11 @@ namespace {
 
 constexpr int kMaxCorners = 32;  // enough for the whole funnel of a full corridor
 
-struct QueryFree {
-  void operator()(dtNavMeshQuery* q) const { dtFreeNavMeshQuery(q); }
-};
-
 // Ground 80 x 80 with walls at odd angles and posts, so that corridors turn at corners of every
 // direction, and a crowd on it.
 struct Maze {
   NavMeshPtr mesh;
-  std::unique_ptr<dtNavMeshQuery, QueryFree> detour{dtAllocNavMeshQuery()};
+  NavQueryPtr detour{dtAllocNavMeshQuery()};
   Crowd crowd;
   const dtQueryFilter everywhere;
 

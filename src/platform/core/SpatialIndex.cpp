@@ -64,14 +64,10 @@ float reach(float distance) {
   return r * r;
 }
 
-/// A search's own stack of nodes still to visit. A visit pops one node and pushes at most its two
-/// children, so the stack never holds more than the tree's depth plus one; median splits of
-/// leaves of kLeafSize keep the depth under 64 for any number of objects that fits in memory.
-struct StackItem {
-  std::int32_t first;  // the node (see SpatialIndex::Node)
-  std::uint32_t count;
-  float bound;  // no object below lies nearer than this (squared, shrunk; see lowerBound)
-};
+/// A search's own stack of nodes still to visit holds at most this many: a visit pops one node and
+/// pushes at most its two children, so the stack never holds more than the tree's depth plus one;
+/// median splits of leaves of kLeafSize keep the depth under 64 for any number of objects that
+/// fits in memory.
 constexpr std::size_t kStackSize = 64;
 
 }  // namespace
@@ -79,6 +75,13 @@ constexpr std::size_t kStackSize = 64;
 // Bookkeeping -----------------------------------------------------------------
 
 const SpatialIndex::Slot SpatialIndex::kNoSlot{};
+
+/// A node still to visit in a nearest search, with its bound: no object below lies nearer than
+/// this (squared, shrunk; see lowerBound).
+struct SpatialIndex::StackItem {
+  Node node;
+  float bound;
+};
 
 SpatialIndex::Slot& SpatialIndex::slot(SceneObject& o) {
   if (o.spatialSlot_ < 0) {
@@ -284,9 +287,8 @@ bool SpatialIndex::refit(std::int32_t id, Group& g) {
     for (int side = 0; side < 2; ++side) {
       const Node n = pair.child[side];
       glm::vec3 lo(kInfinity), hi(-kInfinity);
-      if (n.first < 0) {
-        const auto begin = std::uint32_t(~n.first);
-        for (std::uint32_t k = begin; k < begin + n.count; ++k) {
+      if (n.leaf()) {
+        for (std::uint32_t k = n.begin(); k < n.end(); ++k) {
           const Entry& e = g.entries[k];
           if (!e.object) continue;
           lo = glm::min(lo, e.position);
@@ -381,9 +383,8 @@ void SpatialIndex::within(std::string_view tag, const glm::vec3& point, float ra
     stack[top++] = g->root;
     while (top > 0) {
       const Node n = stack[--top];
-      if (n.first < 0) {
-        const auto begin = std::uint32_t(~n.first);
-        for (std::uint32_t i = begin; i < begin + n.count; ++i) {
+      if (n.leaf()) {
+        for (std::uint32_t i = n.begin(); i < n.end(); ++i) {
           const Entry& e = g->entries[i];
           if (e.object && glm::distance(point, e.position) <= radius) out.push_back(e.object);
         }
@@ -555,13 +556,12 @@ SpatialIndex::Answer SpatialIndex::nearestIn(std::int32_t id, const Group& group
     // Depth first, nearer side first; each stacked far side carries its bound.
     StackItem stack[kStackSize];
     std::size_t top = 0;
-    stack[top++] = {g->root.first, g->root.count, 0.f};
+    stack[top++] = {g->root, 0.f};
     while (top > 0) {
       const StackItem item = stack[--top];
       if (item.bound > bestReach) continue;
-      if (item.first < 0) {
-        const auto begin = std::uint32_t(~item.first);
-        for (std::uint32_t i = begin; i < begin + item.count; ++i) {
+      if (item.node.leaf()) {
+        for (std::uint32_t i = item.node.begin(); i < item.node.end(); ++i) {
           const Entry& e = g->entries[i];
           if (e.object) consider(e.object, e.position, e.serial, std::int32_t(i));
         }
@@ -569,12 +569,11 @@ SpatialIndex::Answer SpatialIndex::nearestIn(std::int32_t id, const Group& group
       }
       // The nearer box is searched first (pushed last); NaN bounds sort as "not nearer" and are
       // never pruned. A box already beyond the best is not stacked at all.
-      const Pair& kids = g->pairs[std::size_t(item.first)];
+      const Pair& kids = g->pairs[std::size_t(item.node.first)];
       float bound[2];
       lowerBounds(point, kids, bound);
       const float bl = bound[0], br = bound[1];
-      const StackItem left{kids.child[0].first, kids.child[0].count, bl};
-      const StackItem right{kids.child[1].first, kids.child[1].count, br};
+      const StackItem left{kids.child[0], bl}, right{kids.child[1], br};
       const bool rightFirst = br < bl;
       const StackItem& later = rightFirst ? left : right;
       const StackItem& first = rightFirst ? right : left;

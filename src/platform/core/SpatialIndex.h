@@ -121,6 +121,9 @@ class SpatialIndex {
   struct Node {
     std::int32_t first = -1;
     std::uint32_t count = 0;
+    bool leaf() const { return first < 0; }
+    std::uint32_t begin() const { return std::uint32_t(~first); }  // a leaf's entries
+    std::uint32_t end() const { return begin() + count; }
   };
   // Two children of one node, in one cache line: a search looks at both boxes at once, an axis
   // of both at a time.
@@ -170,6 +173,7 @@ class SpatialIndex {
   bool refit(std::int32_t id, Group& g);
   void setGroup(SceneObject& o, std::int32_t id);  // keeps the ancestors' counts of indexed descendants
   void voidEntry(SceneObject& o);
+  struct StackItem;
   /// The node over entries [begin, end), its box in lo and hi.
   Node buildNode(Group& g, std::uint32_t begin, std::uint32_t end, glm::vec3& lo, glm::vec3& hi);
   void markPending(std::int32_t id, Group& g, SceneObject& o);

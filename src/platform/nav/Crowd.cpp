@@ -24,6 +24,7 @@
 #include <tbb/enumerable_thread_specific.h>
 
 #include "platform/core/Workers.h"
+#include "platform/nav/NavMeshBuilder.h"
 
 namespace cb {
 
@@ -142,10 +143,6 @@ void soonestOf(const int lanes[4], const glm::vec3& desired, const Near* near, i
 float len2D(const glm::vec3& v) { return std::sqrt(v.x * v.x + v.z * v.z); }
 float dist2D(const glm::vec3& a, const glm::vec3& b) { return len2D(a - b); }
 
-struct QueryFree {
-  void operator()(dtNavMeshQuery* q) const { dtFreeNavMeshQuery(q); }
-};
-using QueryPtr = std::unique_ptr<dtNavMeshQuery, QueryFree>;
 
 /// Every walkable polygon.
 const dtQueryFilter& filter() {
@@ -332,10 +329,10 @@ int Crowd::Portals::corners(const float* start, const float* end, const float* e
 
 struct Crowd::Queries {
   const dtNavMesh* mesh;
-  tbb::enumerable_thread_specific<QueryPtr> perThread;
+  tbb::enumerable_thread_specific<NavQueryPtr> perThread;
   explicit Queries(const dtNavMesh* m)
       : mesh(m), perThread([m] {
-          QueryPtr q(dtAllocNavMeshQuery());
+          NavQueryPtr q(dtAllocNavMeshQuery());
           if (q && dtStatusFailed(q->init(m, kQueryNodes))) q.reset();
           return q;
         }) {}

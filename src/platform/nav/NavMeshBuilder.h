@@ -10,6 +10,7 @@
 #include <string>
 
 class dtNavMesh;
+class dtNavMeshQuery;
 
 namespace cb {
 
@@ -20,6 +21,10 @@ struct NavMeshDeleter {
   void operator()(dtNavMesh* mesh) const;
 };
 using NavMeshPtr = std::unique_ptr<dtNavMesh, NavMeshDeleter>;
+struct NavQueryDeleter {
+  void operator()(dtNavMeshQuery* query) const;
+};
+using NavQueryPtr = std::unique_ptr<dtNavMeshQuery, NavQueryDeleter>;
 
 struct NavMeshBuilder {
   /// The mesh of the walkable upward surfaces of `geometry`, less its carved volumes and a margin

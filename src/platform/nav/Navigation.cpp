@@ -66,10 +66,6 @@ constexpr std::size_t kAhead = 16;
   if (k + kAhead / 2 < list.size()) prefetch(&list[k + kAhead / 2]->transform(), sizeof(Transform));
 }
 
-struct QueryFree {
-  void operator()(dtNavMeshQuery* q) const { dtFreeNavMeshQuery(q); }
-};
-
 /// Length of the path an agent still walks when its end is among the corners it steers by;
 /// infinity when the end lies farther on.
 float distanceToGoal(const Crowd& crowd, int i) {
@@ -86,7 +82,7 @@ float distanceToGoal(const Crowd& crowd, int i) {
 
 struct Navigation::Internals {
   NavMeshPtr mesh;
-  std::unique_ptr<dtNavMeshQuery, QueryFree> query;
+  NavQueryPtr query;
   std::unique_ptr<Crowd> crowd;
   dtQueryFilter filter;  // every walkable polygon, as the crowd's own filter
 };
