@@ -28,9 +28,11 @@
 //   physics_ms   the physics world's steps of the frame
 //   save_ms      the profile commit at the end of the frame
 //   other_ms     the frame less all of the above (the rest of update, animation, interface, ...)
-//   kib_per_unit the process's peak resident size after the case, less the peak after a battle
-//                of no units, over 2N (an upper bound: the peak also holds what earlier cases
-//                left in the allocator; run one case alone for its own figure)
+//   kib_per_unit the process's peak resident size over the case, less the peak over a battle of
+//                no units, over 2N. Before each case's battle is made, the allocator hands back
+//                what the case before freed and the peak is started afresh, so that a case is
+//                not charged for its forerunners' peaks (what the allocator cannot hand back
+//                still counts: an upper bound)
 //
 // Cases: N = 100, 500, 1,000, 2,500 and 5,000 for each search, each a fixed number of frames
 // (300, 120, 60, 16 and 8: seconds of the literal walk at the largest), the same for both
@@ -54,6 +56,7 @@
 #include <tuple>
 #include <vector>
 
+#include <malloc.h>
 #include <unistd.h>
 
 #include <benchmark/benchmark.h>
@@ -110,6 +113,13 @@ void addMarkers(cb::Engine& e) {
 
 // ---- Memory ----------------------------------------------------------------------------------
 
+/// Hands the freed heap back to the system and starts the process's peak resident size afresh
+/// from what it holds now.
+void freshPeak() {
+  ::malloc_trim(0);
+  std::ofstream("/proc/self/clear_refs") << "5";
+}
+
 /// Peak resident size of the process, KiB (VmHWM).
 double peakKib() {
   std::ifstream status("/proc/self/status");
@@ -157,6 +167,7 @@ double gBaselineKib = -1;
 
 void measureBaseline() {
   if (gBaselineKib >= 0) return;
+  freshPeak();
   { Battle empty(0); }
   gBaselineKib = peakKib();
 }
@@ -174,7 +185,8 @@ Cached gCached;
 
 Battle& battleFor(int perSide, int search, int threads, bool& engaged) {
   if (gCached.perSide != perSide || gCached.search != search || gCached.threads != threads || !gCached.battle) {
-    gCached.battle.reset();  // the previous case's battle goes first
+    gCached.battle.reset();  // the previous case's battle goes first, and its peak with it
+    freshPeak();
     gCached.battle = std::make_unique<Battle>(perSide);
     gCached.perSide = perSide;
     gCached.search = search;
