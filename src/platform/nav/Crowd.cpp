@@ -327,6 +327,15 @@ int Crowd::Portals::corners(const float* start, const float* end, const float* e
   return n;
 }
 
+namespace {
+/// Empty, with room for n.
+template <class T>
+void reserveOnly(std::vector<T>& v, std::size_t n) {
+  v.clear();
+  v.reserve(n);
+}
+}  // namespace
+
 struct Crowd::Queries {
   const dtNavMesh* mesh;
   tbb::enumerable_thread_specific<NavQueryPtr> perThread;
@@ -348,19 +357,17 @@ bool Crowd::init(int capacity, float maxRadius, const dtNavMesh& mesh) {
   cellSize_ = std::max(maxRadius * 3.f, 0.1f);
   const auto n = std::size_t(capacity);
   try {
-    active_.assign(n, 0);
-    state_.assign(n, Target::None);
-    pathFlags_.assign(n, 0);
-    params_.assign(n, Params{});
-    pos_.assign(n, glm::vec3(0.f));
-    vel_ = next_ = pushed_ = newVel_ = target_ = end_ = pos_;
-    targetPoly_.assign(n, 0);
-    path_.assign(n * kCorridor, 0);
-    npath_.assign(n, 0);
-    corners_.assign(n * kCorners, glm::vec3(0.f));
-    ncorners_.assign(n, 0);
-    neighbours_.assign(n * kNeighbours, -1);
-    nneighbours_.assign(n, 0);
+    // Room for every slot, but only the slots taken so far are made (and so take memory): the
+    // lowest free slot is taken first, so those in use are the first few.
+    capacity_ = capacity;
+    for (auto* v : {&active_, &pathFlags_, &npath_, &ncorners_, &nneighbours_}) reserveOnly(*v, n);
+    reserveOnly(state_, n);
+    reserveOnly(params_, n);
+    for (auto* v : {&pos_, &vel_, &next_, &pushed_, &newVel_, &target_, &end_}) reserveOnly(*v, n);
+    reserveOnly(targetPoly_, n);
+    reserveOnly(path_, n * kCorridor);
+    reserveOnly(corners_, n * kCorners);
+    reserveOnly(neighbours_, n * kNeighbours);
     free_.clear();
     for (int i = capacity - 1; i >= 0; --i) free_.push_back(i);
     live_.reserve(n);
@@ -378,6 +385,17 @@ int Crowd::add(const glm::vec3& position, dtPolyRef poly, const Params& params) 
   const int i = free_.back();
   free_.pop_back();
   const auto s = std::size_t(i);
+  if (s >= active_.size()) {
+    const std::size_t m = s + 1;
+    for (auto* v : {&active_, &pathFlags_, &npath_, &ncorners_, &nneighbours_}) v->resize(m, 0);
+    state_.resize(m, Target::None);
+    params_.resize(m);
+    for (auto* v : {&pos_, &vel_, &next_, &pushed_, &newVel_, &target_, &end_}) v->resize(m, glm::vec3(0.f));
+    targetPoly_.resize(m, 0);
+    path_.resize(m * kCorridor, 0);
+    corners_.resize(m * kCorners, glm::vec3(0.f));
+    neighbours_.resize(m * kNeighbours, -1);
+  }
   active_[s] = 1;
   state_[s] = Target::None;
   pathFlags_[s] = 0;
@@ -444,8 +462,8 @@ bool Crowd::slideTarget(int i, dtPolyRef poly, const glm::vec3& target) {
 void Crowd::step(float dt) {
   if (!mesh_ || dt <= 0.f) return;
   live_.clear();
-  for (int i = 0; i < capacity(); ++i)
-    if (active_[std::size_t(i)]) live_.push_back(i);
+  for (std::size_t i = 0; i < active_.size(); ++i)
+    if (active_[i]) live_.push_back(int(i));
   const int n = int(live_.size());
   if (n == 0) return;
 

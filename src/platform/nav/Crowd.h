@@ -63,7 +63,7 @@ class Crowd {
 
   /// False when the queries cannot be made (out of memory).
   bool init(int capacity, float maxRadius, const dtNavMesh& mesh);
-  int capacity() const { return int(active_.size()); }
+  int capacity() const { return capacity_; }
 
   /// The slot of a new agent at `position` on polygon `poly`; -1 when the crowd is full.
   int add(const glm::vec3& position, dtPolyRef poly, const Params& params);
@@ -132,8 +132,9 @@ class Crowd {
   std::unique_ptr<Queries> queries_;
   std::unique_ptr<Portals> portals_;
   float maxRadius_ = 1.f;
+  int capacity_ = 0;
 
-  // Per agent slot.
+  // Per agent slot, made as the slots are first taken.
   std::vector<std::uint8_t> active_;
   std::vector<Target> state_;
   std::vector<std::uint8_t> pathFlags_;
