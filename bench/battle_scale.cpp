@@ -28,11 +28,12 @@
 //   physics_ms   the physics world's steps of the frame
 //   save_ms      the profile commit at the end of the frame
 //   other_ms     the frame less all of the above (the rest of update, animation, interface, ...)
-//   kib_per_unit the process's peak resident size over the case, less the peak over a battle of
-//                no units, over 2N. Before each case's battle is made, the allocator hands back
-//                what the case before freed and the peak is started afresh, so that a case is
-//                not charged for its forerunners' peaks (what the allocator cannot hand back
-//                still counts: an upper bound)
+//   kib_per_unit the process's peak resident size after the case, less the peak after a battle
+//                of no units, over 2N
+//
+// Every case runs in a process of its own, so that none starts from a heap that the cases
+// before it left behind. With --benchmark_format=json or csv, each case prints a document of
+// its own.
 //
 // Cases: N = 100, 500, 1,000, 2,500 and 5,000 for each search, each a fixed number of frames
 // (300, 120, 60, 16 and 8: seconds of the literal walk at the largest), the same for both
@@ -52,11 +53,15 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <optional>
+#include <sstream>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <vector>
 
-#include <malloc.h>
+#include <regex.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <benchmark/benchmark.h>
@@ -113,13 +118,6 @@ void addMarkers(cb::Engine& e) {
 
 // ---- Memory ----------------------------------------------------------------------------------
 
-/// Hands the freed heap back to the system and starts the process's peak resident size afresh
-/// from what it holds now.
-void freshPeak() {
-  ::malloc_trim(0);
-  std::ofstream("/proc/self/clear_refs") << "5";
-}
-
 /// Peak resident size of the process, KiB (VmHWM).
 double peakKib() {
   std::ifstream status("/proc/self/status");
@@ -167,7 +165,6 @@ double gBaselineKib = -1;
 
 void measureBaseline() {
   if (gBaselineKib >= 0) return;
-  freshPeak();
   { Battle empty(0); }
   gBaselineKib = peakKib();
 }
@@ -185,8 +182,7 @@ Cached gCached;
 
 Battle& battleFor(int perSide, int search, int threads, bool& engaged) {
   if (gCached.perSide != perSide || gCached.search != search || gCached.threads != threads || !gCached.battle) {
-    gCached.battle.reset();  // the previous case's battle goes first, and its peak with it
-    freshPeak();
+    gCached.battle.reset();  // the previous case's battle goes first
     gCached.battle = std::make_unique<Battle>(perSide);
     gCached.perSide = perSide;
     gCached.search = search;
@@ -288,25 +284,129 @@ void cases(benchmark::internal::Benchmark* b) {
 
 // Both searches measure the same stretch of the fight: the same number of frames from the same
 // moment (the frames are fixed, not Google Benchmark's choice, which would run the cheap indexed
-// case for many more frames, deep into a thinning battle). Every indexed case before every
-// literal one: the literal walk leaves each unit holding a list of every enemy, and what it
-// leaves in the allocator would count against the next case's peak.
+// case for many more frames, deep into a thinning battle).
 constexpr struct {
   int perSide;
   int frames;
 } kCases[] = {{100, 300}, {500, 120}, {1000, 60}, {2500, 16}, {5000, 8}, {10000, 8}};
 constexpr int kLiteralUpTo = 5000;  // the literal walk at 10,000 takes minutes a frame
 
-void registerCases() {
+struct Case {
+  int perSide, search, threads, frames;
+  std::string name() const {
+    return "BM_BattleFrame/N:" + std::to_string(perSide) + "/literal:" + std::to_string(search) +
+           "/threads:" + std::to_string(threads) + "/iterations:" + std::to_string(frames) + "/manual_time";
+  }
+};
+
+std::vector<Case> allCases() {
+  std::vector<Case> out;
   for (const int search : {0, 1})
     for (const auto& c : kCases)
       for (const int threads : {1, 2, 4, 0}) {
         if (search == 1 && (threads != 1 || c.perSide > kLiteralUpTo)) continue;
-        benchmark::RegisterBenchmark("BM_BattleFrame", BM_BattleFrame)
-            ->Apply(cases)
-            ->Args({c.perSide, search, threads})
-            ->Iterations(c.frames);
+        out.push_back({c.perSide, search, threads, c.frames});
       }
+  return out;
+}
+
+void registerCase(const Case& c) {
+  benchmark::RegisterBenchmark("BM_BattleFrame", BM_BattleFrame)
+      ->Apply(cases)
+      ->Args({c.perSide, c.search, c.threads})
+      ->Iterations(c.frames);
+}
+
+/// The console's lines for one case of many: the machine and the column heads only for the
+/// first, and every case's name in a column as wide as the longest.
+class CaseReporter final : public benchmark::ConsoleReporter {
+ public:
+  CaseReporter(OutputOptions options, bool first, std::size_t nameWidth)
+      : ConsoleReporter(options), first_(first), nameWidth_(nameWidth) {}
+  bool ReportContext(const Context& context) override {
+    Context c = context;
+    c.name_field_width = std::max(c.name_field_width, nameWidth_);
+    std::ostringstream quiet;
+    std::ostream* err = &GetErrorStream();
+    if (!first_) SetErrorStream(&quiet);
+    const bool ok = ConsoleReporter::ReportContext(c);
+    SetErrorStream(err);
+    return ok;
+  }
+
+ protected:
+  void PrintHeader(const Run& run) override {
+    if (first_) ConsoleReporter::PrintHeader(run);
+  }
+
+ private:
+  bool first_;
+  std::size_t nameWidth_;
+};
+
+/// How the run was asked to print: the console's options, read from the flags as Google
+/// Benchmark reads them.
+struct Output {
+  bool console = true;
+  benchmark::ConsoleReporter::OutputOptions options = benchmark::ConsoleReporter::OO_None;
+  std::string filter = ".";
+
+  Output(int argc, char** argv) {
+    bool color = ::isatty(STDOUT_FILENO) != 0, tabular = false;
+    for (int i = 1; i < argc; ++i) {
+      const std::string_view a(argv[i]);
+      auto value = [&](std::string_view flag) -> std::optional<std::string_view> {
+        if (!a.starts_with(flag) || a.size() <= flag.size() || a[flag.size()] != '=') return std::nullopt;
+        return a.substr(flag.size() + 1);
+      };
+      auto yes = [](std::string_view v) { return v == "true" || v == "yes" || v == "1"; };
+      if (auto v = value("--benchmark_format")) console = *v == "console";
+      if (auto v = value("--benchmark_color")) color = *v == "auto" ? color : yes(*v);
+      if (auto v = value("--benchmark_counters_tabular")) tabular = yes(*v);
+      if (auto v = value("--benchmark_filter")) filter = std::string(*v);
+    }
+    options = benchmark::ConsoleReporter::OutputOptions((color ? benchmark::ConsoleReporter::OO_Color : 0) |
+                                                        (tabular ? benchmark::ConsoleReporter::OO_Tabular : 0));
+  }
+};
+
+/// Whether Google Benchmark's filter picks the case: an extended regular expression searched for
+/// in the name, the cases it does not match when it begins with '-'.
+class Filter {
+ public:
+  explicit Filter(std::string spec) {
+    if (spec.empty() || spec == "all") spec = ".";
+    negative_ = spec.front() == '-';
+    if (negative_) spec.erase(0, 1);
+    ok_ = ::regcomp(&re_, spec.c_str(), REG_EXTENDED | REG_NOSUB) == 0;
+  }
+  ~Filter() {
+    if (ok_) ::regfree(&re_);
+  }
+  Filter(const Filter&) = delete;
+  Filter& operator=(const Filter&) = delete;
+  bool valid() const { return ok_; }
+  bool picks(const std::string& name) const { return (::regexec(&re_, name.c_str(), 0, nullptr, 0) == 0) != negative_; }
+
+ private:
+  regex_t re_{};
+  bool ok_ = false, negative_ = false;
+};
+
+/// In a process of its own: the case, when the filter picks it, and its row written to `out`.
+int runCase(const Case& c, int out, const Output& output, bool first, std::size_t nameWidth) {
+  benchmark::ClearRegisteredBenchmarks();
+  registerCase(c);
+  CaseReporter reporter(output.options, first, nameWidth);
+  const std::size_t ran =
+      output.console ? benchmark::RunSpecifiedBenchmarks(&reporter) : benchmark::RunSpecifiedBenchmarks();
+  gCached.battle.reset();
+  benchmark::Shutdown();
+  if (ran == 0) return 0;
+  const auto it = gRows.find({c.perSide, c.threads, c.search});
+  if (it == gRows.end()) return 0;  // skipped (the armies never engaged), reported as such
+  const Row& r = it->second;
+  return ::write(out, &r, sizeof r) == ssize_t(sizeof r) ? 0 : 1;
 }
 
 void printTable() {
@@ -332,12 +432,61 @@ void printTable() {
 
 int main(int argc, char** argv) {
   spdlog::set_level(spdlog::level::warn);
-  registerCases();
+  const Output output(argc, argv);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  gCached.battle.reset();
+  const Filter filter(output.filter);
+  if (!filter.valid()) {
+    std::fprintf(stderr, "bench_battle_scale: --benchmark_filter=%s is not a regular expression\n",
+                 output.filter.c_str());
+    return 1;
+  }
+
+  // Each case in a process of its own, forked before anything of the engine or the workers
+  // starts: a case begins from the same empty heap whatever ran before it, so its time and its
+  // peak memory are its own.
+  const std::vector<Case> all = allCases();
+  std::size_t nameWidth = 0;
+  for (const Case& c : all) nameWidth = std::max(nameWidth, c.name().size());
+  bool first = true, failed = false;
+  for (const Case& c : all) {
+    if (!filter.picks(c.name())) continue;
+    std::fflush(stdout);
+    std::fflush(stderr);
+    int pipeEnds[2];
+    if (::pipe(pipeEnds) != 0) {
+      std::perror("bench_battle_scale: pipe");
+      return 1;
+    }
+    const pid_t child = ::fork();
+    if (child < 0) {
+      std::perror("bench_battle_scale: fork");
+      return 1;
+    }
+    if (child == 0) {
+      ::close(pipeEnds[0]);
+      const int rc = runCase(c, pipeEnds[1], output, first, nameWidth);
+      std::fflush(stdout);
+      std::fflush(stderr);
+      ::_exit(rc);
+    }
+    ::close(pipeEnds[1]);
+    Row r;
+    const bool got = ::read(pipeEnds[0], &r, sizeof r) == ssize_t(sizeof r);
+    ::close(pipeEnds[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+      std::fprintf(stderr, "bench_battle_scale: the case %s failed (%s %d)\n", c.name().c_str(),
+                   WIFEXITED(status) ? "exit status" : "signal", WIFEXITED(status) ? WEXITSTATUS(status) : WTERMSIG(status));
+      failed = true;
+    }
+    if (got) {
+      gRows[{c.perSide, c.threads, c.search}] = r;
+      first = false;
+    }
+  }
   benchmark::Shutdown();
   printTable();
-  return 0;
+  return failed ? 1 : 0;
 }
