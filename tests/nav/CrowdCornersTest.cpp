@@ -1,8 +1,12 @@
 // The crowd's corners of a corridor are Detour's straight path to the last bit: the same count,
 // the same floats, the same flags, over crowds walking a maze of walls and over the odd corridors
 // (a start on the first portal, one polygon, an end off the last one, a polygon that is no way on).
+// So are its moves over the surface at the end of a step: Detour's move, corridor and height.
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
@@ -11,6 +15,7 @@
 #include <gtest/gtest.h>
 #include <recastnavigation/DetourCommon.h>
 #include <recastnavigation/DetourNavMeshQuery.h>
+#include <recastnavigation/DetourPathCorridor.h>
 
 #include "platform/nav/Crowd.h"
 #include "platform/nav/NavGeometry.h"
@@ -30,9 +35,17 @@ struct Maze {
   Crowd crowd;
   const dtQueryFilter everywhere;
 
-  explicit Maze(int capacity = 1) {
+  /// `slopes`: hills and ramps across the ground too, so that the surface's height varies within
+  /// polygons.
+  explicit Maze(int capacity = 1, bool slopes = false) {
     NavGeometry g;
     g.addBox(glm::mat4(1.f), {0.f, -0.5f, 0.f}, {80.f, 1.f, 80.f});
+    if (slopes)
+      for (int i = 0; i < 5; ++i) {
+        const glm::mat4 m = glm::rotate(glm::translate(glm::mat4(1.f), {-30.f + float(i) * 15.f, -0.9f, 30.f - float(i) * 14.f}),
+                                        0.12f + 0.07f * float(i), {i % 2 ? 1.f : 0.f, 0.f, i % 2 ? 0.f : 1.f});
+        g.addBox(m, {0.f, 0.f, 0.f}, {12.f, 2.f, 12.f});
+      }
     for (int i = 0; i < 9; ++i) {
       const float x = -28.f + float(i) * 7.f, z = i % 2 ? 9.f : -9.f;
       const glm::mat4 m = glm::rotate(glm::translate(glm::mat4(1.f), {x, 0.f, z}), 0.3f * float(i - 4), {0.f, 1.f, 0.f});
@@ -227,6 +240,102 @@ TEST(CrowdCorners, AreDetoursForTheOddCorridors) {
       const std::string diff = differences(m, k.start, k.end, k.path.data(), int(k.path.size()), max);
       EXPECT_TRUE(diff.empty()) << k.what << ", room for " << max << "\n" << diff;
     }
+}
+
+/// A move over the surface and where it leaves the corridor, byte for byte.
+struct Move {
+  bool ok = false;
+  int npath = 0;
+  dtPolyRef path[Crowd::kCorridor];
+  glm::vec3 at{1234.5f};
+  bool operator==(const Move& o) const {
+    return ok == o.ok && npath == o.npath && std::memcmp(path, o.path, sizeof path) == 0 &&
+           std::memcmp(&at, &o.at, sizeof at) == 0;
+  }
+};
+
+std::string describe(const Move& m) {
+  std::string s = std::string(m.ok ? "moved" : "failed") + " to (" + std::to_string(m.at.x) + ", " +
+                  std::to_string(m.at.y) + ", " + std::to_string(m.at.z) + "), corridor of " + std::to_string(m.npath) + ":";
+  for (int k = 0; k < m.npath && k < Crowd::kCorridor; ++k) s += " " + std::to_string(m.path[k]);
+  return s;
+}
+
+// Steps of every length from points all over the mesh (hills and ramps among the walls), along
+// corridors to far goals: within the polygon the step starts on (most of a crowd's), onto its
+// edges and corners, across portals, into walls and off the mesh, and with points that are not
+// numbers. The crowd's move gives what Detour's query gives with the corridor's merge and the
+// surface's height, to the last bit, and keeps the corridor as Detour would.
+TEST(CrowdMoves, AreDetoursOverTheSurface) {
+  Maze m(1, true);
+  std::mt19937 rng(5);
+  std::uniform_real_distribution<float> anywhere(-38.f, 38.f), turn(0.f, 6.2831853f);
+  const float lengths[] = {0.f, 1e-4f, 0.01f, 0.07f, 0.3f, 1.f, 4.f, 25.f};
+  int checked = 0, stayed = 0, left = 0, failures = 0;
+  auto check = [&](const char* what, const std::vector<dtPolyRef>& corridor, const glm::vec3& from, const glm::vec3& to) {
+    Move ours, theirs;
+    std::fill(std::begin(ours.path), std::end(ours.path), 0xdeadu);
+    std::copy(corridor.begin(), corridor.end(), ours.path);
+    std::memcpy(theirs.path, ours.path, sizeof ours.path);
+    ours.npath = theirs.npath = int(corridor.size());
+    ours.ok = m.crowd.moveAlong(ours.path, ours.npath, from, to, ours.at);
+
+    float result[3];
+    dtPolyRef visited[16];
+    int nvisited = 0;
+    theirs.ok = dtStatusSucceed(
+        m.detour->moveAlongSurface(theirs.path[0], &from.x, &to.x, &m.everywhere, result, visited, &nvisited, 16));
+    if (theirs.ok) {
+      theirs.npath = dtMergeCorridorStartMoved(theirs.path, theirs.npath, Crowd::kCorridor, visited, nvisited);
+      float h = from.y;
+      m.detour->getPolyHeight(theirs.path[0], result, &h);
+      theirs.at = {result[0], h, result[2]};
+      (nvisited == 1 && std::memcmp(result, &to.x, sizeof result) == 0 ? stayed : left)++;
+    }
+    ++checked;
+    if (!(ours == theirs) && ++failures <= 5)
+      ADD_FAILURE() << what << " from (" << from.x << ", " << from.y << ", " << from.z << ") to (" << to.x << ", "
+                    << to.y << ", " << to.z << ")\nours " << describe(ours) << "\nDetour's " << describe(theirs);
+  };
+  for (int sample = 0; sample < 400; ++sample) {
+    glm::vec3 from(anywhere(rng), 3.f, anywhere(rng)), goal(anywhere(rng), 3.f, anywhere(rng));
+    if (!m.polyAt(from) || !m.polyAt(goal)) continue;
+    const std::vector<dtPolyRef> corridor = m.corridor(from, goal);
+    if (corridor.empty()) continue;
+    for (const float length : lengths) {
+      const float a = turn(rng);
+      const glm::vec3 step(std::sin(a) * length, 0.f, std::cos(a) * length);
+      check("a step", corridor, from, from + step);
+      check("a step that also climbs", corridor, from, from + step + glm::vec3(0.f, 0.5f, 0.f));
+    }
+    // Onto the corners and edges of the polygon it starts on, and just past them.
+    const dtMeshTile* tile = nullptr;
+    const dtPoly* poly = nullptr;
+    ASSERT_TRUE(dtStatusSucceed(m.mesh->getTileAndPolyByRef(corridor[0], &tile, &poly)));
+    for (int v = 0; v < poly->vertCount; ++v) {
+      const float* p0 = &tile->verts[poly->verts[v] * 3];
+      const float* p1 = &tile->verts[poly->verts[(v + 1) % poly->vertCount] * 3];
+      const glm::vec3 corner(p0[0], p0[1], p0[2]), mid((p0[0] + p1[0]) * 0.5f, (p0[1] + p1[1]) * 0.5f, (p0[2] + p1[2]) * 0.5f);
+      const glm::vec3 out = glm::normalize(glm::vec3(mid.x - from.x, 0.f, mid.z - from.z));
+      for (const glm::vec3& to : {corner, mid, mid + out * 1e-4f, mid - out * 1e-4f, corner + out * 0.05f})
+        check("onto the polygon's edge", corridor, from, to);
+    }
+  }
+  // And where nothing is a number, or the corridor starts on no polygon.
+  glm::vec3 from(5.f, 3.f, 5.f), goal(-20.f, 3.f, -20.f);
+  ASSERT_TRUE(m.polyAt(from) && m.polyAt(goal));
+  std::vector<dtPolyRef> corridor = m.corridor(from, goal);
+  ASSERT_FALSE(corridor.empty());
+  check("to a point not a number", corridor, from, glm::vec3(NAN, 0.f, 1.f));
+  check("from a point not a number", corridor, glm::vec3(0.f, INFINITY, 0.f), from);
+  corridor[0] += 100000;
+  check("from a ref of no polygon", corridor, from, from + glm::vec3(0.05f, 0.f, 0.f));
+
+  EXPECT_EQ(failures, 0);
+  // Both kinds of move were made many times: a step within its polygon, and one beyond it.
+  EXPECT_GT(stayed, 1000);
+  EXPECT_GT(left, 1000);
+  EXPECT_GT(checked, 5000);
 }
 
 }  // namespace

@@ -169,11 +169,16 @@ struct Crowd::Portals {
     bool laidOut;
     float left[3], right[3];
   };
-  dtPolyRef base = 0;  // the tile's first polygon
+  const dtMeshTile* tile = nullptr;  // the one tile, null when the mesh has more
+  dtPolyRef base = 0;                // the tile's first polygon
   std::vector<Poly> polys;
   std::vector<Link> links;
 
   explicit Portals(const dtNavMesh& mesh);
+  /// Detour's height of the surface under `pos`, a point inside the polygon `p`, from the
+  /// polygon's detail triangles: the first that holds the point. False when none does (Detour
+  /// then takes the nearest detail edge).
+  bool heightInside(const Poly& p, const float* pos, float& height) const;
   /// The polygon `ref` as laid out here, or null.
   const Poly* poly(dtPolyRef ref) const {
     const dtPolyRef k = ref - base;  // a ref below the base wraps far beyond the end
@@ -190,6 +195,7 @@ Crowd::Portals::Portals(const dtNavMesh& mesh) {
   for (int t = 0; t < mesh.getMaxTiles(); ++t)
     if (const dtMeshTile* mt = mesh.getTile(t); mt && mt->header) tile = mt, ++tiles;
   if (tiles != 1) return;  // all left to Detour
+  this->tile = tile;
   base = mesh.getPolyRefBase(tile);
   const int npolys = tile->header->polyCount;
   polys.resize(std::size_t(npolys));
@@ -212,6 +218,24 @@ Crowd::Portals::Portals(const dtNavMesh& mesh) {
     }
     p.count = int(links.size()) - p.first;
   }
+}
+
+bool Crowd::Portals::heightInside(const Poly& p, const float* pos, float& height) const {
+  const auto ip = std::size_t(&p - polys.data());
+  const dtPoly& poly = tile->polys[ip];
+  const dtPolyDetail& pd = tile->detailMeshes[ip];
+  for (int j = 0; j < pd.triCount; ++j) {
+    const unsigned char* t = &tile->detailTris[(pd.triBase + unsigned(j)) * 4];
+    const float* v[3];
+    for (int k = 0; k < 3; ++k)
+      v[k] = t[k] < poly.vertCount ? &tile->verts[poly.verts[t[k]] * 3]
+                                   : &tile->detailVerts[(pd.vertBase + (t[k] - poly.vertCount)) * 3];
+    if (float h; dtClosestHeightPointTriangle(pos, v[0], v[1], v[2], h)) {
+      height = h;
+      return true;
+    }
+  }
+  return false;
 }
 
 /// Detour's nearest point on the boundary of a polygon: the point itself when inside, else the
@@ -871,22 +895,38 @@ void Crowd::collide(int begin, int end) {
 
 // Settling ----------------------------------------------------------------------
 
+bool Crowd::moveAlong(dtPolyRef* path, int& npath, const glm::vec3& from, const glm::vec3& to, glm::vec3& at) const {
+  float result[3];
+  dtPolyRef visited[kMaxVisited];
+  int nvisited = 0;
+  // Most steps end inside the polygon they start on. The query's move then finds the end there,
+  // at the first polygon it looks at, and goes no farther: the end itself, with that polygon alone
+  // visited. Its height comes from that polygon's detail triangles, as the query's does.
+  const Portals::Poly* on = portals_->poly(path[0]);
+  const bool inside = on && dtVisfinite(&from.x) && dtVisfinite(&to.x) && dtPointInPolygon(&to.x, on->verts, on->nverts);
+  if (inside) {
+    dtVcopy(result, &to.x);
+    visited[0] = path[0];
+    nvisited = 1;
+  } else if (dtStatusFailed(query().moveAlongSurface(path[0], &from.x, &to.x, &filter(), result, visited, &nvisited,
+                                                     kMaxVisited))) {
+    return false;
+  }
+  // A move that stayed on its polygon leaves the corridor starting there.
+  npath = dtMergeCorridorStartMoved(path, npath, kCorridor, visited, nvisited);
+  float h = from.y;
+  if (!inside || !portals_->heightInside(*on, result, h)) query().getPolyHeight(path[0], result, &h);
+  at = glm::vec3(result[0], h, result[2]);
+  return true;
+}
+
 void Crowd::settle(int begin, int end) {
-  dtNavMeshQuery& q = query();
   for (int k = begin; k < end; ++k) {
     const auto s = std::size_t(live_[std::size_t(k)]);
     if (next_[s] == pos_[s]) continue;  // at rest and untouched: nothing to do
-    dtPolyRef* path = &path_[s * kCorridor];
-    float result[3];
-    dtPolyRef visited[kMaxVisited];
-    int nvisited = 0;
-    if (dtStatusFailed(q.moveAlongSurface(path[0], &pos_[s].x, &next_[s].x, &filter(), result, visited, &nvisited,
-                                          kMaxVisited)))
-      continue;
-    npath_[s] = std::uint8_t(dtMergeCorridorStartMoved(path, npath_[s], kCorridor, visited, nvisited));
-    float h = pos_[s].y;
-    q.getPolyHeight(path[0], result, &h);
-    pos_[s] = glm::vec3(result[0], h, result[2]);
+    int npath = npath_[s];
+    if (!moveAlong(&path_[s * kCorridor], npath, pos_[s], next_[s], pos_[s])) continue;
+    npath_[s] = std::uint8_t(npath);
     if (state_[s] != Target::Valid) {
       npath_[s] = 1;
       end_[s] = pos_[s];
