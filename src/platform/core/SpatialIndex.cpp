@@ -104,7 +104,13 @@ const SpatialIndex::Slot& SpatialIndex::slotOf(const SceneObject& o) const {
 }
 
 SpatialIndex::Group* SpatialIndex::group(std::string_view tag) {
-  if (auto it = ids_.find(tag); it != ids_.end()) return &groups_[std::size_t(it->second)];
+  for (const std::int32_t r : recent_)
+    if (r >= 0 && groups_[std::size_t(r)].tag == tag) return &groups_[std::size_t(r)];
+  if (auto it = ids_.find(tag); it != ids_.end()) {
+    recent_[1] = recent_[0];
+    recent_[0] = it->second;
+    return &groups_[std::size_t(it->second)];
+  }
   const std::string key(tag);
   const auto id = std::int32_t(groups_.size());
   ids_.emplace(key, id);

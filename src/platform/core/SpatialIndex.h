@@ -220,6 +220,9 @@ class SpatialIndex {
     std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
   };
   std::unordered_map<std::string, std::int32_t, TagHash, std::equal_to<>> ids_;
+  // The two groups asked for last: a fight's units ask for the other side's tag, the two sides
+  // in turn, twice a search, and comparing a short tag costs less than hashing it.
+  std::int32_t recent_[2] = {-1, -1};
   std::uint64_t rebuilds_ = 0;
   std::uint64_t refits_ = 0;
   std::uint64_t answersTaken_ = 0;
