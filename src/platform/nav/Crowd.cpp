@@ -351,15 +351,6 @@ int Crowd::Portals::corners(const float* start, const float* end, const float* e
   return n;
 }
 
-namespace {
-/// Empty, with room for n.
-template <class T>
-void reserveOnly(std::vector<T>& v, std::size_t n) {
-  v.clear();
-  v.reserve(n);
-}
-}  // namespace
-
 struct Crowd::Queries {
   const dtNavMesh* mesh;
   tbb::enumerable_thread_specific<NavQueryPtr> perThread;
@@ -384,14 +375,10 @@ bool Crowd::init(int capacity, float maxRadius, const dtNavMesh& mesh) {
     // Room for every slot, but only the slots taken so far are made (and so take memory): the
     // lowest free slot is taken first, so those in use are the first few.
     capacity_ = capacity;
-    for (auto* v : {&active_, &pathFlags_, &npath_, &ncorners_, &nneighbours_}) reserveOnly(*v, n);
-    reserveOnly(state_, n);
-    reserveOnly(params_, n);
-    for (auto* v : {&pos_, &vel_, &next_, &pushed_, &newVel_, &target_, &end_}) reserveOnly(*v, n);
-    reserveOnly(targetPoly_, n);
-    reserveOnly(path_, n * kCorridor);
-    reserveOnly(corners_, n * kCorners);
-    reserveOnly(neighbours_, n * kNeighbours);
+    eachSlotArray([n](auto& v, std::size_t perSlot, const auto&) {
+      v.clear();
+      v.reserve(n * perSlot);
+    });
     free_.clear();
     for (int i = capacity - 1; i >= 0; --i) free_.push_back(i);
     live_.reserve(n);
@@ -409,17 +396,8 @@ int Crowd::add(const glm::vec3& position, dtPolyRef poly, const Params& params) 
   const int i = free_.back();
   free_.pop_back();
   const auto s = std::size_t(i);
-  if (s >= active_.size()) {
-    const std::size_t m = s + 1;
-    for (auto* v : {&active_, &pathFlags_, &npath_, &ncorners_, &nneighbours_}) v->resize(m, 0);
-    state_.resize(m, Target::None);
-    params_.resize(m);
-    for (auto* v : {&pos_, &vel_, &next_, &pushed_, &newVel_, &target_, &end_}) v->resize(m, glm::vec3(0.f));
-    targetPoly_.resize(m, 0);
-    path_.resize(m * kCorridor, 0);
-    corners_.resize(m * kCorners, glm::vec3(0.f));
-    neighbours_.resize(m * kNeighbours, -1);
-  }
+  if (s >= active_.size())
+    eachSlotArray([m = s + 1](auto& v, std::size_t perSlot, const auto& blank) { v.resize(m * perSlot, blank); });
   active_[s] = 1;
   state_[s] = Target::None;
   pathFlags_[s] = 0;

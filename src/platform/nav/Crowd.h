@@ -158,6 +158,23 @@ class Crowd {
   std::vector<std::uint8_t> ncorners_;
   std::vector<int> neighbours_;  // kNeighbours a slot
   std::vector<std::uint8_t> nneighbours_;
+  /// Calls f(array, entries a slot, a blank entry) for every per-slot array above (which
+  /// must all be named here).
+  template <class F>
+  void eachSlotArray(F f) {
+    f(active_, 1, std::uint8_t(0));
+    f(state_, 1, Target::None);
+    f(pathFlags_, 1, std::uint8_t(0));
+    f(params_, 1, Params{});
+    for (auto* v : {&pos_, &vel_, &next_, &pushed_, &newVel_, &target_, &end_}) f(*v, 1, glm::vec3(0.f));
+    f(targetPoly_, 1, dtPolyRef(0));
+    f(path_, kCorridor, dtPolyRef(0));
+    f(npath_, 1, std::uint8_t(0));
+    f(corners_, kCorners, glm::vec3(0.f));
+    f(ncorners_, 1, std::uint8_t(0));
+    f(neighbours_, kNeighbours, -1);
+    f(nneighbours_, 1, std::uint8_t(0));
+  }
   std::vector<int> free_;  // slots to reuse, the lowest last
 
   // This step.
