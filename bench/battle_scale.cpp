@@ -449,8 +449,10 @@ int main(int argc, char** argv) {
   std::size_t nameWidth = 0;
   for (const Case& c : all) nameWidth = std::max(nameWidth, c.name().size());
   bool first = true, failed = false;
+  int picked = 0;
   for (const Case& c : all) {
     if (!filter.picks(c.name())) continue;
+    ++picked;
     std::fflush(stdout);
     std::fflush(stderr);
     int pipeEnds[2];
@@ -487,6 +489,10 @@ int main(int argc, char** argv) {
     }
   }
   benchmark::Shutdown();
+  if (picked == 0) {
+    std::fprintf(stderr, "bench_battle_scale: no case matches --benchmark_filter=%s\n", output.filter.c_str());
+    return 1;
+  }
   printTable();
   return failed ? 1 : 0;
 }
