@@ -374,11 +374,11 @@ struct Output {
 /// in the name, the cases it does not match when it begins with '-'.
 class Filter {
  public:
-  explicit Filter(std::string spec) {
-    if (spec.empty() || spec == "all") spec = ".";
-    negative_ = spec.front() == '-';
-    if (negative_) spec.erase(0, 1);
-    ok_ = ::regcomp(&re_, spec.c_str(), REG_EXTENDED | REG_NOSUB) == 0;
+  explicit Filter(std::string pattern) {
+    if (pattern.empty() || pattern == "all") pattern = ".";
+    negative_ = pattern.front() == '-';
+    if (negative_) pattern.erase(0, 1);
+    ok_ = ::regcomp(&re_, pattern.c_str(), REG_EXTENDED | REG_NOSUB) == 0;
   }
   ~Filter() {
     if (ok_) ::regfree(&re_);

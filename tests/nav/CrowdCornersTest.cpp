@@ -278,7 +278,7 @@ TEST(CrowdMoves, AreDetoursOverTheSurface) {
     std::copy(corridor.begin(), corridor.end(), ours.path);
     std::memcpy(theirs.path, ours.path, sizeof ours.path);
     ours.npath = theirs.npath = int(corridor.size());
-    ours.ok = m.crowd.moveAlong(ours.path, ours.npath, from, to, ours.at);
+    ours.ok = m.crowd.moveAlong(m.crowd.query(), ours.path, ours.npath, from, to, ours.at);
 
     float result[3];
     dtPolyRef visited[16];

@@ -873,7 +873,8 @@ void Crowd::collide(int begin, int end) {
 
 // Settling ----------------------------------------------------------------------
 
-bool Crowd::moveAlong(dtPolyRef* path, int& npath, const glm::vec3& from, const glm::vec3& to, glm::vec3& at) const {
+bool Crowd::moveAlong(dtNavMeshQuery& q, dtPolyRef* path, int& npath, const glm::vec3& from, const glm::vec3& to,
+                      glm::vec3& at) const {
   float result[3];
   dtPolyRef visited[kMaxVisited];
   int nvisited = 0;
@@ -886,24 +887,25 @@ bool Crowd::moveAlong(dtPolyRef* path, int& npath, const glm::vec3& from, const 
     dtVcopy(result, &to.x);
     visited[0] = path[0];
     nvisited = 1;
-  } else if (dtStatusFailed(query().moveAlongSurface(path[0], &from.x, &to.x, &filter(), result, visited, &nvisited,
-                                                     kMaxVisited))) {
+  } else if (dtStatusFailed(
+                 q.moveAlongSurface(path[0], &from.x, &to.x, &filter(), result, visited, &nvisited, kMaxVisited))) {
     return false;
   }
   // A move that stayed on its polygon leaves the corridor starting there.
   npath = dtMergeCorridorStartMoved(path, npath, kCorridor, visited, nvisited);
   float h = from.y;
-  if (!inside || !portals_->heightInside(*on, result, h)) query().getPolyHeight(path[0], result, &h);
+  if (!inside || !portals_->heightInside(*on, result, h)) q.getPolyHeight(path[0], result, &h);
   at = glm::vec3(result[0], h, result[2]);
   return true;
 }
 
 void Crowd::settle(int begin, int end) {
+  dtNavMeshQuery& q = query();
   for (int k = begin; k < end; ++k) {
     const auto s = std::size_t(live_[std::size_t(k)]);
     if (next_[s] == pos_[s]) continue;  // at rest and untouched: nothing to do
     int npath = npath_[s];
-    if (!moveAlong(&path_[s * kCorridor], npath, pos_[s], next_[s], pos_[s])) continue;
+    if (!moveAlong(q, &path_[s * kCorridor], npath, pos_[s], next_[s], pos_[s])) continue;
     npath_[s] = std::uint8_t(npath);
     if (state_[s] != Target::Valid) {
       npath_[s] = 1;

@@ -110,13 +110,15 @@ class Crowd {
   int straightPath(const glm::vec3& start, const glm::vec3& end, const dtPolyRef* path, int npath, float* verts,
                    unsigned char* flags, int max) const;
 
-  /// A move over the surface at the end of a step: from `from` on the first polygon of the
-  /// corridor `path` (npath polygons, at most kCorridor) toward `to`. `at` gets where it ends, on
+  /// A move over the surface at the end of a step, with the query `q` on this crowd's mesh: from
+  /// `from` on the first polygon of the corridor `path` (npath polygons, at most kCorridor) toward
+  /// `to`. `at` gets where it ends, on
   /// the surface (at `from`'s height where the mesh gives none), and the corridor starts on the
   /// polygon there: exactly what the query's moveAlongSurface, the corridor's merge and
   /// getPolyHeight give, to the last bit, a move that stays on its polygon worked out without the
   /// query. False, changing nothing, when the query's move fails.
-  bool moveAlong(dtPolyRef* path, int& npath, const glm::vec3& from, const glm::vec3& to, glm::vec3& at) const;
+  bool moveAlong(dtNavMeshQuery& q, dtPolyRef* path, int& npath, const glm::vec3& from, const glm::vec3& to,
+                 glm::vec3& at) const;
 
  private:
   struct Queries;
