@@ -151,16 +151,20 @@ TEST(Rigidbody, KinematicBodyIsMovedByItsTransformAndPushes) {
   EXPECT_GT(crate->transform.position().x, 2.4f) << "the crate was pushed ahead";
 }
 
-// The world works a kinematic body's velocity out on demand while nothing in it could feel it;
-// the figures must be Bullet's either way, and a new body starts still where it is put.
+// The world works a kinematic body's velocity out on demand while nothing in it could feel it,
+// and makes it a body that can push once something could; the figures must be Bullet's either
+// way, from the very step a body to push arrives, and a new body starts still where it is put.
 TEST(Rigidbody, KinematicVelocityIsTheSameWithOrWithoutABodyToPush) {
-  for (const bool crate : {false, true}) {
-    SCOPED_TRACE(crate ? "a crate in the world" : "nothing to push");
+  enum class Crate { None, FromTheStart, WhileItWalks };
+  for (const Crate crate : {Crate::None, Crate::FromTheStart, Crate::WhileItWalks}) {
+    SCOPED_TRACE(crate == Crate::None ? "nothing to push"
+                 : crate == Crate::FromTheStart ? "a crate in the world" : "a crate put down while it walks");
     test::TestEngine te;
     SceneObject* walker = test::boxAt(te.scene(), "Walker", {-30, 0.5f, 0}, {1, 1, 1});
     Rigidbody* kinematic = test::addBody(walker);
     kinematic->isKinematic = true;
-    if (crate) test::addBody(test::boxAt(te.scene(), "Crate", {30, 0.5f, 0}, {1, 1, 1}), 1.f, false);
+    auto addCrate = [&] { test::addBody(test::boxAt(te.scene(), "Crate", {30, 0.5f, 0}, {1, 1, 1}), 1.f, false); };
+    if (crate == Crate::FromTheStart) addCrate();
     te.frames(1, kStep);
     EXPECT_THAT(kinematic->velocity(), Near(glm::vec3(0.f), 1e-4f)) << "not moving there from the origin";
     EXPECT_THAT(kinematic->angularVelocity(), Near(glm::vec3(0.f), 1e-4f));
@@ -169,6 +173,7 @@ TEST(Rigidbody, KinematicVelocityIsTheSameWithOrWithoutABodyToPush) {
       yaw += 0.02f;  // 1 rad/s about Y
       walker->transform.setLocalPosition(walker->transform.localPosition() + glm::vec3(0.1f, 0.f, 0.04f));
       walker->transform.setLocalRotation(glm::angleAxis(yaw, glm::vec3(0, 1, 0)));
+      if (i == 9 && crate == Crate::WhileItWalks) addCrate();
       te.frames(1, kStep);
     }
     EXPECT_THAT(kinematic->velocity(), Near(glm::vec3(5.f, 0.f, 2.f), 1e-2f));

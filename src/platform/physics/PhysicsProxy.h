@@ -29,7 +29,9 @@ struct PhysicsProxy {
   std::size_t index = 0;    ///< Place in the world's list.
 
   btCollisionShape* shape = nullptr;  ///< The world's, shared by every body of its kind and size.
-  std::unique_ptr<btCollisionObject> bullet;  ///< A btRigidBody unless static.
+  /// A btRigidBody for a simulated body, and for a kinematic one once the world has a body that
+  /// its push could move (see PhysicsWorld::build); a plain collision object otherwise.
+  std::unique_ptr<btCollisionObject> bullet;
 
   // What the Bullet side was last built from, so that nothing is redone while
   // nothing changes.
@@ -45,9 +47,7 @@ struct PhysicsProxy {
   btTransform stepFrom = btTransform::getIdentity();
   std::uint64_t stepFromAt = 0;
 
-  btRigidBody* rigid() const {
-    return kind == Kind::Static ? nullptr : static_cast<btRigidBody*>(bullet.get());
-  }
+  btRigidBody* rigid() const { return btRigidBody::upcast(bullet.get()); }
 };
 
 inline btVector3 toBt(const glm::vec3& v) { return {v.x, v.y, v.z}; }

@@ -301,6 +301,10 @@ struct PhysicsWorld::Impl {
   std::uint64_t nextContactId = 1;
   std::size_t colliders = 0;
 
+  // Kinematic bodies are built as rigid bodies from the first step with a responding body on
+  // (see build()), and stay so.
+  bool rigidKinematics = false;
+
   bool synced = false;  // colliders match transforms as of the last sync
   std::uint64_t syncedFrame = 0;
 
@@ -483,11 +487,17 @@ void PhysicsWorld::build(PhysicsProxy& p) {
   impl_->releaseShape(p.shape);
   p.shape = impl_->takeShape(p.collider, p.shapeDims);
 
+  // A kinematic body is a rigid body to Bullet only for its push: the solver takes a kinematic
+  // body's velocity into the contacts of a responding body from a btRigidBody alone. Until the
+  // world has such a body (and a battle never does), it is a plain collision object, which is
+  // half the size and collides, triggers and is hit by rays alike.
   btCollisionObject* object = nullptr;
-  if (p.kind == Kind::Static) {
+  const bool plain = p.kind == Kind::Static || (p.kind == Kind::Kinematic && !impl_->rigidKinematics);
+  if (plain) {
     p.bullet = std::make_unique<btCollisionObject>();
     p.bullet->setCollisionShape(p.shape);
-    p.bullet->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT);
+    p.bullet->setCollisionFlags(p.kind == Kind::Static ? btCollisionObject::CF_STATIC_OBJECT
+                                                       : btCollisionObject::CF_KINEMATIC_OBJECT);
     object = p.bullet.get();
   } else {
     p.mass = p.kind == Kind::Dynamic ? massOf(*p.body) : 0.f;
@@ -510,10 +520,14 @@ void PhysicsWorld::build(PhysicsProxy& p) {
   // Bullet's own filter groups (the pair rule stands in for their test), plus ours for a collider
   // that can only ever pair with a trigger or a simulated body.
   const int passive = !p.trigger && p.kind != Kind::Dynamic ? ActiveSetBroadphase::kPassiveGroup : 0;
+  constexpr int kKinematicGroup = btBroadphaseProxy::StaticFilter;
+  constexpr int kKinematicMask = btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter;
   if (p.kind == Kind::Static) {
     impl_->world.addCollisionObject(object, btBroadphaseProxy::DefaultFilter | passive,
                                     btBroadphaseProxy::AllFilter);
     object->setActivationState(ISLAND_SLEEPING);  // as Bullet does for its static bodies
+  } else if (plain) {
+    impl_->world.addCollisionObject(object, kKinematicGroup | passive, kKinematicMask);
   } else {
     btRigidBody* body = p.rigid();
     if (p.kind == Kind::Dynamic) {
@@ -523,13 +537,12 @@ void PhysicsWorld::build(PhysicsProxy& p) {
       body->setAngularVelocity(toBt(p.body->angularVelocity_));
     }
     if (p.kind == Kind::Kinematic)
-      impl_->world.addRigidBody(body, btBroadphaseProxy::StaticFilter | passive,
-                                btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter);
+      impl_->world.addRigidBody(body, kKinematicGroup | passive, kKinematicMask);
     else
       impl_->world.addRigidBody(body, btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
-    // Bodies never sleep: a resting trigger must still notice a unit walking in.
-    body->forceActivationState(DISABLE_DEACTIVATION);
   }
+  // Bodies never sleep: a resting trigger must still notice a unit walking in.
+  if (p.kind != Kind::Static) object->forceActivationState(DISABLE_DEACTIVATION);
   impl_->world.updateSingleAabb(object);
 }
 
@@ -742,6 +755,23 @@ void PhysicsWorld::syncSpread() {
   }
 }
 
+void PhysicsWorld::makeKinematicsRigid() {
+  impl_->rigidKinematics = true;
+  for (auto& owned : impl_->proxies) {
+    PhysicsProxy& p = *owned;
+    if (p.kind != Kind::Kinematic || !p.bullet || p.rigid()) continue;
+    // The new body carries on from the old one's place at the last step, so that its velocity in
+    // this step is the one the old body had worked out.
+    const btTransform lastStep = p.bullet->getInterpolationWorldTransform();
+    const btTransform stepFrom = p.stepFrom;
+    const std::uint64_t stepFromAt = p.stepFromAt;
+    rebuild(p);
+    p.bullet->setInterpolationWorldTransform(lastStep);
+    p.stepFrom = stepFrom;
+    p.stepFromAt = stepFromAt;
+  }
+}
+
 PhysicsWorld::Placed PhysicsWorld::placeAlone(PhysicsProxy& p, Bounds& bounds) {
   // As refresh(), for the proxies that need nothing but a pose and bounds.
   if (needsRebuild(p) || p.kind == Kind::Dynamic) return Placed::OnMainThread;
@@ -762,8 +792,10 @@ PhysicsWorld::Placed PhysicsWorld::placeAlone(PhysicsProxy& p, Bounds& bounds) {
 
 void PhysicsWorld::physicsStep(float dt) {
   if (!(dt > 0.f)) return;
-  // 1. Colliders follow their transforms and fields.
+  // 1. Colliders follow their transforms and fields; a body that responds to contacts makes the
+  //    kinematic bodies able to push it.
   syncTransforms();
+  if (impl_->world.responders > 0 && !impl_->rigidKinematics) makeKinematicsRigid();
 
   // 2. Forces due in this step, and drag for this step's length.
   for (auto& owned : impl_->proxies) {

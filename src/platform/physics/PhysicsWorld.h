@@ -86,6 +86,7 @@ class PhysicsWorld final : public Subsystem {
   void build(PhysicsProxy& p);
   void unbuild(PhysicsProxy& p);
   void rebuild(PhysicsProxy& p);
+  void makeKinematicsRigid();
   void refresh(PhysicsProxy& p);
   /// The pose and fields of the collider to Bullet. `alone` (on a worker): leaves a proxy whose size
   /// or shape changed untouched, and returns false.

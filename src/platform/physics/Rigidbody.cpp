@@ -12,7 +12,8 @@ glm::vec3 Rigidbody::velocity() const {
   if (!proxy_ || proxy_->kind == PhysicsProxy::Kind::Static) return velocity_;
   glm::vec3 linear, angular;
   if (object().scene().engine().system<PhysicsWorld>().kinematicVelocity(*proxy_, linear, angular)) return linear;
-  return toGlm(proxy_->rigid()->getLinearVelocity());
+  const btRigidBody* b = proxy_->rigid();
+  return b ? toGlm(b->getLinearVelocity()) : glm::vec3(0.f);
 }
 
 void Rigidbody::setVelocity(const glm::vec3& v) {
@@ -27,7 +28,8 @@ glm::vec3 Rigidbody::angularVelocity() const {
   if (!proxy_ || proxy_->kind == PhysicsProxy::Kind::Static) return angularVelocity_;
   glm::vec3 linear, angular;
   if (object().scene().engine().system<PhysicsWorld>().kinematicVelocity(*proxy_, linear, angular)) return angular;
-  return toGlm(proxy_->rigid()->getAngularVelocity());
+  const btRigidBody* b = proxy_->rigid();
+  return b ? toGlm(b->getAngularVelocity()) : glm::vec3(0.f);
 }
 
 void Rigidbody::setAngularVelocity(const glm::vec3& w) {
