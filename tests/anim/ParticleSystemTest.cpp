@@ -221,6 +221,51 @@ TEST(ParticleSystem, ManySystemsStepTheSameOnAnyNumberOfThreads) {
   EXPECT_EQ(one, field(4));
 }
 
+// The workers leave a step that would grow a system's list to the main thread, so the forecast
+// must be right both ways: rates, bursts in cycles shorter than a frame, the cap, the end of a
+// duration, and particles ending their lives.
+TEST(ParticleSystem, AStepThatGrowsItsListIsKnownBeforeItIsTaken) {
+  test::TestEngine te(3);
+  struct Case {
+    float rate, lifetime, duration;
+    bool loop;
+    std::vector<ParticleBurst> bursts;
+    int cap;
+  };
+  const std::vector<Case> cases = {
+      {20.f, 0.5f, 5.f, true, {}, 1000},                    // a steady stream that levels off
+      {300.f, 0.3f, 5.f, true, {}, 1000},                   // several particles a frame
+      {0.f, 0.2f, 0.01f, true, {{0.f, 2}, {0.005f, 1}}, 1000},  // bursts, two cycles a frame
+      {500.f, 2.f, 5.f, true, {}, 32},                      // held at the cap, its whole room
+      {60.f, 0.4f, 0.5f, false, {{0.f, 12}}, 1000},         // plays out
+  };
+  std::vector<ParticleSystem*> systems;
+  for (const Case& c : cases) {
+    ParticleSystem* p = makeEffect(te);
+    p->rateOverTime = c.rate;
+    p->startLifetime = c.lifetime;
+    p->duration = c.duration;
+    p->loop = c.loop;
+    p->bursts = c.bursts;
+    p->maxParticles = c.cap;
+    systems.push_back(p);
+  }
+  te.frames(1);
+  int grew = 0, kept = 0;
+  for (int frame = 0; frame < 90; ++frame) {
+    std::vector<std::pair<bool, std::size_t>> before;
+    for (const ParticleSystem* p : systems) before.emplace_back(p->stepFitsList(test::kFrame), p->particles().capacity());
+    te.frames(1);
+    for (std::size_t i = 0; i < systems.size(); ++i) {
+      const bool same = systems[i]->particles().capacity() == before[i].second;
+      EXPECT_EQ(before[i].first, same) << "case " << i << ", frame " << frame;
+      (same ? kept : grew)++;
+    }
+  }
+  EXPECT_GT(grew, 5);
+  EXPECT_GT(kept, 300);
+}
+
 TEST(ParticleSystem, PlayAndStopReachChildEmitters) {
   test::TestEngine te;
   ParticleSystem* root = makeEffect(te, "Explosion");

@@ -82,17 +82,27 @@ void AnimationSystem::lateStep() {
   //    step (every walking unit's dust), each in a place of its own in memory: the walk asks for
   //    a system a few steps ahead of the one it simulates, and for that one's particles once the
   //    system itself has come in.
+  //    A system whose list must grow steps afterwards on this thread. Each thread allocates from
+  //    a heap of its own, and keeps what it frees there for itself: lists that grew on whichever
+  //    worker came by would leave their old room spread over every worker's heap.
   constexpr std::size_t kAhead = 8;
   constexpr std::size_t kSteppedBytes = 3 * 64;  // a system's state and settings: what a step reads
   constexpr int kSystemGrain = 256;
+  const bool spread = workers::threads() > 1;
+  laterSystems_.assign(spread ? stepping_.size() : 0, 0);
   workers::parallelFor(int(stepping_.size()), kSystemGrain, [&](int b, int e) {
     const auto end = std::size_t(e);
     for (auto i = std::size_t(b); i < end; ++i) {
       if (i + kAhead < end) prefetch(stepping_[i + kAhead], kSteppedBytes);
       if (i + kAhead / 2 < end) prefetch(stepping_[i + kAhead / 2]->particles_.data());
-      stepping_[i]->simulate(clock.frameTime);
+      if (spread && !stepping_[i]->stepFitsList(clock.frameTime))
+        laterSystems_[i] = 1;
+      else
+        stepping_[i]->simulate(clock.frameTime);
     }
   });
+  for (std::size_t i = 0; i < laterSystems_.size(); ++i)
+    if (laterSystems_[i]) stepping_[i]->simulate(clock.frameTime);
   // 3. Those with nothing left to show leave the list.
   std::size_t kept = 0;
   for (ParticleSystem* p : stepping_) {

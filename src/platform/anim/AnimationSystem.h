@@ -40,6 +40,7 @@ class AnimationSystem : public Subsystem {
   // The registered systems that emit or have particles out. An idle one has nothing to step,
   // and in a battle most of them are (a unit's dust while it stands or fights).
   std::vector<ParticleSystem*> stepping_;
+  std::vector<unsigned char> laterSystems_;  // per system in stepping_, during a step: it steps on the main thread
 };
 
 }  // namespace cb

@@ -118,6 +118,9 @@ class ParticleSystem : public Component {
 
   /// Moves the particles and emits new ones; the animation system calls this each frame.
   void simulate(float seconds);
+  /// Whether simulate(seconds) keeps the particles within the room their list has now: a step
+  /// that would grow it is taken on the main thread (see AnimationSystem::lateStep).
+  bool stepFitsList(float seconds) const;
 
   void onCreate() override;
   void onEnable() override;
@@ -131,6 +134,11 @@ class ParticleSystem : public Component {
   void stopSelf(bool clear);
   void spawn(int count);
   void seedIfNeeded();
+  /// How many particles at the head of the list end their life within the next `dt` seconds.
+  std::size_t endingWithin(float dt) const;
+  /// The particles due over the next `dt` seconds of emission from `time`, `carry` and
+  /// `emitting`, which are left as that stretch leaves them.
+  int dueWithin(float dt, float& time, float& carry, bool& emitting) const;
 
   EffectRandom random_;
 };
