@@ -47,7 +47,7 @@ struct PhysicsProxy {
   btTransform stepFrom = btTransform::getIdentity();
   std::uint64_t stepFromAt = 0;
 
-  btRigidBody* rigid() const { return btRigidBody::upcast(bullet.get()); }
+  btRigidBody* rigid() const { return bullet ? btRigidBody::upcast(bullet.get()) : nullptr; }
 };
 
 inline btVector3 toBt(const glm::vec3& v) { return {v.x, v.y, v.z}; }
