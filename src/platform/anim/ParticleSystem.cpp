@@ -1,9 +1,8 @@
 #include "platform/anim/ParticleSystem.h"
 
-#include <limits>
-
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include <glm/gtc/constants.hpp>
 
