@@ -99,6 +99,24 @@ TEST(Trigger, ReportsOnlyPairsWithATriggerAndARigidBody) {
   }
 }
 
+// The first body that responds to contacts has the world remake its kinematic bodies as bodies
+// that can push it; a contact a kinematic body is in goes on through that, and ends and starts
+// again as before.
+TEST(Trigger, ContactGoesOnWhenTheWorldRemakesItsKinematicBodies) {
+  TriggerScene s(true, false, Body::Kinematic);
+  s.moveTo(0.f);
+  ASSERT_EQ(s.gateLog->others.size(), 1u);
+  test::addBody(test::boxAt(s.te.scene(), "Crate", {30, 0, 0}, {1, 1, 1}), 1.f, false);
+  s.moveTo(0.1f);
+  s.moveTo(0.f);
+  EXPECT_EQ(s.gateLog->others.size(), 1u) << "the same contact";
+  EXPECT_EQ(s.riderLog->others.size(), 1u);
+  s.moveTo(5.f);
+  s.moveTo(0.f);
+  EXPECT_EQ(s.gateLog->others.size(), 2u) << "out and in again: a new contact";
+  EXPECT_EQ(s.riderLog->others.size(), 2u);
+}
+
 TEST(Trigger, ColliderThatLeftTheWorldStartsAFreshContactWhenBack) {
   TriggerScene s(true, false, Body::Kinematic);
   s.moveTo(0.f);
