@@ -95,10 +95,12 @@ void AnimationSystem::lateStep() {
     for (auto i = std::size_t(b); i < end; ++i) {
       if (i + kAhead < end) prefetch(stepping_[i + kAhead], kSteppedBytes);
       if (i + kAhead / 2 < end) prefetch(stepping_[i + kAhead / 2]->particles_.data());
-      if (spread && !stepping_[i]->stepFitsList(clock.frameTime))
+      ParticleSystem& p = *stepping_[i];
+      const ParticleSystem::Step step = p.plan(clock.frameTime);
+      if (spread && !p.fitsList(step))
         laterSystems_[i] = 1;
       else
-        stepping_[i]->simulate(clock.frameTime);
+        p.take(step, clock.frameTime);
     }
   });
   for (std::size_t i = 0; i < laterSystems_.size(); ++i)

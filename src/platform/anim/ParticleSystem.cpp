@@ -136,54 +136,52 @@ glm::vec3 ParticleSystem::worldPosition(const Particle& p) const {
 
 // --- Each frame -------------------------------------------------------------
 
-std::size_t ParticleSystem::endingWithin(float dt) const {
-  // Particles are released at the end of the list and all age alike, so the oldest lead it and
-  // those whose life ends are the first few.
+ParticleSystem::Step ParticleSystem::plan(float dt) const {
+  Step step{0, 0, time_, rateCarry_, emitting_};
+  // 1. Particles are released at the end of the list and all age alike, so the oldest lead it
+  //    and those whose life ends are the first few.
   const float lifetime = particleLifetime();
-  std::size_t over = 0;
-  while (over < particles_.size() && particles_[over].age + dt >= lifetime) ++over;
-  return over;
-}
-
-int ParticleSystem::dueWithin(float dt, float& time, float& carry, bool& emitting) const {
-  // One emission cycle at a time (a looping system fires its bursts again in every cycle).
+  while (step.ending < particles_.size() && particles_[step.ending].age + dt >= lifetime) ++step.ending;
+  // 2. Emission, one cycle at a time (a looping system fires its bursts again in every cycle).
   const float cycle = std::max(duration, 1e-3f);
   float remaining = dt;
   std::int64_t due = 0;
-  for (int guard = 0; emitting && remaining > 0.f && guard < 10000; ++guard) {
-    const float span = std::min(remaining, cycle - time);
+  for (int guard = 0; step.emitting && remaining > 0.f && guard < 10000; ++guard) {
+    const float span = std::min(remaining, cycle - step.time);
     int count = 0;
     for (const ParticleBurst& b : bursts)
-      if (b.time >= time && b.time < time + span) count += std::max(b.count, 0);
-    carry += std::max(rateOverTime, 0.f) * span;
-    const int fromRate = int(carry);
-    carry -= float(fromRate);
+      if (b.time >= step.time && b.time < step.time + span) count += std::max(b.count, 0);
+    step.carry += std::max(rateOverTime, 0.f) * span;
+    const int fromRate = int(step.carry);
+    step.carry -= float(fromRate);
     due = std::min<std::int64_t>(due + count + fromRate, std::numeric_limits<int>::max());
-    time += span;
+    step.time += span;
     remaining -= span;
-    if (time >= cycle) {
+    if (step.time >= cycle) {
       if (loop) {
-        time = 0.f;
+        step.time = 0.f;
       } else {
-        emitting = false;
-        time = cycle;
+        step.emitting = false;
+        step.time = cycle;
       }
     }
   }
-  return int(due);
+  step.due = int(due);
+  return step;
 }
 
-bool ParticleSystem::stepFitsList(float dt) const {
+bool ParticleSystem::fitsList(const Step& step) const {
   if (!emitting_) return true;  // a list only shrinks without emission
-  float time = time_, carry = rateCarry_;
-  bool emitting = emitting_;
-  const int due = dueWithin(dt, time, carry, emitting);
-  const std::size_t left = particles_.size() - endingWithin(dt);
+  const std::size_t left = particles_.size() - step.ending;
   const auto room = std::size_t(std::max(maxParticles - int(left), 0));
-  return left + std::min(std::size_t(due), room) <= particles_.capacity();
+  return left + std::min(std::size_t(step.due), room) <= particles_.capacity();
 }
 
-void ParticleSystem::simulate(float dt) {
+bool ParticleSystem::stepFitsList(float seconds) const { return fitsList(plan(seconds)); }
+
+void ParticleSystem::simulate(float dt) { take(plan(dt), dt); }
+
+void ParticleSystem::take(const Step& step, float dt) {
   if (!emitting_ && particles_.empty()) {
     playing_ = false;
     return;
@@ -192,7 +190,7 @@ void ParticleSystem::simulate(float dt) {
   // 1. Those whose life is over go; the others age, are pulled down and move out. Without
   //    gravity (most effects) the emitter's world rotation is not needed, and reading it walks
   //    the parent chain.
-  particles_.erase(particles_.begin(), particles_.begin() + std::ptrdiff_t(endingWithin(dt)));
+  particles_.erase(particles_.begin(), particles_.begin() + std::ptrdiff_t(step.ending));
   if (gravityModifier != 0.f) {
     glm::vec3 gravity(0.f, -9.81f * gravityModifier, 0.f);
     if (simulationSpace == ParticleSpace::Local) gravity = glm::inverse(transform().rotation()) * gravity;
@@ -211,7 +209,11 @@ void ParticleSystem::simulate(float dt) {
 
   // 2. Emit over this step: the particles of all its cycles come out together, as they would
   //    one cycle after another (they are released in the same order, and none ages this step).
-  if (emitting_) spawn(dueWithin(dt, time_, rateCarry_, emitting_));
+  const bool emitted = emitting_;
+  time_ = step.time;
+  rateCarry_ = step.carry;
+  emitting_ = step.emitting;
+  if (emitted) spawn(step.due);
 
   // 3. A system that has stopped emitting plays until its last particle is gone.
   if (!emitting_ && particles_.empty()) playing_ = false;

@@ -134,11 +134,19 @@ class ParticleSystem : public Component {
   void stopSelf(bool clear);
   void spawn(int count);
   void seedIfNeeded();
-  /// How many particles at the head of the list end their life within the next `dt` seconds.
-  std::size_t endingWithin(float dt) const;
-  /// The particles due over the next `dt` seconds of emission from `time`, `carry` and
-  /// `emitting`, which are left as that stretch leaves them.
-  int dueWithin(float dt, float& time, float& carry, bool& emitting) const;
+  /// What a step of `dt` seconds does, worked out without doing it: the particles at the head of
+  /// the list whose life ends, the particles due, and where the emission is left.
+  struct Step {
+    std::size_t ending;
+    int due;
+    float time, carry;
+    bool emitting;
+  };
+  Step plan(float dt) const;
+  /// Whether `step` keeps the particles within the room their list has now.
+  bool fitsList(const Step& step) const;
+  /// Takes a step planned from the system as it is now.
+  void take(const Step& step, float dt);
 
   EffectRandom random_;
 };
