@@ -143,7 +143,6 @@ void soonestOf(const int lanes[4], const glm::vec3& desired, const Near* near, i
 float len2D(const glm::vec3& v) { return std::sqrt(v.x * v.x + v.z * v.z); }
 float dist2D(const glm::vec3& a, const glm::vec3& b) { return len2D(a - b); }
 
-
 /// Every walkable polygon.
 const dtQueryFilter& filter() {
   static const dtQueryFilter f;

@@ -79,6 +79,7 @@ class Crowd {
 
   void step(float dt);
 
+  // Agent i below is a slot add() gave: the others are not made.
   Params& params(int i) { return params_[std::size_t(i)]; }
   glm::vec3 position(int i) const { return pos_[std::size_t(i)]; }
   glm::vec3 velocity(int i) const { return vel_[std::size_t(i)]; }
@@ -112,11 +113,10 @@ class Crowd {
 
   /// A move over the surface at the end of a step, with the query `q` on this crowd's mesh: from
   /// `from` on the first polygon of the corridor `path` (npath polygons, at most kCorridor) toward
-  /// `to`. `at` gets where it ends, on
-  /// the surface (at `from`'s height where the mesh gives none), and the corridor starts on the
-  /// polygon there: exactly what the query's moveAlongSurface, the corridor's merge and
-  /// getPolyHeight give, to the last bit, a move that stays on its polygon worked out without the
-  /// query. False, changing nothing, when the query's move fails.
+  /// `to`. `at` gets where it ends, on the surface (at `from`'s height where the mesh gives none),
+  /// and the corridor starts on the polygon there: exactly what the query's moveAlongSurface, the
+  /// corridor's merge and getPolyHeight give, to the last bit, a move that stays on its polygon
+  /// worked out without the query. False, changing nothing, when the query's move fails.
   bool moveAlong(dtNavMeshQuery& q, dtPolyRef* path, int& npath, const glm::vec3& from, const glm::vec3& to,
                  glm::vec3& at) const;
 
