@@ -8,6 +8,7 @@
 #include "platform/nav/Crowd.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cfloat>
 #include <cmath>
@@ -64,10 +65,34 @@ struct Near {
   float rx, rz, c, bx, bz;
 };
 
-/// Avoidance: the soonest collision (within the horizon) of a heading `cand` with the neighbours,
-/// each taking half the way out (as they all do). The lanes of soonestOf() below follow it step by
+/// Avoidance: each heading's own share of the penalty for leaving the one wanted, before the
+/// agent's speed over its top speed scales it.
+const auto kLeave = [] {
+  std::array<float, std::size(kHeadings)> leave{};
+  for (std::size_t h = 0; h < leave.size(); ++h) {
+    const auto& k = kHeadings[h];
+    leave[h] = std::sqrt((k.cos * k.speed - 1.f) * (k.cos * k.speed - 1.f) + k.sin * k.sin * k.speed * k.speed);
+  }
+  return leave;
+}();
+
+/// Avoidance: how four of the headings (kHeadings[lanes[0..3]]) fare against the neighbours.
+struct Weighed {
+  float tmin[4];     ///< the soonest collision within the horizon, each taking half the way out
+  float penalty[4];  ///< for leaving the heading wanted, changing the velocity and the collision
+};
+
+/// The heading kHeadings[h] applied to the velocity wanted.
+glm::vec3 headingOf(std::size_t h, const glm::vec3& desired) {
+  const auto& k = kHeadings[h];
+  return {k.speed * (desired.x * k.cos - desired.z * k.sin), 0.f, k.speed * (desired.x * k.sin + desired.z * k.cos)};
+}
+
+/// One heading's soonest collision and penalty. The lanes of weigh() below follow it step by
 /// step; it runs itself only where those lanes are not to be had.
-[[maybe_unused]] float soonest(const glm::vec3& cand, const Near* near, int n) {
+[[maybe_unused]] void weighOne(std::size_t h, const glm::vec3& desired, const glm::vec3& v, float leaveScale,
+                               float inv, const Near* near, int n, float& tminOut, float& penaltyOut) {
+  const glm::vec3 cand = headingOf(h, desired);
   float tmin = kHorizon;
   for (int k = 0; k < n; ++k) {
     const Near& o = near[k];
@@ -89,13 +114,17 @@ struct Near {
       continue;
     tmin = std::min(tmin, t);
   }
-  return tmin;
+  const float ex = cand.x - v.x, ez = cand.z - v.z;
+  tminOut = tmin;
+  penaltyOut = (leaveScale * kLeave[h] + kWeightCurrent * std::sqrt(ex * ex + ez * ez) * inv) +
+               kWeightImpact / (0.1f + tmin / kHorizon);
 }
 
-/// soonest() for four of the headings at once (kHeadings[lanes[0..3]]), a lane each: the same
-/// operations in the same order, so the same floats.
+/// weighOne() for four headings at once, a lane each: the same operations in the same order, so
+/// the same floats.
 #ifdef CB_CROWD_SSE
-void soonestOf(const int lanes[4], const glm::vec3& desired, const Near* near, int n, float out[4]) {
+void weigh(const int lanes[4], const glm::vec3& desired, const glm::vec3& v, float leaveScale, float inv,
+           const Near* near, int n, Weighed& out) {
   const auto& h0 = kHeadings[lanes[0]];
   const auto& h1 = kHeadings[lanes[1]];
   const auto& h2 = kHeadings[lanes[2]];
@@ -107,8 +136,8 @@ void soonestOf(const int lanes[4], const glm::vec3& desired, const Near* near, i
   const __m128 cx = _mm_mul_ps(sp, _mm_sub_ps(_mm_mul_ps(dx, cs), _mm_mul_ps(dz, sn)));
   const __m128 cz = _mm_mul_ps(sp, _mm_add_ps(_mm_mul_ps(dx, sn), _mm_mul_ps(dz, cs)));
   const __m128 two = _mm_set1_ps(2.f), zero = _mm_setzero_ps(), half = _mm_set1_ps(0.5f);
-  const __m128 sign = _mm_set1_ps(-0.f), least = _mm_set1_ps(1e-6f);
-  __m128 tmin = _mm_set1_ps(kHorizon);
+  const __m128 sign = _mm_set1_ps(-0.f), least = _mm_set1_ps(1e-6f), horizon = _mm_set1_ps(kHorizon);
+  __m128 tmin = horizon;
   for (int k = 0; k < n; ++k) {
     const Near& o = near[k];
     const __m128 vx = _mm_add_ps(_mm_mul_ps(two, cx), _mm_set1_ps(o.bx));
@@ -127,16 +156,22 @@ void soonestOf(const int lanes[4], const glm::vec3& desired, const Near* near, i
     const __m128 t = _mm_or_ps(_mm_and_ps(ahead, t0), _mm_andnot_ps(ahead, _mm_mul_ps(_mm_xor_ps(t0, sign), half)));
     tmin = _mm_or_ps(_mm_and_ps(ok, _mm_min_ps(t, tmin)), _mm_andnot_ps(ok, tmin));
   }
-  _mm_storeu_ps(out, tmin);
+  _mm_storeu_ps(out.tmin, tmin);
+  const __m128 ex = _mm_sub_ps(cx, _mm_set1_ps(v.x)), ez = _mm_sub_ps(cz, _mm_set1_ps(v.z));
+  const __m128 leave =
+      _mm_mul_ps(_mm_set1_ps(leaveScale), _mm_setr_ps(kLeave[std::size_t(lanes[0])], kLeave[std::size_t(lanes[1])],
+                                                      kLeave[std::size_t(lanes[2])], kLeave[std::size_t(lanes[3])]));
+  const __m128 change = _mm_sqrt_ps(_mm_add_ps(_mm_mul_ps(ex, ex), _mm_mul_ps(ez, ez)));
+  const __m128 current = _mm_mul_ps(_mm_mul_ps(_mm_set1_ps(kWeightCurrent), change), _mm_set1_ps(inv));
+  const __m128 impact =
+      _mm_div_ps(_mm_set1_ps(kWeightImpact), _mm_add_ps(_mm_set1_ps(0.1f), _mm_div_ps(tmin, horizon)));
+  _mm_storeu_ps(out.penalty, _mm_add_ps(_mm_add_ps(leave, current), impact));
 }
 #else
-void soonestOf(const int lanes[4], const glm::vec3& desired, const Near* near, int n, float out[4]) {
-  for (int l = 0; l < 4; ++l) {
-    const auto& h = kHeadings[lanes[l]];
-    const glm::vec3 cand(h.speed * (desired.x * h.cos - desired.z * h.sin), 0.f,
-                         h.speed * (desired.x * h.sin + desired.z * h.cos));
-    out[l] = soonest(cand, near, n);
-  }
+void weigh(const int lanes[4], const glm::vec3& desired, const glm::vec3& v, float leaveScale, float inv,
+           const Near* near, int n, Weighed& out) {
+  for (int l = 0; l < 4; ++l)
+    weighOne(std::size_t(lanes[l]), desired, v, leaveScale, inv, near, n, out.tmin[l], out.penalty[l]);
 }
 #endif
 
@@ -726,39 +761,33 @@ glm::vec3 Crowd::avoid(int i, const glm::vec3& desired) const {
   // The heading wanted, the slow one and the first two turns in one pass over the neighbours; the
   // wider turns in a second, only if it comes to them.
   constexpr int kFirst[4] = {0, 5, 1, 2}, kSecond[4] = {3, 4, 3, 4};
-  float tmins[std::size(kHeadings)];
-  auto soonestFor = [&](const int (&lanes)[4]) {
-    float out[4];
-    soonestOf(lanes, desired, near, n, out);
-    for (int l = 0; l < 4; ++l) tmins[lanes[l]] = out[l];
+  const float leaveScale = kWeightDesired * speed * inv;
+  float tmins[std::size(kHeadings)], penalties[std::size(kHeadings)];
+  auto weighLanes = [&](const int (&lanes)[4]) {
+    Weighed w;
+    weigh(lanes, desired, v, leaveScale, inv, near, n, w);
+    for (int l = 0; l < 4; ++l) tmins[lanes[l]] = w.tmin[l], penalties[lanes[l]] = w.penalty[l];
   };
-  soonestFor(kFirst);
+  weighLanes(kFirst);
+  // The heading wanted, free of collisions, beats every other: their penalties for leaving it
+  // and for the change from the current velocity together outweigh its own for that change.
+  if (tmins[0] >= kHorizon) return headingOf(0, desired);
   bool secondKnown = false;
-  glm::vec3 best = desired;
+  std::size_t best = std::size(kHeadings);  // none: the velocity wanted
   float bestPenalty = FLT_MAX;
-  for (const auto& h : kHeadings) {
+  for (std::size_t h = 0; h < std::size(kHeadings); ++h) {
     // No heading can do better than its leaving the wanted one and the least impact penalty.
-    const float leave = kWeightDesired * speed * inv *
-                        std::sqrt((h.cos * h.speed - 1.f) * (h.cos * h.speed - 1.f) + h.sin * h.sin * h.speed * h.speed);
-    if (leave + kWeightImpact / 1.1f >= bestPenalty) continue;
-    const glm::vec3 cand(h.speed * (desired.x * h.cos - desired.z * h.sin), 0.f,
-                         h.speed * (desired.x * h.sin + desired.z * h.cos));
-    const auto hi = std::size_t(&h - kHeadings);
-    if ((hi == 3 || hi == 4) && !secondKnown) {
-      soonestFor(kSecond);
+    if (leaveScale * kLeave[h] + kWeightImpact / 1.1f >= bestPenalty) continue;
+    if ((h == 3 || h == 4) && !secondKnown) {
+      weighLanes(kSecond);
       secondKnown = true;
     }
-    const float tmin = tmins[hi];
-    // The heading wanted, free of collisions, beats every other: their penalties for leaving it
-    // and for the change from the current velocity together outweigh its own for that change.
-    if (hi == 0 && tmin >= kHorizon) return cand;
-    const float penalty = leave + kWeightCurrent * len2D(cand - v) * inv + kWeightImpact / (0.1f + tmin / kHorizon);
-    if (penalty < bestPenalty) {
-      bestPenalty = penalty;
-      best = cand;
+    if (penalties[h] < bestPenalty) {
+      bestPenalty = penalties[h];
+      best = h;
     }
   }
-  return best;
+  return best < std::size(kHeadings) ? headingOf(best, desired) : desired;
 }
 
 void Crowd::steer(int begin, int end, float dt) {
