@@ -140,9 +140,10 @@ TEST(Crowd, ArmiesPressedThroughAGateNeverEnterTheBlocksAndWalkAlikeOnAnyThreadC
 
 /// Riders: agents whose objects hang below other agents' (the carriers), so that a carrier's walk
 /// and turns move and turn its rider, which then joins the crowd again where it was carried. Part
-/// way, the carriers are set down by hand beyond the edge of the mesh, and the step puts each back
-/// on the edge, its rider with it. Every agent's place and heading at the end.
-std::vector<float> carriedRiders(int threads) {
+/// way, the carriers from `firstSetDown` on are set down by hand beyond the edge of the mesh, and
+/// the step puts each back on the edge, its rider with it. Every agent's place and heading at the
+/// end.
+std::vector<float> carriedRiders(int threads, int firstSetDown) {
   ThreadsScope scope(threads);
   Field f;
   f.ground(40.f, 40.f);
@@ -158,7 +159,7 @@ std::vector<float> carriedRiders(int threads) {
   }
   for (int frame = 0; frame < 90; ++frame) {
     if (frame == 45)
-      for (std::size_t i = 0; i < all.size(); i += 2) {
+      for (std::size_t i = std::size_t(firstSetDown) * 2; i < all.size(); i += 2) {
         const glm::vec3 p = all[i]->transform().position();
         all[i]->transform().setPosition({20.8f, 0.f, p.z});
       }
@@ -174,18 +175,23 @@ std::vector<float> carriedRiders(int threads) {
 }
 
 TEST(Crowd, RidersOfWalkingAgentsMoveAndTurnAlikeOnAnyThreadCount) {
-  const std::vector<float> one = carriedRiders(1);
-  // The carriers came back onto the mesh at its edge (and walk back from it), and carried their
-  // riders far from where those would walk by themselves.
-  for (std::size_t i = 0; i < one.size(); i += 14) {
-    EXPECT_LT(one[i], 20.f) << "carrier " << i / 14;
-    EXPECT_GT(one[i], 15.f) << "carrier " << i / 14;
-    EXPECT_GT(one[i + 7], 5.f) << "rider " << i / 14;
-  }
-  for (const int threads : {2, 4}) {
-    const std::vector<float> many = carriedRiders(threads);
-    ASSERT_EQ(many.size(), one.size());
-    EXPECT_EQ(std::memcmp(many.data(), one.data(), one.size() * sizeof(float)), 0) << threads << " threads";
+  // Every carrier set down, or only the later ones (the agents before them go to the crowd as
+  // they are, those after are seen to in turn).
+  for (const int firstSetDown : {0, 5}) {
+    SCOPED_TRACE(firstSetDown);
+    const std::vector<float> one = carriedRiders(1, firstSetDown);
+    // The carriers set down came back onto the mesh at its edge (and walk back from it), and
+    // carried their riders far from where those would walk by themselves.
+    for (std::size_t i = std::size_t(firstSetDown) * 14; i < one.size(); i += 14) {
+      EXPECT_LT(one[i], 20.f) << "carrier " << i / 14;
+      EXPECT_GT(one[i], 15.f) << "carrier " << i / 14;
+      EXPECT_GT(one[i + 7], 5.f) << "rider " << i / 14;
+    }
+    for (const int threads : {2, 4}) {
+      const std::vector<float> many = carriedRiders(threads, firstSetDown);
+      ASSERT_EQ(many.size(), one.size());
+      EXPECT_EQ(std::memcmp(many.data(), one.data(), one.size() * sizeof(float)), 0) << threads << " threads";
+    }
   }
 }
 

@@ -343,19 +343,37 @@ void Navigation::physicsStep(float dt) {
   //    new destinations on the mesh, in the order of the list (placing takes the crowd's free
   //    slots in turn, and both log). Then hand each one's settings, destination and braking to
   //    the crowd, on the workers: that reads and writes only the agent and its own crowd slot.
-  //    Where each object stands is read on the workers first; once an agent is placed (which
-  //    moves its object, and so any agent below it) the loop reads them afresh. On one thread
-  //    each agent is seen to in one go.
+  //    With workers, where each object stands, and whether its agent can go to the crowd as it
+  //    is, are read on them first: the loop starts at the first agent that cannot (most steps
+  //    have none), and once an agent is placed (which moves its object, and so any agent below
+  //    it) it reads the places afresh. On one thread each agent is seen to in one go.
   const bool spread = workers::threads() > 1;
+  driven_.clear();
+  std::size_t first = 0;
   if (spread) {
     seen_.resize(agents_.size());
+    ready_.resize(agents_.size());
     workers::parallelFor(int(agents_.size()), kAgentGrain, [this](int b, int e) {
-      for (int k = b; k < e; ++k) seen_[std::size_t(k)] = agents_[std::size_t(k)]->transform().position();
+      for (int k = b; k < e; ++k) {
+        prefetchAhead(agents_, std::size_t(k));
+        const NavAgent& a = *agents_[std::size_t(k)];
+        const glm::vec3 at = a.transform().position();
+        seen_[std::size_t(k)] = at;
+        Ready& r = ready_[std::size_t(k)];
+        if (!a.running() || (a.crowdIndex_ < 0 && a.placeFailed_ && at == a.placeFailedAt_))
+          r = Ready::Skipped;
+        else if (a.crowdIndex_ < 0 || at != a.written_ || (a.hasDestination_ && !a.targetResolved_))
+          r = Ready::InTurn;
+        else
+          r = Ready::Driven;
+      }
     });
+    first = std::size_t(std::find(ready_.begin(), ready_.end(), Ready::InTurn) - ready_.begin());
+    for (std::size_t i = 0; i < first; ++i)
+      if (ready_[i] == Ready::Driven) driven_.push_back(agents_[i]);
   }
-  driven_.clear();
   bool afresh = !spread;
-  for (std::size_t i = 0; i < agents_.size(); ++i) {
+  for (std::size_t i = first; i < agents_.size(); ++i) {
     prefetchAhead(agents_, i);
     NavAgent& a = *agents_[i];
     if (!a.running()) continue;  // removed this frame, leaves at its end
@@ -380,7 +398,10 @@ void Navigation::physicsStep(float dt) {
       drive(a);
   }
   workers::parallelFor(int(driven_.size()), kAgentGrain, [this](int b, int e) {
-    for (int k = b; k < e; ++k) drive(*driven_[std::size_t(k)]);
+    for (int k = b; k < e; ++k) {
+      prefetchAhead(driven_, std::size_t(k));
+      drive(*driven_[std::size_t(k)]);
+    }
   });
 
   // 3. Steer and move.
@@ -402,6 +423,7 @@ void Navigation::physicsStep(float dt) {
   moves_.resize(agents_.size());
   workers::parallelFor(int(agents_.size()), kAgentGrain, [this, dt](int b, int e) {
     for (int k = b; k < e; ++k) {
+      prefetchAhead(agents_, std::size_t(k));
       const NavAgent& a = *agents_[std::size_t(k)];
       Move& m = moves_[std::size_t(k)];
       m.what = 0;

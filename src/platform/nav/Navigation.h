@@ -163,6 +163,10 @@ class Navigation : public Subsystem {
   std::vector<NavAgent*> agents_;  // enabled agents; each knows its index here
   std::vector<NavMeshObstacle*> obstacles_;
   std::vector<glm::vec3> seen_;    // this step: where each agent's object stood, by index in agents_
+  // This step, by index in agents_: whether the agent is left out, goes to the crowd as it is, or
+  // must be seen to in turn (placed, or its destination found).
+  enum class Ready : std::uint8_t { Skipped, Driven, InTurn };
+  std::vector<Ready> ready_;
   std::vector<NavAgent*> driven_;  // this step: the agents handed to the crowd
   std::vector<Move> moves_;        // this step: by index in agents_
   bool crowdFull_ = false;  // an agent was turned away for want of room
