@@ -67,6 +67,9 @@ class SpatialIndex {
   /// one of them, the earliest created when the count is 1.
   std::size_t count(std::string_view tag, std::size_t limit, SceneObject** first = nullptr);
 
+  /// Whether objects below `object` carry an indexed tag (a move of it moves them).
+  bool indexesBelow(const SceneObject& object) const { return slotOf(object).trackedBelow > 0; }
+
   /// Tags indexed so far.
   std::size_t indexedTags() const { return groups_.size(); }
   /// Tree rebuilds so far (for tests and benchmarks).

@@ -91,8 +91,16 @@ glm::vec3 Transform::position() const {
 }
 
 void Transform::setPosition(const glm::vec3& world) {
+  if (setPositionUntold(world)) owner_.moved(true);
+}
+
+bool Transform::setPositionUntold(const glm::vec3& world) {
   const Transform* p = parentOf(*this);
-  setLocalPosition(p && !identityChain(p) ? glm::vec3(glm::inverse(p->localToWorld()) * glm::vec4(world, 1.f)) : world);
+  const glm::vec3 local =
+      p && !identityChain(p) ? glm::vec3(glm::inverse(p->localToWorld()) * glm::vec4(world, 1.f)) : world;
+  if (local == localPosition_) return false;
+  localPosition_ = local;
+  return true;
 }
 
 glm::quat Transform::rotation() const {
@@ -101,8 +109,20 @@ glm::quat Transform::rotation() const {
 }
 
 void Transform::setRotation(const glm::quat& world) {
+  if (setRotationUntold(world)) owner_.moved(false);
+}
+
+bool Transform::setRotationUntold(const glm::quat& world) {
   const Transform* p = parentOf(*this);
-  setLocalRotation(p && !identityChain(p) ? glm::inverse(p->rotation()) * world : world);
+  const glm::quat local = p && !identityChain(p) ? glm::inverse(p->rotation()) * world : world;
+  if (local == localRotation_) return false;
+  localRotation_ = local;
+  return true;
+}
+
+void Transform::tellMoved(bool position, bool rotation) {
+  if (position) owner_.moved(true);
+  if (rotation) owner_.moved(false);
 }
 
 glm::vec3 Transform::eulerAngles() const { return toEuler(rotation()); }

@@ -428,8 +428,28 @@ void Navigation::physicsStep(float dt) {
       Move& m = moves_[std::size_t(k)];
       m.what = 0;
       if (a.crowdIndex_ >= 0 && a.running()) planWriteBack(a, dt, m);
+      m.inTurn = m.what && entangled(a);
     }
   });
+  // As a rule (a battle's units) each agent's object lies below no other's and has nothing
+  // indexed below it, so that a write changes that object alone: the writes go on the workers
+  // too, and what they changed is told afterwards in the order of the list.
+  if (std::none_of(moves_.begin(), moves_.end(), [](const Move& m) { return m.inTurn; })) {
+    workers::parallelFor(int(agents_.size()), kAgentGrain, [this](int b, int e) {
+      for (int k = b; k < e; ++k) {
+        Move& m = moves_[std::size_t(k)];
+        if (!m.what) continue;
+        prefetchAhead(agents_, std::size_t(k));
+        m.told = writeBackUntold(*agents_[std::size_t(k)], m);
+      }
+    });
+    for (std::size_t k = 0; k < agents_.size(); ++k) {
+      prefetchAhead(agents_, k);
+      if (const std::uint8_t told = moves_[k].what ? moves_[k].told : 0)
+        agents_[k]->transform().tellMoved(told & Move::kPosition, told & Move::kRotation);
+    }
+    return;
+  }
   for (std::size_t k = 0; k < agents_.size(); ++k) {
     prefetchAhead(agents_, k);
     if (moves_[k].what) writeBack(*agents_[k], dt, moves_[k], true);
@@ -605,6 +625,27 @@ void Navigation::writeBack(NavAgent& a, float dt, const Move& m, bool planned) {
     t.setRotation(m.rotation);
   else
     t.setRotation(turnToward(now, in_->crowd->velocity(a.crowdIndex_), a.angularSpeed * dt));
+}
+
+std::uint8_t Navigation::writeBackUntold(NavAgent& a, const Move& m) {
+  Transform& t = a.transform();
+  std::uint8_t changed = 0;
+  if (m.what & Move::kPosition) {
+    if (t.setPositionUntold(m.at)) changed |= Move::kPosition;
+    a.written_ = t.position();
+    a.crowdAt_ = m.at;
+  }
+  // Nothing above the object is written, so it still has the rotation the turn was worked out from.
+  if ((m.what & Move::kRotation) && t.setRotationUntold(m.rotation)) changed |= Move::kRotation;
+  return changed;
+}
+
+bool Navigation::entangled(const NavAgent& a) {
+  const SceneObject& o = a.object();
+  if (o.scene().spatial().indexesBelow(o)) return true;
+  for (const SceneObject* up = o.parent(); up; up = up->parent())
+    if (const NavAgent* carrier = up->get<NavAgent>(); carrier && carrier->listIndex_ >= 0) return true;
+  return false;
 }
 
 // Queries -----------------------------------------------------------------------

@@ -145,12 +145,19 @@ class Navigation : public Subsystem {
     std::uint8_t what = 0;  // 0: nothing to write
     glm::vec3 at{0.f};      // the crowd's position, raised by the base offset
     glm::quat from{1.f, 0.f, 0.f, 0.f}, rotation{1.f, 0.f, 0.f, 0.f};  // world rotation before and after
+    bool inTurn = false;    // must be written in the order of the list, each move told at once
+    std::uint8_t told = 0;  // what a write on the workers changed, to be told in that order
   };
   /// Works out the agent's move (reads only; runs on the workers).
   void planWriteBack(const NavAgent& agent, float dt, Move& move) const;
   /// Writes the move; `planned`: it was worked out before the loop that writes the agents, so the
   /// turn is checked against the rotation the object has now.
   void writeBack(NavAgent& agent, float dt, const Move& move, bool planned);
+  /// Writes a planned move without telling of it (see Transform::setPositionUntold): what changed.
+  static std::uint8_t writeBackUntold(NavAgent& agent, const Move& move);
+  /// Whether the agent's object lies below another agent's, or has objects below it that the
+  /// scene indexes: then its write must be told before the next agent's.
+  static bool entangled(const NavAgent& agent);
   /// `rotation` turned about +Y toward the walk along `velocity`, by at most `most` degrees.
   static glm::quat turnToward(const glm::quat& rotation, const glm::vec3& velocity, float most);
 
