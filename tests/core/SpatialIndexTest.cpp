@@ -246,10 +246,24 @@ TEST(SpatialIndex, AnswersWorkedOutAheadAgreeWithTheWalk) {
             << "round " << round << " turn " << turn;
         ++turn;
       }
-      // Between the rounds everyone walks a little, as a physics step would.
+      // Between the rounds everyone walks a little, as a physics step would. Every other round
+      // the objects that may be are written untold and told all at once, as the navigation does
+      // on the workers (a null for each of the others, which are moved one at a time after).
+      const bool atOnce = round % 2 == 1;
+      std::vector<SceneObject*> told, byOne;
       for (const Ref<SceneObject>& r : f.objects)
-        if (SceneObject* o = r.get(); o && f.rng() % 2 == 0)
-          o->transform.setPosition(o->transform.position() + glm::vec3(0.5f, 0.f, 0.f));
+        if (SceneObject* o = r.get(); o && f.rng() % 2 == 0) {
+          const bool alone = !o->parent() && !index.indexesBelow(*o);
+          const glm::vec3 to = o->transform.position() + glm::vec3(0.5f, 0.f, 0.f);
+          if (atOnce && alone) {
+            told.push_back(o->transform.setPositionUntold(to) ? o : nullptr);
+          } else {
+            told.push_back(nullptr);
+            byOne.push_back(o);
+          }
+        }
+      index.movedInTurn(told);
+      for (SceneObject* o : byOne) o->transform.setPosition(o->transform.position() + glm::vec3(0.5f, 0.f, 0.f));
       if (round % 3 == 2) f.te.frames(1);
     }
     EXPECT_GT(index.answersTaken(), taken) << "turns take the answers worked out ahead";

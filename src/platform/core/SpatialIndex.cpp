@@ -29,6 +29,8 @@ constexpr std::size_t kJournalLimit = 64;
 constexpr int kAskerGrain = 256;
 /// Listed objects a worker looks up at a time in a refit.
 constexpr int kRefitGrain = 512;
+/// Moved objects a worker marks at a time in movedInTurn().
+constexpr int kMovedStretch = 512;
 
 /// The squared distance from a point to a node's box, shrunk a hair so that rounding in
 /// glm::distance (which may come out a few ulps below the exact value) can never prune an object
@@ -213,6 +215,50 @@ void SpatialIndex::moved(SceneObject& o, bool self) {
   // Descendants move along; only those with indexed objects below need telling.
   if (slotOf(o).trackedBelow > 0)
     for (SceneObject* c : o.children_) c->moved(true);
+}
+
+void SpatialIndex::movedInTurn(std::span<SceneObject* const> objects) {
+  // 1. The journal in turn, as moved() writes it: it is full after a few dozen changes.
+  for (SceneObject* o : objects) {
+    if (journalNumber_ == 0 || journalFull_) break;
+    if (o && slotOf(*o).group >= 0) note(*o, slotOf(*o).group, true);
+  }
+  // 2. On the workers, a stretch of the objects at a time: each one's tree entry voided and its
+  //    place on its group's list of recent changes taken, as markPending() does. What a stretch
+  //    adds to the groups is kept aside, and the stretches are joined in order.
+  const int n = int(objects.size());
+  const int stretches = (n + kMovedStretch - 1) / kMovedStretch;
+  if (marks_.size() < std::size_t(stretches)) marks_.resize(std::size_t(stretches));
+  workers::parallelFor(stretches, 1, [&](int b, int e) {
+    for (int c = b; c < e; ++c) {
+      Marks& mk = marks_[std::size_t(c)];
+      mk.pending.clear();
+      mk.voided.assign(groups_.size(), 0);
+      for (int k = c * kMovedStretch; k < std::min(n, (c + 1) * kMovedStretch); ++k) {
+        SceneObject* o = objects[std::size_t(k)];
+        if (!o || o->spatialSlot_ < 0) continue;
+        Slot& s = slots_[std::size_t(o->spatialSlot_)];
+        if (s.group < 0) continue;
+        const auto id = std::size_t(s.group);
+        Group& g = groups_[id];
+        if (s.entry >= 0) {
+          g.entries[std::size_t(s.entry)].object = nullptr;
+          ++mk.voided[id];
+          s.entry = -1;
+        }
+        if (pendingIn(s, s.group, g)) continue;
+        s.pendingGroup = s.group;
+        s.pendingEpoch = g.epoch;
+        s.held = true;
+        mk.pending.push_back({s.group, {o, ++s.pendingStamp}});
+      }
+    }
+  });
+  for (int c = 0; c < stretches; ++c) {
+    const Marks& mk = marks_[std::size_t(c)];
+    for (const auto& [id, listed] : mk.pending) groups_[std::size_t(id)].pending.push_back(listed);
+    for (std::size_t id = 0; id < mk.voided.size(); ++id) groups_[id].voided += mk.voided[id];
+  }
 }
 
 void SpatialIndex::parentChanged(SceneObject& o, SceneObject* oldParent) {

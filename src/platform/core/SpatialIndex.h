@@ -32,6 +32,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -84,6 +85,9 @@ class SpatialIndex {
   void tagUnindexed(SceneObject& object, const std::string& tag);  // object lost a tag
   /// The object's world position (`self`) or only its descendants' may have changed.
   void moved(SceneObject& object, bool self);
+  /// moved(object, true) for each of `objects` in turn (null ones skipped), the bulk of it on the
+  /// workers. None may appear twice or have objects below it that carry an indexed tag.
+  void movedInTurn(std::span<SceneObject* const> objects);
   void activationChanged(SceneObject& object);                     // became active or inactive in the hierarchy
   void destroyed(SceneObject& object);                             // destroy() was called
   void parentChanged(SceneObject& object, SceneObject* oldParent);
@@ -215,6 +219,12 @@ class SpatialIndex {
     glm::vec3 position;
   };
   std::vector<Refitting> refitting_;
+  // What a stretch of movedInTurn's objects adds to the groups, joined in order afterwards.
+  struct Marks {
+    std::vector<std::pair<std::int32_t, Group::Listed>> pending;  // by group
+    std::vector<std::size_t> voided;                               // by group
+  };
+  std::vector<Marks> marks_;
   std::vector<std::int32_t> freeSlots_;
   std::vector<Group> groups_;
   /// Looked up by the caller's string_view: a search costs no string of its own.

@@ -120,11 +120,6 @@ bool Transform::setRotationUntold(const glm::quat& world) {
   return true;
 }
 
-void Transform::tellMoved(bool position, bool rotation) {
-  if (position) owner_.moved(true);
-  if (rotation) owner_.moved(false);
-}
-
 glm::vec3 Transform::eulerAngles() const { return toEuler(rotation()); }
 void Transform::setEulerAngles(const glm::vec3& d) { setRotation(fromEuler(d)); }
 glm::vec3 Transform::localEulerAngles() const { return toEuler(localRotation_); }

@@ -41,12 +41,12 @@ class Transform {
   glm::vec3 worldScale() const;
 
   // Writing many objects at once, on the workers: the world setters without the telling, each
-  // true when the local value changed. The caller then tells of the changes with tellMoved(), on
-  // the main thread, in the order it would have set them. Only for objects none of which lies
-  // below another being written, and none of which has objects below it that the scene indexes.
+  // true when the local value changed. Only for objects none of which lies below another being
+  // written, and none of which has objects below it that the scene indexes: a new rotation then
+  // needs no telling, and the caller tells the scene's index of the new places afterwards, in the
+  // order it would have set them (SpatialIndex::movedInTurn).
   bool setPositionUntold(const glm::vec3& world);
   bool setRotationUntold(const glm::quat& world);
-  void tellMoved(bool position, bool rotation);
 
   glm::vec3 forward() const { return rotation() * glm::vec3(0, 0, 1); }
   glm::vec3 right() const { return rotation() * glm::vec3(1, 0, 0); }

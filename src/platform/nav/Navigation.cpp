@@ -433,21 +433,22 @@ void Navigation::physicsStep(float dt) {
   });
   // As a rule (a battle's units) each agent's object lies below no other's and has nothing
   // indexed below it, so that a write changes that object alone: the writes go on the workers
-  // too, and what they changed is told afterwards in the order of the list.
+  // too, and the new places are told to the scene's index afterwards, in the order of the list.
+  // A turn needs no telling: it moves only what lies below, and nothing indexed does.
   if (std::none_of(moves_.begin(), moves_.end(), [](const Move& m) { return m.inTurn; })) {
+    placedObjects_.resize(agents_.size());
     workers::parallelFor(int(agents_.size()), kAgentGrain, [this](int b, int e) {
       for (int k = b; k < e; ++k) {
-        Move& m = moves_[std::size_t(k)];
+        const Move& m = moves_[std::size_t(k)];
+        SceneObject*& placed = placedObjects_[std::size_t(k)];
+        placed = nullptr;
         if (!m.what) continue;
         prefetchAhead(agents_, std::size_t(k));
-        m.told = writeBackUntold(*agents_[std::size_t(k)], m);
+        NavAgent& a = *agents_[std::size_t(k)];
+        if (writeBackUntold(a, m) & Move::kPosition) placed = &a.object();
       }
     });
-    for (std::size_t k = 0; k < agents_.size(); ++k) {
-      prefetchAhead(agents_, k);
-      if (const std::uint8_t told = moves_[k].what ? moves_[k].told : 0)
-        agents_[k]->transform().tellMoved(told & Move::kPosition, told & Move::kRotation);
-    }
+    engine_.scene().spatial().movedInTurn(placedObjects_);
     return;
   }
   for (std::size_t k = 0; k < agents_.size(); ++k) {

@@ -145,8 +145,7 @@ class Navigation : public Subsystem {
     std::uint8_t what = 0;  // 0: nothing to write
     glm::vec3 at{0.f};      // the crowd's position, raised by the base offset
     glm::quat from{1.f, 0.f, 0.f, 0.f}, rotation{1.f, 0.f, 0.f, 0.f};  // world rotation before and after
-    bool inTurn = false;    // must be written in the order of the list, each move told at once
-    std::uint8_t told = 0;  // what a write on the workers changed, to be told in that order
+    bool inTurn = false;  // must be written in the order of the list, each move told at once
   };
   /// Works out the agent's move (reads only; runs on the workers).
   void planWriteBack(const NavAgent& agent, float dt, Move& move) const;
@@ -176,6 +175,7 @@ class Navigation : public Subsystem {
   std::vector<Ready> ready_;
   std::vector<NavAgent*> driven_;  // this step: the agents handed to the crowd
   std::vector<Move> moves_;        // this step: by index in agents_
+  std::vector<SceneObject*> placedObjects_;  // this step, by index in agents_: the objects written to a new place
   bool crowdFull_ = false;  // an agent was turned away for want of room
   bool crowdFullLogged_ = false;
 };
