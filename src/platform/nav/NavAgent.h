@@ -86,6 +86,7 @@ class NavAgent : public Component {
   glm::vec3 crowdAt_{0.f};      // the crowd's position that written_ was set from
   glm::vec3 placeFailedAt_{0.f};
   bool placeFailed_ = false;    // no mesh was near placeFailedAt_; retried once it moves or the mesh changes
+  bool sharesObject_ = false;   // another agent was enabled on its object (both write its transform)
 
   bool hasDestination_ = false;
   bool targetResolved_ = false;  // target_ and targetRef_ are on the current mesh

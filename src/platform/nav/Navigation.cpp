@@ -209,6 +209,9 @@ int Navigation::agentCount() const {
 void Navigation::add(NavAgent& agent) {
   agent.listIndex_ = int(agents_.size());
   agents_.push_back(&agent);
+  for (const auto& c : agent.object().components())
+    if (auto* other = detail::asComponent<NavAgent>(c.get()); other && other != &agent)
+      other->sharesObject_ = agent.sharesObject_ = true;
   agent.placeFailed_ = false;
   // While a scene is loading the mesh is out of date; sceneLoaded() places the agent.
   if (meshCurrent() && in_->crowd) place(agent, agent.transform().position());
@@ -644,8 +647,12 @@ std::uint8_t Navigation::writeBackUntold(NavAgent& a, const Move& m) {
 bool Navigation::entangled(const NavAgent& a) {
   const SceneObject& o = a.object();
   if (o.scene().spatial().indexesBelow(o)) return true;
+  // Another agent on the object itself, or on one above it, writes what this one's write reads.
+  if (a.sharesObject_) return true;
   for (const SceneObject* up = o.parent(); up; up = up->parent())
-    if (const NavAgent* carrier = up->get<NavAgent>(); carrier && carrier->listIndex_ >= 0) return true;
+    for (const auto& c : up->components())
+      if (const auto* carrier = detail::asComponent<NavAgent>(c.get()); carrier && carrier->listIndex_ >= 0)
+        return true;
   return false;
 }
 

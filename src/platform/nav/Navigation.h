@@ -154,8 +154,8 @@ class Navigation : public Subsystem {
   void writeBack(NavAgent& agent, float dt, const Move& move, bool planned);
   /// Writes a planned move without telling of it (see Transform::setPositionUntold): what changed.
   static std::uint8_t writeBackUntold(NavAgent& agent, const Move& move);
-  /// Whether the agent's object lies below another agent's, or has objects below it that the
-  /// scene indexes: then its write must be told before the next agent's.
+  /// Whether the agent's object carries another agent or lies below one, or has objects below it
+  /// that the scene indexes: then its write must be told before the next agent's.
   static bool entangled(const NavAgent& agent);
   /// `rotation` turned about +Y toward the walk along `velocity`, by at most `most` degrees.
   static glm::quat turnToward(const glm::quat& rotation, const glm::vec3& velocity, float most);
