@@ -136,11 +136,22 @@ void SpatialIndex::setGroup(SceneObject& o, std::int32_t id) {
 void SpatialIndex::voidEntry(SceneObject& o) {
   if (o.spatialSlot_ < 0) return;
   Slot& s = slots_[std::size_t(o.spatialSlot_)];
-  if (s.entry < 0) return;
-  Group& g = groups_[std::size_t(s.group)];
-  g.entries[std::size_t(s.entry)].object = nullptr;
-  ++g.voided;
+  if (s.entry >= 0) voidEntryOf(s, groups_[std::size_t(s.group)].voided);
+}
+
+void SpatialIndex::voidEntryOf(Slot& s, std::size_t& voided) {
+  groups_[std::size_t(s.group)].entries[std::size_t(s.entry)].object = nullptr;
+  ++voided;
   s.entry = -1;
+}
+
+bool SpatialIndex::claimListing(Slot& s, std::int32_t id, const Group& g) {
+  if (pendingIn(s, id, g)) return false;
+  s.pendingGroup = id;
+  s.pendingEpoch = g.epoch;
+  s.held = true;
+  ++s.pendingStamp;
+  return true;
 }
 
 bool SpatialIndex::pendingIn(const Slot& s, std::int32_t id, const Group& g) {
@@ -156,11 +167,7 @@ bool SpatialIndex::current(const Group::Listed& l, std::int32_t id, const Group&
 void SpatialIndex::markPending(std::int32_t id, Group& g, SceneObject& o) {
   voidEntry(o);
   Slot& s = slot(o);
-  if (pendingIn(s, id, g)) return;
-  s.pendingGroup = id;
-  s.pendingEpoch = g.epoch;
-  s.held = true;
-  g.pending.push_back({&o, ++s.pendingStamp});
+  if (claimListing(s, id, g)) g.pending.push_back({&o, s.pendingStamp});
 }
 
 void SpatialIndex::note(const SceneObject& o, std::int32_t id, bool arrival) {
@@ -224,7 +231,7 @@ void SpatialIndex::movedInTurn(std::span<SceneObject* const> objects) {
     if (o && slotOf(*o).group >= 0) note(*o, slotOf(*o).group, true);
   }
   // 2. On the workers, a stretch of the objects at a time: each one's tree entry voided and its
-  //    place on its group's list of recent changes taken, as markPending() does. What a stretch
+  //    place on its group's list of recent changes claimed, as in markPending(). What a stretch
   //    adds to the groups is kept aside, and the stretches are joined in order.
   const int n = int(objects.size());
   const int stretches = (n + kMovedStretch - 1) / kMovedStretch;
@@ -239,18 +246,9 @@ void SpatialIndex::movedInTurn(std::span<SceneObject* const> objects) {
         if (!o || o->spatialSlot_ < 0) continue;
         Slot& s = slots_[std::size_t(o->spatialSlot_)];
         if (s.group < 0) continue;
-        const auto id = std::size_t(s.group);
-        Group& g = groups_[id];
-        if (s.entry >= 0) {
-          g.entries[std::size_t(s.entry)].object = nullptr;
-          ++mk.voided[id];
-          s.entry = -1;
-        }
-        if (pendingIn(s, s.group, g)) continue;
-        s.pendingGroup = s.group;
-        s.pendingEpoch = g.epoch;
-        s.held = true;
-        mk.pending.push_back({s.group, {o, ++s.pendingStamp}});
+        if (s.entry >= 0) voidEntryOf(s, mk.voided[std::size_t(s.group)]);
+        if (claimListing(s, s.group, groups_[std::size_t(s.group)]))
+          mk.pending.push_back({s.group, {o, s.pendingStamp}});
       }
     }
   });

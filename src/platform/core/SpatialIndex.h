@@ -180,6 +180,12 @@ class SpatialIndex {
   bool refit(std::int32_t id, Group& g);
   void setGroup(SceneObject& o, std::int32_t id);  // keeps the ancestors' counts of indexed descendants
   void voidEntry(SceneObject& o);
+  /// voidEntry() for a slot whose entry is valid, counting the entry in `voided` (its group's
+  /// count, or a stretch's in movedInTurn()).
+  void voidEntryOf(Slot& s, std::size_t& voided);
+  /// Gives the slot a place on group id's list of recent changes, under a new stamp, unless it has
+  /// one there already: true when the caller is to list it.
+  static bool claimListing(Slot& s, std::int32_t id, const Group& g);
   struct StackItem;
   /// The node over entries [begin, end), its box in lo and hi.
   Node buildNode(Group& g, std::uint32_t begin, std::uint32_t end, glm::vec3& lo, glm::vec3& hi);

@@ -762,16 +762,17 @@ glm::vec3 Crowd::avoid(int i, const glm::vec3& desired) const {
   // wider turns in a second, only if it comes to them.
   constexpr int kFirst[4] = {0, 5, 1, 2}, kSecond[4] = {3, 4, 3, 4};
   const float leaveScale = kWeightDesired * speed * inv;
-  float tmins[std::size(kHeadings)], penalties[std::size(kHeadings)];
+  float penalties[std::size(kHeadings)];
   auto weighLanes = [&](const int (&lanes)[4]) {
     Weighed w;
     weigh(lanes, desired, v, leaveScale, inv, near, n, w);
-    for (int l = 0; l < 4; ++l) tmins[lanes[l]] = w.tmin[l], penalties[lanes[l]] = w.penalty[l];
+    for (int l = 0; l < 4; ++l) penalties[lanes[l]] = w.penalty[l];
+    return w;
   };
-  weighLanes(kFirst);
-  // The heading wanted, free of collisions, beats every other: their penalties for leaving it
-  // and for the change from the current velocity together outweigh its own for that change.
-  if (tmins[0] >= kHorizon) return headingOf(0, desired);
+  // The heading wanted (the first lane), free of collisions, beats every other: their penalties
+  // for leaving it and for the change from the current velocity together outweigh its own for
+  // that change.
+  if (weighLanes(kFirst).tmin[0] >= kHorizon) return headingOf(0, desired);
   bool secondKnown = false;
   std::size_t best = std::size(kHeadings);  // none: the velocity wanted
   float bestPenalty = FLT_MAX;

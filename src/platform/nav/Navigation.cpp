@@ -7,6 +7,7 @@
 #include "platform/nav/Navigation.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cfloat>
 #include <cmath>
 #include <cstring>
@@ -424,21 +425,22 @@ void Navigation::physicsStep(float dt) {
     return;
   }
   moves_.resize(agents_.size());
-  workers::parallelFor(int(agents_.size()), kAgentGrain, [this, dt](int b, int e) {
+  std::atomic<bool> inTurn{false};  // some move must be written in the order of the list, and told at once
+  workers::parallelFor(int(agents_.size()), kAgentGrain, [this, dt, &inTurn](int b, int e) {
     for (int k = b; k < e; ++k) {
       prefetchAhead(agents_, std::size_t(k));
       const NavAgent& a = *agents_[std::size_t(k)];
       Move& m = moves_[std::size_t(k)];
       m.what = 0;
       if (a.crowdIndex_ >= 0 && a.running()) planWriteBack(a, dt, m);
-      m.inTurn = m.what && entangled(a);
+      if (m.what && entangled(a)) inTurn.store(true, std::memory_order_relaxed);
     }
   });
   // As a rule (a battle's units) each agent's object lies below no other's and has nothing
   // indexed below it, so that a write changes that object alone: the writes go on the workers
   // too, and the new places are told to the scene's index afterwards, in the order of the list.
   // A turn needs no telling: it moves only what lies below, and nothing indexed does.
-  if (std::none_of(moves_.begin(), moves_.end(), [](const Move& m) { return m.inTurn; })) {
+  if (!inTurn.load(std::memory_order_relaxed)) {
     placedObjects_.resize(agents_.size());
     workers::parallelFor(int(agents_.size()), kAgentGrain, [this](int b, int e) {
       for (int k = b; k < e; ++k) {

@@ -145,7 +145,6 @@ class Navigation : public Subsystem {
     std::uint8_t what = 0;  // 0: nothing to write
     glm::vec3 at{0.f};      // the crowd's position, raised by the base offset
     glm::quat from{1.f, 0.f, 0.f, 0.f}, rotation{1.f, 0.f, 0.f, 0.f};  // world rotation before and after
-    bool inTurn = false;  // must be written in the order of the list, each move told at once
   };
   /// Works out the agent's move (reads only; runs on the workers).
   void planWriteBack(const NavAgent& agent, float dt, Move& move) const;
