@@ -319,12 +319,15 @@ PhysicsWorld::PhysicsWorld(Engine& engine) : engine_(engine), impl_(std::make_un
   // refresh the bounds of every one of them every step.
   impl_->world.setForceUpdateAllAabbs(false);
   impl_->broadphase.getOverlappingPairCache()->setOverlapFilterCallback(&impl_->pairRule);
-  // The broadphase keeps each moving body in a box stretched by half its size along its motion.
-  // Bullet's default stretches it by nothing, so a walking unit leaves its box at almost every
-  // step and is re-inserted and searched against both trees each time; stretched, the box lasts
-  // several steps. Only candidate pairs change (contacts and triggers come from the exact
-  // shapes), and at 5,000 units a side the world's step costs about 40% less.
-  impl_->broadphase.setVelocityPrediction(1.f);
+  // The broadphase keeps each moving body in a box stretched by two and a half times its size
+  // along its motion. Bullet's default stretches it by nothing, so a walking unit leaves its box
+  // at almost every step and is re-inserted and searched against both trees each time;
+  // stretched, the box lasts a dozen steps or more. Only candidate pairs change (contacts and
+  // triggers come from the exact shapes). At 5,000 units a side the world's step costs about 40%
+  // less than unstretched, and a fifth less again than with half the size (the stretch this
+  // began with); a ray cast walks the looser tree at about 2.5 times the cost, a few
+  // microseconds, and a frame casts a handful at most.
+  impl_->broadphase.setVelocityPrediction(5.f);
 }
 
 PhysicsWorld::~PhysicsWorld() {
