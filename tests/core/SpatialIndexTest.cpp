@@ -249,11 +249,14 @@ TEST(SpatialIndex, AnswersWorkedOutAheadAgreeWithTheWalk) {
       // Between the rounds everyone walks a little, as a physics step would. Every other round
       // the objects that may be are written untold and told all at once, as the navigation does
       // on the workers (a null for each of the others, which are moved one at a time after).
-      const bool atOnce = round % 2 == 1;
+      // Every fourth round only those walk: the tree's entries take their new places, and no
+      // list of moves is left to be folded back.
+      const bool atOnce = round % 2 == 1, onlyAtOnce = round % 4 == 1;
       std::vector<SceneObject*> told, byOne;
       for (const Ref<SceneObject>& r : f.objects)
         if (SceneObject* o = r.get(); o && f.rng() % 2 == 0) {
           const bool alone = !o->parent() && !index.indexesBelow(*o);
+          if (onlyAtOnce && !alone) continue;
           const glm::vec3 to = o->transform.position() + glm::vec3(0.5f, 0.f, 0.f);
           if (atOnce && alone) {
             told.push_back(o->transform.setPositionUntold(to) ? o : nullptr);

@@ -136,12 +136,10 @@ void SpatialIndex::setGroup(SceneObject& o, std::int32_t id) {
 void SpatialIndex::voidEntry(SceneObject& o) {
   if (o.spatialSlot_ < 0) return;
   Slot& s = slots_[std::size_t(o.spatialSlot_)];
-  if (s.entry >= 0) voidEntryOf(s, groups_[std::size_t(s.group)].voided);
-}
-
-void SpatialIndex::voidEntryOf(Slot& s, std::size_t& voided) {
-  groups_[std::size_t(s.group)].entries[std::size_t(s.entry)].object = nullptr;
-  ++voided;
+  if (s.entry < 0) return;
+  Group& g = groups_[std::size_t(s.group)];
+  g.entries[std::size_t(s.entry)].object = nullptr;
+  ++g.voided;
   s.entry = -1;
 }
 
@@ -230,9 +228,11 @@ void SpatialIndex::movedInTurn(std::span<SceneObject* const> objects) {
     if (journalNumber_ == 0 || journalFull_) break;
     if (o && slotOf(*o).group >= 0) note(*o, slotOf(*o).group, true);
   }
-  // 2. On the workers, a stretch of the objects at a time: each one's tree entry voided and its
-  //    place on its group's list of recent changes claimed, as in markPending(). What a stretch
-  //    adds to the groups is kept aside, and the stretches are joined in order.
+  // 2. On the workers, a stretch of the objects at a time. An object with a tree entry takes its
+  //    new place there at once (each writes only its own entry), and its group's boxes are
+  //    fitted again at the next query, as a refit would; any other takes a place on its group's
+  //    list of recent changes, as in markPending(). What a stretch adds to the groups is kept
+  //    aside, and the stretches are joined in order.
   const int n = int(objects.size());
   const int stretches = (n + kMovedStretch - 1) / kMovedStretch;
   if (marks_.size() < std::size_t(stretches)) marks_.resize(std::size_t(stretches));
@@ -240,22 +240,26 @@ void SpatialIndex::movedInTurn(std::span<SceneObject* const> objects) {
     for (int c = b; c < e; ++c) {
       Marks& mk = marks_[std::size_t(c)];
       mk.pending.clear();
-      mk.voided.assign(groups_.size(), 0);
+      mk.placed.assign(groups_.size(), 0);
       for (int k = c * kMovedStretch; k < std::min(n, (c + 1) * kMovedStretch); ++k) {
         SceneObject* o = objects[std::size_t(k)];
         if (!o || o->spatialSlot_ < 0) continue;
         Slot& s = slots_[std::size_t(o->spatialSlot_)];
         if (s.group < 0) continue;
-        if (s.entry >= 0) voidEntryOf(s, mk.voided[std::size_t(s.group)]);
-        if (claimListing(s, s.group, groups_[std::size_t(s.group)]))
+        if (s.entry >= 0) {
+          groups_[std::size_t(s.group)].entries[std::size_t(s.entry)].position = o->transform.position();
+          mk.placed[std::size_t(s.group)] = 1;
+        } else if (claimListing(s, s.group, groups_[std::size_t(s.group)])) {
           mk.pending.push_back({s.group, {o, s.pendingStamp}});
+        }
       }
     }
   });
   for (int c = 0; c < stretches; ++c) {
     const Marks& mk = marks_[std::size_t(c)];
     for (const auto& [id, listed] : mk.pending) groups_[std::size_t(id)].pending.push_back(listed);
-    for (std::size_t id = 0; id < mk.voided.size(); ++id) groups_[id].voided += mk.voided[id];
+    for (std::size_t id = 0; id < mk.placed.size(); ++id)
+      if (mk.placed[id]) groups_[id].unfitted = true;
   }
 }
 
@@ -290,11 +294,42 @@ void SpatialIndex::refresh(std::int32_t id, Group& g) {
   // A list that grew because objects moved (a physics step) is folded back into the tree
   // without sorting it again, which also fills the entries their moves voided; what is still
   // too much after that rebuilds.
-  if (!g.dirty && g.pending.size() > kListLimit && g.refits < kRefitLimit) refit(id, g);
-  if (g.dirty || g.pending.size() > kListLimit || g.voided > g.entries.size() / 2) rebuild(g);
+  // Entries that took new places in bulk only need their boxes fitted again.
+  if (!g.dirty && (g.pending.size() > kListLimit || g.unfitted) && g.refits < kRefitLimit) refit(id, g);
+  if (g.dirty || g.unfitted || g.pending.size() > kListLimit || g.voided > g.entries.size() / 2) rebuild(g);
 }
 
 bool SpatialIndex::refit(std::int32_t id, Group& g) {
+  if (g.pending.size() > kListLimit && !putBack(id, g)) return false;
+  // Boxes from the leaves up (a node's children come after it); a void entry counts for nothing,
+  // and a box with no live entry is empty (infinitely far from every point).
+  for (std::size_t i = g.pairs.size(); i-- > 0;) {
+    Pair& pair = g.pairs[i];
+    for (int side = 0; side < 2; ++side) {
+      const Node n = pair.child[side];
+      glm::vec3 lo(kInfinity), hi(-kInfinity);
+      if (n.leaf()) {
+        for (std::uint32_t k = n.begin(); k < n.end(); ++k) {
+          const Entry& e = g.entries[k];
+          if (!e.object) continue;
+          lo = glm::min(lo, e.position);
+          hi = glm::max(hi, e.position);
+        }
+      } else {
+        const Pair& kids = g.pairs[std::size_t(n.first)];
+        lo = glm::min(kids.low(0), kids.low(1));
+        hi = glm::max(kids.high(0), kids.high(1));
+      }
+      pair.setBox(side, lo, hi);
+    }
+  }
+  g.unfitted = false;
+  ++g.refits;
+  ++refits_;
+  return true;
+}
+
+bool SpatialIndex::putBack(std::int32_t id, Group& g) {
   // 1. On the workers, what each listed object is now (only read here): whether the list still
   //    stands for it, its slot and its place. Thousands move in a step, each far from the last.
   const std::size_t n = g.pending.size();
@@ -328,30 +363,6 @@ bool SpatialIndex::refit(std::int32_t id, Group& g) {
   }
   ++g.epoch;
   g.pending.clear();
-  ++g.refits;
-  ++refits_;
-  // 4. Boxes from the leaves up (a node's children come after it); a void entry counts for
-  //    nothing, and a box with no live entry is empty (infinitely far from every point).
-  for (std::size_t i = g.pairs.size(); i-- > 0;) {
-    Pair& pair = g.pairs[i];
-    for (int side = 0; side < 2; ++side) {
-      const Node n = pair.child[side];
-      glm::vec3 lo(kInfinity), hi(-kInfinity);
-      if (n.leaf()) {
-        for (std::uint32_t k = n.begin(); k < n.end(); ++k) {
-          const Entry& e = g.entries[k];
-          if (!e.object) continue;
-          lo = glm::min(lo, e.position);
-          hi = glm::max(hi, e.position);
-        }
-      } else {
-        const Pair& kids = g.pairs[std::size_t(n.first)];
-        lo = glm::min(kids.low(0), kids.low(1));
-        hi = glm::max(kids.high(0), kids.high(1));
-      }
-      pair.setBox(side, lo, hi);
-    }
-  }
   return true;
 }
 
@@ -367,6 +378,7 @@ void SpatialIndex::rebuild(Group& g) {
   g.root = {};
   g.voided = 0;
   g.dirty = false;
+  g.unfitted = false;
   // Only what a query can find: objects that are destroyed or inactive (a level's army waiting
   // in an inactive layout) stay out, and come in through the list when they wake up.
   if (const auto* list = scene_.tagList(g.tag)) {

@@ -13,7 +13,9 @@
 // the tree's shape); otherwise, every so many refits, when half of the entries
 // are void or when an object the index held was freed, the tree is rebuilt.
 // Moves are heard from Transform's setters (an object moves when its own
-// position or any ancestor's transform changes).
+// position or any ancestor's transform changes). Objects moved in bulk
+// (movedInTurn) that have a tree entry take their new places there at once, and
+// the boxes are fitted again at the next query, as in a refit.
 //
 // Every query sees exactly the objects findAllWithTag would return at that
 // moment (live, active in the hierarchy, carrying the tag) and measures them
@@ -75,7 +77,8 @@ class SpatialIndex {
   std::size_t indexedTags() const { return groups_.size(); }
   /// Tree rebuilds so far (for tests and benchmarks).
   std::uint64_t rebuilds() const { return rebuilds_; }
-  /// Refits so far: moved objects put back into a tree of the same shape (for tests).
+  /// Refits so far: the boxes fitted again around moved objects, the tree keeping its shape (for
+  /// tests).
   std::uint64_t refits() const { return refits_; }
   /// Nearest queries answered from what was worked out ahead, so far (for tests).
   std::uint64_t answersTaken() const { return answersTaken_; }
@@ -110,7 +113,8 @@ class SpatialIndex {
   };
   // A tree entry stays valid while its object is unchanged: the object's slot knows the entry
   // and voids it (object = nullptr) when the object moves, leaves the tag, goes inactive or is
-  // destroyed, so that searching the tree never touches the objects themselves.
+  // destroyed, so that searching the tree never touches the objects themselves. An object moved
+  // in bulk keeps its entry, which takes the new place.
   struct Entry {
     glm::vec3 position;
     std::int32_t slot;  // the object's slot
@@ -158,6 +162,7 @@ class SpatialIndex {
     std::uint64_t build = 0;  // which rebuild made the tree (numbered across groups)
     int refits = 0;           // refits since that rebuild
     bool dirty = true;
+    bool unfitted = false;    // entries took new places in bulk: the boxes must be fitted again
     // answerAhead for this group's objects as askers (round aheadRound, see Ahead): about the
     // group aheadTag, good while the tree keeps aheadEpoch and the journal aheadJournal; the
     // build of the tree they were found in.
@@ -174,15 +179,15 @@ class SpatialIndex {
   Group* group(std::string_view tag);  // creates the group on first use
   void refresh(std::int32_t id, Group& g);
   void rebuild(Group& g);
-  /// Puts the listed objects back into their own tree entries at their new places and fits the
-  /// boxes around them again, keeping the tree's shape. False, changing nothing, when a listed
-  /// object has no entry of its own in this tree (it is new to the group).
+  /// Puts the listed objects back into their own tree entries at their new places (when the list
+  /// is long) and fits the boxes around the entries again, keeping the tree's shape. False,
+  /// changing nothing, when a listed object has no entry of its own in this tree (it is new to
+  /// the group).
   bool refit(std::int32_t id, Group& g);
+  /// refit()'s first half: the listed objects back into their own entries, the list emptied.
+  bool putBack(std::int32_t id, Group& g);
   void setGroup(SceneObject& o, std::int32_t id);  // keeps the ancestors' counts of indexed descendants
   void voidEntry(SceneObject& o);
-  /// voidEntry() for a slot whose entry is valid, counting the entry in `voided` (its group's
-  /// count, or a stretch's in movedInTurn()).
-  void voidEntryOf(Slot& s, std::size_t& voided);
   /// Gives the slot a place on group id's list of recent changes, under a new stamp, unless it has
   /// one there already: true when the caller is to list it.
   static bool claimListing(Slot& s, std::int32_t id, const Group& g);
@@ -228,7 +233,7 @@ class SpatialIndex {
   // What a stretch of movedInTurn's objects adds to the groups, joined in order afterwards.
   struct Marks {
     std::vector<std::pair<std::int32_t, Group::Listed>> pending;  // by group
-    std::vector<std::size_t> voided;                               // by group
+    std::vector<char> placed;                                      // by group: entries took new places
   };
   std::vector<Marks> marks_;
   std::vector<std::int32_t> freeSlots_;
