@@ -175,8 +175,19 @@ template <class F>
 void Scene::forEachWithTag(std::string_view tag, F&& visit) const {
   auto it = byTag_.find(std::string(tag));
   if (it == byTag_.end()) return;
-  for (SceneObject* o : it->second)
+  // A battle's tag lists hold thousands of objects, each where it was allocated: the walk asks
+  // for the one a few places ahead (the line it reads, and the one with the serial a visit
+  // reads first as a rule).
+  constexpr std::size_t kAhead = 8;
+  const std::vector<SceneObject*>& list = it->second;
+  for (std::size_t i = 0, n = list.size(); i < n; ++i) {
+    if (i + kAhead < n) {
+      prefetch(list[i + kAhead]);
+      prefetch(&list[i + kAhead]->serial_);
+    }
+    SceneObject* o = list[i];
     if (!o->destroyed() && o->activeInTree()) visit(o);
+  }
 }
 
 template <class T>
