@@ -11,6 +11,7 @@
 #include <tuple>
 #include <unordered_map>
 
+#include <BulletCollision/CollisionDispatch/btSimulationIslandManager.h>
 #include <spdlog/spdlog.h>
 
 #include "platform/core/Prefetch.h"
@@ -173,10 +174,55 @@ struct SteppedWorld final : btDiscreteDynamicsWorld {
   std::uint64_t steps = 0;     // steps taken
   btScalar lastStep = 0;       // the length of the last one
 
+  // The simulated bodies in the world's order of objects. Every one is a rigid body on the list of
+  // moving bodies (a kinematic body is kept out of it, see below), so the list is short even
+  // when the world holds thousands of units; Bullet's passes over every object for them find
+  // the same bodies in the same order.
+  void listSimulated() {
+    simulated_.clear();
+    for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i)
+      if (btRigidBody* b = m_nonStaticRigidBodies[i]; !b->isStaticOrKinematicObject()) simulated_.push_back(b);
+    std::sort(simulated_.begin(), simulated_.end(), [](const btCollisionObject* a, const btCollisionObject* b) {
+      return a->getWorldArrayIndex() < b->getWorldArrayIndex();
+    });
+  }
+  std::vector<btCollisionObject*> simulated_;
+
   void updateAabbs() override {
-    for (int i = 0; i < m_collisionObjects.size(); ++i) {
-      btCollisionObject* o = m_collisionObjects[i];
-      if (!o->isStaticOrKinematicObject() && (getForceUpdateAllAabbs() || o->isActive())) updateSingleAabb(o);
+    listSimulated();
+    for (btCollisionObject* o : simulated_)
+      if (getForceUpdateAllAabbs() || o->isActive()) updateSingleAabb(o);
+  }
+
+  // Islands, in a world where no simulated body responds to contacts and nothing is jointed (a
+  // battle, whose arrows only trigger): no pair then joins two bodies, so each simulated body is
+  // an island of its own, which the solver still steps (it applies the forces). Bullet's two
+  // passes over every object to find that out come down to the simulated bodies. Every static
+  // and kinematic object keeps the marks those passes would give it again: no island, no solver
+  // body and a whole step (the last only ever changes for a simulated body), set as it comes.
+  bool everResponded = false;  // since then a kinematic body may be a rigid body the solver marked
+  void addCollisionObject(btCollisionObject* o, int group, int mask) override {
+    btDiscreteDynamicsWorld::addCollisionObject(o, group, mask);
+    if (o->isStaticOrKinematicObject()) {
+      o->setIslandTag(-1);
+      o->setCompanionId(-2);
+    }
+  }
+  void calculateSimulationIslands() override {
+    everResponded = everResponded || responders > 0;
+    if (everResponded || m_constraints.size() > 0 || m_predictiveManifolds.size() > 0) {
+      btDiscreteDynamicsWorld::calculateSimulationIslands();
+      return;
+    }
+    listSimulated();
+    btUnionFind& islands = getSimulationIslandManager()->getUnionFind();
+    islands.reset(int(simulated_.size()));
+    for (std::size_t k = 0; k < simulated_.size(); ++k) {
+      btCollisionObject* o = simulated_[k];
+      o->setIslandTag(int(k));
+      o->setCompanionId(-1);
+      o->setHitFraction(1);
+      islands.getElement(int(k)).m_sz = o->getWorldArrayIndex();
     }
   }
   void saveKinematicState(btScalar timeStep) override {
