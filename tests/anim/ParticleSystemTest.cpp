@@ -221,6 +221,40 @@ TEST(ParticleSystem, ManySystemsStepTheSameOnAnyNumberOfThreads) {
   EXPECT_EQ(one, field(4));
 }
 
+// Systems that play out leave the list of those stepped, here and there among the others, and
+// the ones that take their places must still be found there: one switched off and on again
+// steps once a frame from then on (not twice), and one played again steps again.
+TEST(ParticleSystem, SystemsThatPlayOutLeaveTheStepsAndTheOthersStillAnswer) {
+  test::TestEngine te;
+  std::vector<ParticleSystem*> all;
+  for (int i = 0; i < 300; ++i) {
+    ParticleSystem* p = makeEffect(te);
+    p->loop = i % 3 != 0;
+    p->duration = 0.1f + 0.01f * float(i % 7);
+    all.push_back(p);
+  }
+  te.run(1.f);  // the third that does not loop has played out by now
+  for (std::size_t i = 0; i < all.size(); ++i) {
+    ParticleSystem* p = all[i];
+    ASSERT_EQ(p->isPlaying(), p->loop) << i;
+    if (!p->loop) {
+      ASSERT_EQ(p->particleCount(), 0u) << i;
+      p->play();
+    } else if (i % 5 == 1) {
+      p->setEnabled(false);
+      p->setEnabled(true);  // plays from the start
+    }
+  }
+  constexpr float kSince = 0.1f;
+  te.run(kSince);
+  for (std::size_t i = 0; i < all.size(); ++i) {
+    const ParticleSystem* p = all[i];
+    if (p->loop && i % 5 != 1) continue;
+    EXPECT_GT(p->particleCount(), 0u) << i << ": it steps again";
+    for (const Particle& q : p->particles()) EXPECT_LE(q.age, kSince + 1e-3f) << i << ": one step a frame";
+  }
+}
+
 // The workers leave a step that would grow a system's list to the main thread, so the forecast
 // must be right both ways: rates, bursts in cycles shorter than a frame, the cap, the end of a
 // duration, and particles ending their lives.

@@ -90,6 +90,7 @@ void AnimationSystem::lateStep() {
   constexpr int kSystemGrain = 256;
   const bool spread = workers::threads() > 1;
   laterSystems_.assign(spread ? stepping_.size() : 0, 0);
+  idleSystems_.assign(stepping_.size(), 0);
   workers::parallelFor(int(stepping_.size()), kSystemGrain, [&](int b, int e) {
     const auto end = std::size_t(e);
     for (auto i = std::size_t(b); i < end; ++i) {
@@ -97,25 +98,34 @@ void AnimationSystem::lateStep() {
       if (i + kAhead / 2 < end) prefetch(stepping_[i + kAhead / 2]->particles_.data());
       ParticleSystem& p = *stepping_[i];
       const ParticleSystem::Step step = p.plan(clock.frameTime);
-      if (spread && !p.fitsList(step))
+      if (spread && !p.fitsList(step)) {
         laterSystems_[i] = 1;
-      else
+      } else {
         p.take(step, clock.frameTime);
+        idleSystems_[i] = !p.busy();
+      }
     }
   });
   for (std::size_t i = 0; i < laterSystems_.size(); ++i)
-    if (laterSystems_[i]) stepping_[i]->simulate(clock.frameTime);
-  // 3. Those with nothing left to show leave the list.
-  std::size_t kept = 0;
-  for (ParticleSystem* p : stepping_) {
-    if (p->busy()) {
-      p->stepping_ = std::int32_t(kept);
-      stepping_[kept++] = p;
-    } else {
-      p->stepping_ = -1;
+    if (laterSystems_[i]) {
+      stepping_[i]->simulate(clock.frameTime);
+      idleSystems_[i] = !stepping_[i]->busy();
     }
+  // 3. Those with nothing left to show leave the list, the last one taking the place of each, as
+  //    in removeFrom(). Whether each is left idle was noted as it stepped, so this walk reads the
+  //    notes, and touches only the systems that go or move.
+  for (std::size_t i = 0; i < stepping_.size();) {
+    if (!idleSystems_[i]) {
+      ++i;
+      continue;
+    }
+    stepping_[i]->stepping_ = -1;
+    stepping_[i] = stepping_.back();
+    idleSystems_[i] = idleSystems_.back();
+    stepping_.pop_back();
+    idleSystems_.pop_back();
+    if (i < stepping_.size()) stepping_[i]->stepping_ = std::int32_t(i);
   }
-  stepping_.resize(kept);
 }
 
 }  // namespace cb

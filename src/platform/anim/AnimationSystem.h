@@ -41,6 +41,7 @@ class AnimationSystem : public Subsystem {
   // and in a battle most of them are (a unit's dust while it stands or fights).
   std::vector<ParticleSystem*> stepping_;
   std::vector<unsigned char> laterSystems_;  // per system in stepping_, during a step: it steps on the main thread
+  std::vector<unsigned char> idleSystems_;   // per system in stepping_, during a step: it has nothing left to show
 };
 
 }  // namespace cb
