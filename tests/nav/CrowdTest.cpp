@@ -139,24 +139,38 @@ TEST(Crowd, ArmiesPressedThroughAGateNeverEnterTheBlocksAndWalkAlikeOnAnyThreadC
 }
 
 /// Riders: agents whose objects hang below other agents' (the carriers), so that a carrier's walk
-/// and turns move and turn its rider, which then joins the crowd again where it was carried. Part
-/// way, the carriers from `firstSetDown` on are set down by hand beyond the edge of the mesh, and
-/// the step puts each back on the edge, its rider with it. Every agent's place and heading at the
-/// end.
+/// and turns move and turn its rider, which then joins the crowd again where it was carried. Each
+/// carrier also carries a banner, an object with an indexed tag and no agent, which only the
+/// carrier's moves move: the scene's index must hear of them, and answers where the banners are
+/// throughout. Part way, the carriers from `firstSetDown` on are set down by hand beyond the edge
+/// of the mesh, and the step puts each back on the edge, its rider with it. Every agent's place
+/// and heading at the end.
 std::vector<float> carriedRiders(int threads, int firstSetDown) {
   ThreadsScope scope(threads);
   Field f;
   f.ground(40.f, 40.f);
+  Scene& scene = f.te.scene();
   std::vector<NavAgent*> all;
   for (int i = 0; i < 8; ++i) {
     const glm::vec3 at(-12.f + float(i % 4) * 3.f, 0.f, -3.f + float(i / 4) * 6.f);
     NavAgent* carrier = f.agent(at, "Carrier");
     NavAgent* rider = f.agent(at + glm::vec3(-1.5f, 0.f, 0.5f), "Rider");
     rider->object().setParent(&carrier->object());
+    SceneObject* banner = scene.createObject("Banner");
+    banner->setTag("Banner");
+    banner->setParent(&carrier->object());
+    banner->transform.setLocalPosition({0.f, 2.f, 0.4f * float(i)});
     EXPECT_TRUE(carrier->setDestination({12.f, 0.f, float(i) * 2.f - 7.f}));
     EXPECT_TRUE(rider->setDestination({-12.f, 0.f, 10.f}));
     all.insert(all.end(), {carrier, rider});
   }
+  const auto walkNearest = [&](const glm::vec3& p) {
+    SceneObject* best = nullptr;
+    for (SceneObject* b : scene.findAllWithTag("Banner"))
+      if (!best || glm::distance(p, b->transform.position()) < glm::distance(p, best->transform.position())) best = b;
+    return best;
+  };
+  scene.spatial().nearest("Banner", glm::vec3(0.f));  // the banners are indexed from now on
   for (int frame = 0; frame < 90; ++frame) {
     if (frame == 45)
       for (std::size_t i = std::size_t(firstSetDown) * 2; i < all.size(); i += 2) {
@@ -164,6 +178,11 @@ std::vector<float> carriedRiders(int threads, int firstSetDown) {
         all[i]->transform().setPosition({20.8f, 0.f, p.z});
       }
     f.te.frames(1);
+    for (const glm::vec3 p : {glm::vec3(-12.f, 0.f, -3.f), glm::vec3(0.f), glm::vec3(12.f, 0.f, 5.f)})
+      if (scene.spatial().nearest("Banner", p) != walkNearest(p)) {
+        ADD_FAILURE() << "frame " << frame << ": the index lost a banner near (" << p.x << ", " << p.z << ")";
+        return {};
+      }
   }
   std::vector<float> out;
   for (NavAgent* a : all) {

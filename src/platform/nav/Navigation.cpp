@@ -351,16 +351,20 @@ void Navigation::physicsStep(float dt) {
   //    is, are read on them first: the loop starts at the first agent that cannot (most steps
   //    have none), and once an agent is placed (which moves its object, and so any agent below
   //    it) it reads the places afresh. On one thread each agent is seen to in one go.
+  //    The pass on the workers also finds whether any agent's write must wait for its turn (see
+  //    step 4): nothing changes that before then.
   const bool spread = workers::threads() > 1;
   driven_.clear();
   std::size_t first = 0;
+  std::atomic<bool> inTurn{false};  // some agent's write must come in the order of the list, and be told at once
   if (spread) {
     seen_.resize(agents_.size());
     ready_.resize(agents_.size());
-    workers::parallelFor(int(agents_.size()), kAgentGrain, [this](int b, int e) {
+    workers::parallelFor(int(agents_.size()), kAgentGrain, [this, &inTurn](int b, int e) {
       for (int k = b; k < e; ++k) {
         prefetchAhead(agents_, std::size_t(k));
         const NavAgent& a = *agents_[std::size_t(k)];
+        if (a.running() && entangled(a)) inTurn.store(true, std::memory_order_relaxed);
         const glm::vec3 at = a.transform().position();
         seen_[std::size_t(k)] = at;
         Ready& r = ready_[std::size_t(k)];
@@ -424,38 +428,38 @@ void Navigation::physicsStep(float dt) {
     }
     return;
   }
+  // As a rule (a battle's units) each agent's object lies below no other's and has nothing
+  // indexed below it, so that a write changes that object alone: each is worked out and written
+  // on the workers, and the new places are told to the scene's index afterwards, in the order of
+  // the list. A turn needs no telling: it moves only what lies below, and nothing indexed does.
+  if (!inTurn.load(std::memory_order_relaxed)) {
+    placedObjects_.resize(agents_.size());
+    workers::parallelFor(int(agents_.size()), kAgentGrain, [this, dt](int b, int e) {
+      for (int k = b; k < e; ++k) {
+        prefetchAhead(agents_, std::size_t(k));
+        NavAgent& a = *agents_[std::size_t(k)];
+        SceneObject*& placed = placedObjects_[std::size_t(k)];
+        placed = nullptr;
+        if (a.crowdIndex_ < 0 || !a.running()) continue;
+        Move m;
+        planWriteBack(a, dt, m);
+        if (m.what && (writeBackUntold(a, m) & Move::kPosition)) placed = &a.object();
+      }
+    });
+    engine_.scene().spatial().movedInTurn(placedObjects_);
+    return;
+  }
+  // Otherwise worked out on the workers, and written here in turn.
   moves_.resize(agents_.size());
-  std::atomic<bool> inTurn{false};  // some move must be written in the order of the list, and told at once
-  workers::parallelFor(int(agents_.size()), kAgentGrain, [this, dt, &inTurn](int b, int e) {
+  workers::parallelFor(int(agents_.size()), kAgentGrain, [this, dt](int b, int e) {
     for (int k = b; k < e; ++k) {
       prefetchAhead(agents_, std::size_t(k));
       const NavAgent& a = *agents_[std::size_t(k)];
       Move& m = moves_[std::size_t(k)];
       m.what = 0;
       if (a.crowdIndex_ >= 0 && a.running()) planWriteBack(a, dt, m);
-      if (m.what && entangled(a)) inTurn.store(true, std::memory_order_relaxed);
     }
   });
-  // As a rule (a battle's units) each agent's object lies below no other's and has nothing
-  // indexed below it, so that a write changes that object alone: the writes go on the workers
-  // too, and the new places are told to the scene's index afterwards, in the order of the list.
-  // A turn needs no telling: it moves only what lies below, and nothing indexed does.
-  if (!inTurn.load(std::memory_order_relaxed)) {
-    placedObjects_.resize(agents_.size());
-    workers::parallelFor(int(agents_.size()), kAgentGrain, [this](int b, int e) {
-      for (int k = b; k < e; ++k) {
-        const Move& m = moves_[std::size_t(k)];
-        SceneObject*& placed = placedObjects_[std::size_t(k)];
-        placed = nullptr;
-        if (!m.what) continue;
-        prefetchAhead(agents_, std::size_t(k));
-        NavAgent& a = *agents_[std::size_t(k)];
-        if (writeBackUntold(a, m) & Move::kPosition) placed = &a.object();
-      }
-    });
-    engine_.scene().spatial().movedInTurn(placedObjects_);
-    return;
-  }
   for (std::size_t k = 0; k < agents_.size(); ++k) {
     prefetchAhead(agents_, k);
     if (moves_[k].what) writeBack(*agents_[k], dt, moves_[k], true);
