@@ -193,12 +193,13 @@ TEST(SpatialIndex, RebuildsOnlyWhenManyObjectsChanged) {
 // Rounds of a battle's frames: everyone walks (a refit at the next query), some fall asleep and
 // wake, some leave the tag and come back, parents turn and carry their children; every query
 // agrees with the walk throughout, across refits and the rebuilds between them. The last field
-// holds thousands, so that a refit looks its walkers up on the workers.
+// holds thousands of each tag, so that a refit looks its walkers up on the workers and a rebuild
+// builds the parts of its tree side by side.
 TEST(SpatialIndex, AgreesWithTheTagWalkAcrossRefits) {
   for (unsigned seed = 1; seed <= 6; ++seed) {
     SCOPED_TRACE(seed);
     Field f(seed);
-    for (int i = 0; i < (seed == 6 ? 2500 : 200); ++i) f.create();
+    for (int i = 0; i < (seed == 6 ? 5000 : 200); ++i) f.create();
     SpatialIndex& index = f.te.scene().spatial();
     f.expectAgreement(-1);
     const auto refitted = index.refits();

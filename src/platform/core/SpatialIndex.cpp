@@ -9,6 +9,7 @@
 #endif
 
 #include "platform/core/SceneObject.h"
+#include "platform/core/Prefetch.h"
 #include "platform/core/Scene.h"
 #include "platform/core/Workers.h"
 
@@ -31,6 +32,14 @@ constexpr int kAskerGrain = 256;
 constexpr int kRefitGrain = 512;
 /// Moved objects a worker marks at a time in movedInTurn().
 constexpr int kMovedStretch = 512;
+/// Objects of a tag a worker gathers at a time in a rebuild.
+constexpr int kGatherStretch = 1024;
+/// A rebuild on the workers splits the entries on this thread until no part holds more than this
+/// many, and builds the parts' trees side by side.
+constexpr std::uint32_t kSubtreeSpan = 1024;
+
+/// The pairs a tree over n entries holds: median splits down to leaves of kLeafSize.
+std::uint32_t pairsFor(std::uint32_t n) { return n <= kLeafSize ? 0 : 1 + pairsFor(n / 2) + pairsFor(n - n / 2); }
 
 /// The squared distance from a point to a node's box, shrunk a hair so that rounding in
 /// glm::distance (which may come out a few ulps below the exact value) can never prune an object
@@ -303,26 +312,7 @@ bool SpatialIndex::refit(std::int32_t id, Group& g) {
   if (g.pending.size() > kListLimit && !putBack(id, g)) return false;
   // Boxes from the leaves up (a node's children come after it); a void entry counts for nothing,
   // and a box with no live entry is empty (infinitely far from every point).
-  for (std::size_t i = g.pairs.size(); i-- > 0;) {
-    Pair& pair = g.pairs[i];
-    for (int side = 0; side < 2; ++side) {
-      const Node n = pair.child[side];
-      glm::vec3 lo(kInfinity), hi(-kInfinity);
-      if (n.leaf()) {
-        for (std::uint32_t k = n.begin(); k < n.end(); ++k) {
-          const Entry& e = g.entries[k];
-          if (!e.object) continue;
-          lo = glm::min(lo, e.position);
-          hi = glm::max(hi, e.position);
-        }
-      } else {
-        const Pair& kids = g.pairs[std::size_t(n.first)];
-        lo = glm::min(kids.low(0), kids.low(1));
-        hi = glm::max(kids.high(0), kids.high(1));
-      }
-      pair.setBox(side, lo, hi);
-    }
-  }
+  for (std::size_t i = g.pairs.size(); i-- > 0;) fitPair(g, g.pairs[i]);
   g.unfitted = false;
   ++g.refits;
   ++refits_;
@@ -371,8 +361,11 @@ void SpatialIndex::rebuild(Group& g) {
   g.refits = 0;
   ++g.epoch;  // every pending mark is void from now on
   g.pending.clear();
-  for (const Entry& e : g.entries)
-    if (e.object) slot(*e.object).entry = -1;
+  // Each object keeps a slot while it carries an indexed tag (setGroup), and each writes its own.
+  workers::parallelFor(int(g.entries.size()), kRefitGrain, [&](int b, int e) {
+    for (int i = b; i < e; ++i)
+      if (const Entry& entry = g.entries[std::size_t(i)]; entry.object) slots_[std::size_t(entry.slot)].entry = -1;
+  });
   g.entries.clear();
   g.pairs.clear();
   g.root = {};
@@ -380,37 +373,75 @@ void SpatialIndex::rebuild(Group& g) {
   g.dirty = false;
   g.unfitted = false;
   // Only what a query can find: objects that are destroyed or inactive (a level's army waiting
-  // in an inactive layout) stay out, and come in through the list when they wake up.
+  // in an inactive layout) stay out, and come in through the list when they wake up. Gathered
+  // a stretch of the tag's list at a time on the workers, and joined in the list's order.
   if (const auto* list = scene_.tagList(g.tag)) {
+    const int n = int(list->size());
+    const int stretches = (n + kGatherStretch - 1) / kGatherStretch;
+    if (gathered_.size() < std::size_t(stretches)) gathered_.resize(std::size_t(stretches));
+    workers::parallelFor(stretches, 1, [&](int b, int e) {
+      constexpr int kAhead = 8;
+      for (int c = b; c < e; ++c) {
+        std::vector<Entry>& out = gathered_[std::size_t(c)];
+        out.clear();
+        const int end = std::min(n, (c + 1) * kGatherStretch);
+        for (int k = c * kGatherStretch; k < end; ++k) {
+          if (k + kAhead < end) prefetch((*list)[std::size_t(k + kAhead)], sizeof(SceneObject));
+          SceneObject* o = (*list)[std::size_t(k)];
+          if (o->destroyed_ || !o->activeInTree_) continue;
+          slots_[std::size_t(o->spatialSlot_)].held = true;
+          out.push_back({o->transform.position(), o->spatialSlot_, o, o->serial_});
+        }
+      }
+    });
     g.entries.reserve(list->size());
-    for (SceneObject* o : *list) {
-      if (o->destroyed_ || !o->activeInTree_) continue;
-      slot(*o).held = true;
-      g.entries.push_back({o->transform.position(), o->spatialSlot_, o, o->serial_});
+    for (int c = 0; c < stretches; ++c)
+      g.entries.insert(g.entries.end(), gathered_[std::size_t(c)].begin(), gathered_[std::size_t(c)].end());
+  }
+  const auto count = std::uint32_t(g.entries.size());
+  if (count > 0) {
+    g.pairs.resize(pairsFor(count));
+    std::int32_t next = 0;
+    glm::vec3 lo, hi;
+    if (workers::threads() > 1 && count > 2 * kSubtreeSpan) {
+      // The top of the tree here, its parts side by side, then the top's boxes from the parts'.
+      std::vector<Subtree> parts;
+      std::vector<std::int32_t> top;
+      g.root = splitTop(g, 0, count, next, parts, top);
+      workers::parallelFor(int(parts.size()), 1, [&](int b, int e) {
+        for (int k = b; k < e; ++k) {
+          const Subtree& part = parts[std::size_t(k)];
+          std::int32_t at = part.at;
+          glm::vec3 partLo, partHi;
+          buildNode(g, part.begin, part.end, at, partLo, partHi);
+        }
+      });
+      for (std::size_t k = top.size(); k-- > 0;) fitPair(g, g.pairs[std::size_t(top[k])]);
+    } else {
+      g.root = buildNode(g, 0, count, next, lo, hi);
     }
   }
-  if (!g.entries.empty()) {
-    g.pairs.reserve(g.entries.size() / kLeafSize + 1);
-    glm::vec3 lo, hi;
-    g.root = buildNode(g, 0, std::uint32_t(g.entries.size()), lo, hi);
-  }
-  for (std::size_t i = 0; i < g.entries.size(); ++i) {
-    Slot& s = slot(*g.entries[i].object);
-    s.entry = s.home = std::int32_t(i);
-    s.homeBuild = g.build;
-  }
+  workers::parallelFor(int(count), kRefitGrain, [&](int b, int e) {
+    for (int i = b; i < e; ++i) {
+      Slot& s = slots_[std::size_t(g.entries[std::size_t(i)].slot)];
+      s.entry = s.home = i;
+      s.homeBuild = g.build;
+    }
+  });
 }
 
-SpatialIndex::Node SpatialIndex::buildNode(Group& g, std::uint32_t begin, std::uint32_t end, glm::vec3& lo,
-                                           glm::vec3& hi) {
+void SpatialIndex::bounds(const Group& g, std::uint32_t begin, std::uint32_t end, glm::vec3& lo, glm::vec3& hi) {
   lo = glm::vec3(kInfinity);
   hi = glm::vec3(-kInfinity);
   for (std::uint32_t i = begin; i < end; ++i) {
     lo = glm::min(lo, g.entries[i].position);
     hi = glm::max(hi, g.entries[i].position);
   }
-  if (end - begin <= kLeafSize) return {~std::int32_t(begin), end - begin};
-  // Split across the widest extent at the median.
+}
+
+std::uint32_t SpatialIndex::splitAtMedian(Group& g, std::uint32_t begin, std::uint32_t end, const glm::vec3& lo,
+                                          const glm::vec3& hi) {
+  // Across the widest extent.
   const glm::vec3 extent = hi - lo;
   std::uint8_t axis = 0;
   if (extent.y > extent[axis]) axis = 1;
@@ -418,16 +449,65 @@ SpatialIndex::Node SpatialIndex::buildNode(Group& g, std::uint32_t begin, std::u
   const std::uint32_t mid = begin + (end - begin) / 2;
   std::nth_element(g.entries.begin() + begin, g.entries.begin() + mid, g.entries.begin() + end,
                    [axis](const Entry& a, const Entry& b) { return a.position[axis] < b.position[axis]; });
-  const auto kids = std::int32_t(g.pairs.size());
-  g.pairs.emplace_back();
-  glm::vec3 boxLo, boxHi;  // the vector may grow under the calls below: no reference into it
-  Node left = buildNode(g, begin, mid, boxLo, boxHi);
-  g.pairs[std::size_t(kids)].setBox(0, boxLo, boxHi);
+  return mid;
+}
+
+SpatialIndex::Node SpatialIndex::buildNode(Group& g, std::uint32_t begin, std::uint32_t end, std::int32_t& next,
+                                           glm::vec3& lo, glm::vec3& hi) {
+  bounds(g, begin, end, lo, hi);
+  if (end - begin <= kLeafSize) return {~std::int32_t(begin), end - begin};
+  const std::uint32_t mid = splitAtMedian(g, begin, end, lo, hi);
+  const std::int32_t kids = next++;
+  Pair& pair = g.pairs[std::size_t(kids)];  // sized beforehand: it stays where it is
+  glm::vec3 boxLo, boxHi;
+  pair.child[0] = buildNode(g, begin, mid, next, boxLo, boxHi);
+  pair.setBox(0, boxLo, boxHi);
+  pair.child[1] = buildNode(g, mid, end, next, boxLo, boxHi);
+  pair.setBox(1, boxLo, boxHi);
+  return {kids, 0};
+}
+
+SpatialIndex::Node SpatialIndex::splitTop(Group& g, std::uint32_t begin, std::uint32_t end, std::int32_t& next,
+                                          std::vector<Subtree>& parts, std::vector<std::int32_t>& top) {
+  // The same splits and the same pairs in the same places as buildNode(); a part's pairs are
+  // numbered from where its tree would begin, and built later.
+  if (end - begin <= kSubtreeSpan) {
+    parts.push_back({begin, end, next});
+    const std::int32_t at = next;
+    next += std::int32_t(pairsFor(end - begin));
+    return end - begin <= kLeafSize ? Node{~std::int32_t(begin), end - begin} : Node{at, 0};
+  }
+  glm::vec3 lo, hi;
+  bounds(g, begin, end, lo, hi);
+  const std::uint32_t mid = splitAtMedian(g, begin, end, lo, hi);
+  const std::int32_t kids = next++;
+  top.push_back(kids);
+  const Node left = splitTop(g, begin, mid, next, parts, top);
+  const Node right = splitTop(g, mid, end, next, parts, top);
   g.pairs[std::size_t(kids)].child[0] = left;
-  Node right = buildNode(g, mid, end, boxLo, boxHi);
-  g.pairs[std::size_t(kids)].setBox(1, boxLo, boxHi);
   g.pairs[std::size_t(kids)].child[1] = right;
   return {kids, 0};
+}
+
+void SpatialIndex::fitPair(Group& g, Pair& pair) {
+  // Each child's box around its entries: a leaf's from them, any other's from its own pair's two.
+  for (int side = 0; side < 2; ++side) {
+    const Node n = pair.child[side];
+    glm::vec3 lo(kInfinity), hi(-kInfinity);
+    if (n.leaf()) {
+      for (std::uint32_t k = n.begin(); k < n.end(); ++k) {
+        const Entry& e = g.entries[k];
+        if (!e.object) continue;
+        lo = glm::min(lo, e.position);
+        hi = glm::max(hi, e.position);
+      }
+    } else {
+      const Pair& kids = g.pairs[std::size_t(n.first)];
+      lo = glm::min(kids.low(0), kids.low(1));
+      hi = glm::max(kids.high(0), kids.high(1));
+    }
+    pair.setBox(side, lo, hi);
+  }
 }
 
 // Queries ---------------------------------------------------------------------

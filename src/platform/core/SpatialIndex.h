@@ -192,8 +192,26 @@ class SpatialIndex {
   /// one there already: true when the caller is to list it.
   static bool claimListing(Slot& s, std::int32_t id, const Group& g);
   struct StackItem;
-  /// The node over entries [begin, end), its box in lo and hi.
-  Node buildNode(Group& g, std::uint32_t begin, std::uint32_t end, glm::vec3& lo, glm::vec3& hi);
+  /// The node over entries [begin, end), its box in lo and hi; its pairs take the places from
+  /// `next` on (the pairs are sized beforehand).
+  Node buildNode(Group& g, std::uint32_t begin, std::uint32_t end, std::int32_t& next, glm::vec3& lo, glm::vec3& hi);
+  /// The box around entries [begin, end).
+  static void bounds(const Group& g, std::uint32_t begin, std::uint32_t end, glm::vec3& lo, glm::vec3& hi);
+  /// Orders entries [begin, end), whose box is lo..hi, about the median along its widest extent,
+  /// and gives the median's place.
+  static std::uint32_t splitAtMedian(Group& g, std::uint32_t begin, std::uint32_t end, const glm::vec3& lo,
+                                     const glm::vec3& hi);
+  /// A part of the entries whose tree a worker builds, its pairs from `at` on.
+  struct Subtree {
+    std::uint32_t begin, end;
+    std::int32_t at;
+  };
+  /// buildNode()'s splits down to parts of at most kSubtreeSpan entries, which it lists in
+  /// `parts` (in order) without building them; `top` gets the pairs it made, in order.
+  Node splitTop(Group& g, std::uint32_t begin, std::uint32_t end, std::int32_t& next, std::vector<Subtree>& parts,
+                std::vector<std::int32_t>& top);
+  /// Sets both boxes of a pair from its children (entries, or their own pairs' boxes).
+  static void fitPair(Group& g, Pair& pair);
   void markPending(std::int32_t id, Group& g, SceneObject& o);
   static bool pendingIn(const Slot& s, std::int32_t id, const Group& g);
   bool current(const Group::Listed& l, std::int32_t id, const Group& g) const;
@@ -236,6 +254,7 @@ class SpatialIndex {
     std::vector<char> placed;                                      // by group: entries took new places
   };
   std::vector<Marks> marks_;
+  std::vector<std::vector<Entry>> gathered_;  // a rebuild's objects, a stretch of the tag's list each
   std::vector<std::int32_t> freeSlots_;
   std::vector<Group> groups_;
   /// Looked up by the caller's string_view: a search costs no string of its own.
