@@ -402,7 +402,6 @@ void SpatialIndex::rebuild(Group& g) {
   if (count > 0) {
     g.pairs.resize(pairsFor(count));
     std::int32_t next = 0;
-    glm::vec3 lo, hi;
     if (workers::threads() > 1 && count > 2 * kSubtreeSpan) {
       // The top of the tree here, its parts side by side, then the top's boxes from the parts'.
       std::vector<Subtree> parts;
@@ -418,6 +417,7 @@ void SpatialIndex::rebuild(Group& g) {
       });
       for (std::size_t k = top.size(); k-- > 0;) fitPair(g, g.pairs[std::size_t(top[k])]);
     } else {
+      glm::vec3 lo, hi;
       g.root = buildNode(g, 0, count, next, lo, hi);
     }
   }

@@ -369,10 +369,8 @@ PhysicsWorld::PhysicsWorld(Engine& engine) : engine_(engine), impl_(std::make_un
   // along its motion. Bullet's default stretches it by nothing, so a walking unit leaves its box
   // at almost every step and is re-inserted and searched against both trees each time;
   // stretched, the box lasts a dozen steps or more. Only candidate pairs change (contacts and
-  // triggers come from the exact shapes). At 5,000 units a side the world's step costs about 40%
-  // less than unstretched, and a fifth less again than with half the size (the stretch this
-  // began with); a ray cast walks the looser tree at about 2.5 times the cost, a few
-  // microseconds, and a frame casts a handful at most.
+  // triggers come from the exact shapes). The price is a looser tree for ray casts: a few
+  // microseconds a ray, and a frame casts a handful at most.
   impl_->broadphase.setVelocityPrediction(5.f);
 }
 
